@@ -11,7 +11,9 @@ public:
     int InstallHostPart() override;
     // 1 when the launchers were written, else 0. The program ("ExecuteFileName") and the
     // launcher's name ("ShortCutTip") must be plain file names: a name with path parts could aim
-    // the launcher, or its file, outside their folders.
+    // the launcher, or its file, outside their folders. When "title.ico" lies beside the program,
+    // the launchers show a copy of it under a new name ending in ".ico" (one more on each run);
+    // once they are written, the desktop's menu database is renewed where its tools are offered.
     int CreateDesktopShortcut();
 };
 

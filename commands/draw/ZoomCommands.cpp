@@ -44,12 +44,31 @@ std::optional<MapWindow> DraggedBox(IZvApplication* app) {
     return std::nullopt;
 }
 
-// The drawing's bound, whatever is selected: the command shows every object, as its name says (a
-// selection once narrowed it to the selected objects, which left the operator who had just
-// imported a drawing, all of it selected, no way to see the rest); none without one.
+// Whether a selected object shows: the selection's extent counts only those (an object without a
+// layer too), and of a selection whose layers were all hidden since it would be a box at the
+// origin.
+bool SelectionShows(IZvApplication* app, ISelection* selection) {
+    const auto shapes = ShapeTableOf(app);
+    for (const LONG id : SelectedIds(selection)) {
+        const auto entity = FindEntity(shapes.Get(), id);
+        if (!entity) continue;
+        const auto layer = LayerOf(entity.Get());
+        if (!layer || FlagsOf(layer.Get()).visible) return true;
+    }
+    return false;
+}
+
+// The selection's extent while it holds an object that shows, else the drawing's bound; none
+// without one.
 com::ComPtr<IUxGeBound2d> BoxToShowWhole(IZvApplication* app) {
+    const auto selection = SelectionOf(app);
+    LONG count = 0;
+    Call(selection, &ISelection::get_Count, &count);
     com::ComPtr<IUxGeBound2d> box;
-    Call(MapOf(app), &IUxMap::GetBound, box.Put());
+    if (count > 0 && SelectionShows(app, selection.Get()))
+        Call(selection, &ISelection::GetExtension, box.Put());
+    else
+        Call(MapOf(app), &IUxMap::GetBound, box.Put());
     return box;
 }
 

@@ -308,6 +308,13 @@ ArrayLayout ArrayLayoutOf(IUxDbEntity* entity, bool expand) {
     Call(entity, &IUxDbEntity::get_Column, &columns);
     layout.rows = rows;
     layout.columns = columns;
+    // A mark text's array makes no more copies than the view draws of it (kMostMarkTextCopies),
+    // whatever counts its record holds.
+    if (com::ComPtr<IUxDbEntity>(entity).As<IUxDbMarkText>()) {
+        const ArrayCopies copies = MarkTextArrayCopies(rows, columns);
+        layout.rows = copies.rows;
+        layout.columns = copies.columns;
+    }
     com::ComPtr<IUxGeBound2d> bound;
     Call(entity, &IUxDbEntity::GetBound, bound.Put());
     if (bound) {

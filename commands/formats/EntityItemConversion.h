@@ -50,7 +50,8 @@ struct ArrayLayout {
     double oddRowShift = 0.0;
     double oddColumnShift = 0.0;
 };
-// The entity's own array (one cell without gaps when it is no array or `expand` is false).
+// The entity's own array (one cell without gaps when it is no array or `expand` is false; a mark
+// text's at most kMostMarkTextCopies cells).
 ArrayLayout ArrayLayoutOf(IUxDbEntity* entity, bool expand);
 ge::Point2d ArrayCellPosition(const ArrayLayout& layout, int32_t row, int32_t column, double baseX, double baseY);
 

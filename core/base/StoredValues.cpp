@@ -1,11 +1,14 @@
 #include "core/base/StoredValues.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <span>
+#include <string>
 
 #include "core/base/StoredClasses.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 
 namespace ux {
@@ -188,7 +191,44 @@ bool WidenInteger(VARIANT& value, VARTYPE vt) {
     return true;
 }
 
+const char* AskedTypeName(VARTYPE vt) {
+    switch (vt) {
+    case VT_I2:
+        return "a 2-byte integer";
+    case VT_I4:
+        return "a 4-byte integer";
+    case VT_R4:
+        return "a 4-byte real";
+    case VT_R8:
+        return "an 8-byte real";
+    case VT_UI1:
+        return "a byte";
+    case VT_BSTR:
+        return "a text";
+    default:
+        return "a value";
+    }
+}
+
+// What a value's failure says about the stored bytes.
+std::string WhyValueFailed(HRESULT hr) {
+    if (hr == STG_E_READFAULT) return "it runs past the end of the stream";
+    if (hr == STG_E_DOCFILECORRUPT) return "its text has a byte length that no text can have";
+    if (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_BADVARTYPE || hr == DISP_E_OVERFLOW) return "it does not convert";
+    if (hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE)
+        return "it is an object of a class that cannot be made here";
+    return "it could not be read, " + com::DescribeResult(hr);
+}
+
 }  // namespace
+
+HRESULT WithRecordContext(HRESULT hr, std::string_view record) {
+    if (SUCCEEDED(hr)) return hr;
+    std::string why = com::TakeErrorDescription();
+    if (why.empty()) why = "it could not be read, " + com::DescribeResult(hr);
+    com::SetErrorDescription(std::string(record) + ": " + why);
+    return hr;
+}
 
 HRESULT WriteValue(IStream* stream, const VARIANT& value) {
     if (!stream) return E_POINTER;
@@ -284,10 +324,33 @@ RecordWriter& RecordWriter::Utf8(std::string_view value) { return Put(com::Varia
 
 // ---------------------------------------------------------------------------------------------
 
+RecordReader::ValueStart RecordReader::Start() {
+    ValueStart start;
+    if (!source_) return start;
+    if (const std::span<const uint8_t> ahead = source_->Ahead(2); ahead.size() >= 2)
+        start.storedType = ahead[0] | ahead[1] << 8;
+    start.left = source_->Left();
+    return start;
+}
+
+void RecordReader::DescribeValueFailure(HRESULT hr, VARTYPE asked, const ValueStart& start) const {
+    std::string where;
+    if (start.left != UINT64_MAX) {
+        const uint64_t size = com::StreamSize(stream_);
+        where = "at byte " + std::to_string(size >= start.left ? size - start.left : 0) + " of the stream, ";
+    }
+    char stored[48] = "a value";
+    if (start.storedType >= 0) std::snprintf(stored, sizeof stored, "a value stored as type 0x%04X", start.storedType);
+    com::SetErrorDescription(where + stored + ", read as " + AskedTypeName(asked) +
+                             ", is refused: " + WhyValueFailed(hr) + ".");
+}
+
 bool RecordReader::Get(VARTYPE vt, com::Variant& out) {
     if (FAILED(hr_)) return false;
+    const ValueStart start = Start();
     HRESULT hr = source_ ? ReadValueFromSource(stream_, *source_, &out) : ReadValue(stream_, &out);
     if (SUCCEEDED(hr) && out.vt != vt && !WidenInteger(out, vt)) hr = VariantChangeType(&out, &out, 0, vt);
+    if (FAILED(hr)) DescribeValueFailure(hr, vt, start);
     Note(hr);
     return SUCCEEDED(hr);
 }
@@ -371,7 +434,9 @@ RecordReader& RecordReader::Utf8(std::string& value) {
 RecordReader& RecordReader::Value(com::Variant& value) {
     if (SUCCEEDED(hr_)) {
         com::Variant v;
+        const ValueStart start = Start();
         const HRESULT hr = source_ ? ReadValueFromSource(stream_, *source_, &v) : ReadValue(stream_, &v);
+        if (FAILED(hr)) DescribeValueFailure(hr, VT_EMPTY, start);
         Note(hr);
         if (SUCCEEDED(hr)) value = std::move(v);
     }
@@ -404,6 +469,9 @@ RecordReader& RecordReader::Count(LONG& count, uint32_t minItemBytes) {
     if (FAILED(hr_)) return *this;
     const uint64_t left = source_ ? source_->Left() : com::StreamBytesLeft(stream_);
     if (n < 0 || static_cast<uint64_t>(n) * minItemBytes > left) {
+        com::SetErrorDescription(n < 0 ? "a list count of " + std::to_string(n) + " is negative."
+                                       : "a list count of " + std::to_string(n) + " asks for more than the " +
+                                             std::to_string(left) + " bytes left of the stream can hold.");
         Note(STG_E_READFAULT);
         return *this;
     }

@@ -17,6 +17,12 @@
 // Reading is strict where the stream is damaged: a value that runs past the end of the stream, or
 // a count or byte length larger than what is left, fails with STG_E_READFAULT instead of going on
 // with garbage or allocating from a bad count.
+//
+// Every refusal says why: a reader that meets a value it cannot take, or a count that cannot be,
+// records words naming what was wrong and where in the stream (the error info of platform/com),
+// and each record around it puts its own name in front (WithRecordContext), so that the operator
+// reads which record failed and how.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -36,6 +42,11 @@ HRESULT WriteValue(IStream* stream, const VARIANT& value);
 // Reads one value of any type. An object value is created only when its class is registered in
 // process; otherwise the call fails (its data cannot be skipped, so the stream is out of step).
 HRESULT ReadValue(IStream* stream, VARIANT* value);
+
+// For a record that failed with `hr`: puts "`record`: " in front of the words recorded for the
+// failure (or of the result's own description when none were), and returns `hr`. A success passes
+// through untouched.
+HRESULT WithRecordContext(HRESULT hr, std::string_view record);
 
 // Writes one record field at a time, remembering the first failure. On a stream with an appender
 // (a memory stream, a stream written straight to a file) the values go straight into its bytes.
@@ -145,6 +156,15 @@ private:
         com::ByteSource* outerSource_;
     };
 
+    // Where the next value starts: its stored type and the bytes left from it, when the stream
+    // has a byte source to tell them without reading (-1 and UINT64_MAX otherwise).
+    struct ValueStart {
+        int32_t storedType = -1;
+        uint64_t left = UINT64_MAX;
+    };
+    ValueStart Start();
+    // Records the words for a value, read as `asked` (VT_EMPTY: any type), that failed with `hr`.
+    void DescribeValueFailure(HRESULT hr, VARTYPE asked, const ValueStart& start) const;
     bool Get(VARTYPE vt, com::Variant& out);
     // The next value when the stream has a byte source and the value is stored as `vt`, a raw
     // type of `size` bytes; false, with nothing read, otherwise.

@@ -9,6 +9,7 @@ struct IArrayString;
 struct IArrayLong;
 struct IUxShxTextStyle;
 struct IUxAttribEdit;
+struct PlainAttribEdit;
 
 // Not used by any operation; kept because the type library declares it.
 enum MenuItemType : int32_t {
@@ -18,12 +19,14 @@ enum MenuItemType : int32_t {
 };
 
 // The attribute bar: pages and rows addressed by code strings (page code, attribute code).
-// The bar's parent window is pointer-sized. The Windows build also took the edited object as a raw
-// pointer in an integer (SetAttribObjectID); that form is left out, SetUxAttribObjectID does it.
+// The bar's parent window and the plain edited object of SetAttribObjectID are pointer-sized; the
+// plain object's slot stays in its place, so that a caller built against this order finds every
+// later operation where it expects it.
 struct IUxAttribEditManager : IDispatch {
     COM_INTERFACE_ID(IDispatch, IID_IUxAttribEditManager);
     virtual HRESULT Create(OLE_HANDLE hParentWnd, LONG cx, LONG cy, UINT nID, UINT dwStyle, LONG* pRes) = 0;
     virtual HRESULT SetUxAttribObjectID(IUxAttribEdit* pUxAttribEdit) = 0;
+    virtual HRESULT SetAttribObjectID(PlainAttribEdit* pUxAttribEdit) = 0;
     virtual HRESULT SetActivePage(BSTR strPageCode) = 0;
     virtual HRESULT GetActivePage(BSTR* strPageCode) = 0;
     virtual HRESULT AddPage(BSTR strPageCode, BSTR strTitle) = 0;
@@ -61,6 +64,20 @@ struct IUxAttribEdit : IDispatch {
 
 protected:
     ~IUxAttribEdit() = default;
+};
+
+// An edited object of the bar's own process that is no component: the five operations the bar
+// calls of IUxAttribEdit, in the same order. The bar does not own it and does not look at its
+// answers; whoever binds it keeps it alive until another object is bound or the pages are gone.
+struct PlainAttribEdit {
+    virtual HRESULT SetFoucs(IUxAttribEditManager* pRefAttribEditBar) = 0;
+    virtual HRESULT LostFocus() = 0;
+    virtual HRESULT UpdateData(VARIANT_BOOL bSaveAndValidate) = 0;
+    virtual HRESULT OnDataChange(LONG nEvenType, BSTR strPageCode, BSTR strAttribCode, BSTR strNewValue) = 0;
+    virtual HRESULT SetActivePage(BSTR strPageCode) = 0;
+
+protected:
+    ~PlainAttribEdit() = default;
 };
 
 // The SHX outline service; a custom interface, called only from compiled code.

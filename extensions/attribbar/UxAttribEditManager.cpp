@@ -94,16 +94,22 @@ void UxAttribEditManager::RemoveAllPages() {
     pages_.clear();
 }
 
+HRESULT UxAttribEditManager::LetTheEditedObjectGo() {
+    // Held through the call: the object may lose every other reference meanwhile, also from inside
+    // its own LostFocus.
+    const com::ComPtr<IUxAttribEdit> before = edited_;
+    if (!before) return S_OK;
+    // An object that cannot let go stays bound with its pages.
+    if (const HRESULT hr = before->LostFocus(); FAILED(hr)) return BindingFailed(hr, "LostFocus");
+    return S_OK;
+}
+
 HRESULT UxAttribEditManager::SetUxAttribObjectID(IUxAttribEdit* pUxAttribEdit) {
     if (!bar_) return S_OK;
-    // Held until the binding is done: the object may lose every other reference meanwhile, also
-    // from inside its own LostFocus.
-    const com::ComPtr<IUxAttribEdit> before = edited_;
-    if (before) {
-        // An object that cannot let go stays bound with its pages.
-        if (const HRESULT hr = before->LostFocus(); FAILED(hr)) return BindingFailed(hr, "LostFocus");
-    }
+    if (const HRESULT hr = LetTheEditedObjectGo(); FAILED(hr)) return hr;
+    if (plain_) plain_->LostFocus();
     edited_ = nullptr;
+    plain_ = nullptr;
     RemoveAllPages();
     edited_ = com::ComPtr<IUxAttribEdit>(pUxAttribEdit);
     if (edited_) {
@@ -115,9 +121,28 @@ HRESULT UxAttribEditManager::SetUxAttribObjectID(IUxAttribEdit* pUxAttribEdit) {
     return S_OK;
 }
 
+// The plain object is told first here; its answers are not looked at.
+HRESULT UxAttribEditManager::SetAttribObjectID(PlainAttribEdit* pUxAttribEdit) {
+    if (!bar_) return S_OK;
+    if (plain_) plain_->LostFocus();
+    if (const HRESULT hr = LetTheEditedObjectGo(); FAILED(hr)) return hr;
+    edited_ = nullptr;
+    plain_ = nullptr;
+    RemoveAllPages();
+    plain_ = pUxAttribEdit;
+    if (plain_) {
+        plain_->SetFoucs(this);
+        // SetFoucs may already have bound another object in its place.
+        if (plain_ == pUxAttribEdit) plain_->UpdateData(VARIANT_FALSE);
+    }
+    bar_->update();
+    return S_OK;
+}
+
 HRESULT UxAttribEditManager::DeleteAllPage() {
     RemoveAllPages();
     edited_ = nullptr;
+    plain_ = nullptr;
     return S_OK;
 }
 
@@ -134,22 +159,29 @@ void UxAttribEditManager::ShowFailure(HRESULT hr) {
 }
 
 void UxAttribEditManager::FireDataChange(int32_t eventType, const QString& code, const QString& value) {
-    if (!edited_) return;
+    if (!edited_ && !plain_) return;
     // Kept alive through the call: the object may rebind the bar from inside it.
     const com::ComPtr<IUxAttribEdit> edited = edited_;
+    PlainAttribEdit* const plain = plain_;
     com::Bstr page;
     GetActivePage(page.Out());
     const com::Bstr attribute = com::Bstr::Adopt(NewBstr(code));
     const com::Bstr newValue = com::Bstr::Adopt(NewBstr(value));
-    com::TakeErrorDescription();  // words left from an earlier call are not this one's
-    const HRESULT hr = edited->OnDataChange(eventType, page.Get(), attribute.Get(), newValue.Get());
-    if (FAILED(hr)) ShowFailure(hr);
+    if (edited) {
+        com::TakeErrorDescription();  // words left from an earlier call are not this one's
+        const HRESULT hr = edited->OnDataChange(eventType, page.Get(), attribute.Get(), newValue.Get());
+        if (FAILED(hr)) ShowFailure(hr);
+    }
+    // Only while still bound: the COM object's report may have bound another in its place.
+    if (plain && plain == plain_) plain->OnDataChange(eventType, page.Get(), attribute.Get(), newValue.Get());
 }
 
 void UxAttribEditManager::OnPageChanged(int index) {
-    if (!edited_ || index < 0 || index >= static_cast<int>(pages_.size())) return;
-    const com::ComPtr<IUxAttribEdit> edited = edited_;
+    if (index < 0 || index >= static_cast<int>(pages_.size())) return;
     const com::Bstr page = com::Bstr::Adopt(NewBstr(pages_[static_cast<size_t>(index)].code));
+    const com::ComPtr<IUxAttribEdit> edited = edited_;
+    if (plain_) plain_->SetActivePage(page.Get());
+    if (!edited || edited != edited_) return;
     com::TakeErrorDescription();
     const HRESULT hr = edited->SetActivePage(page.Get());
     if (FAILED(hr)) ShowFailure(hr);

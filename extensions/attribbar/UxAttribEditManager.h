@@ -6,8 +6,10 @@
 // picked through SetActivePage.
 //
 // The edited object is held counted, so that an object deleted elsewhere is never called after
-// its release. Every method answers S_OK; before Create they do nothing. A failing call of the
-// edited object inside a window message is shown once in a message box and goes no further.
+// its release. A plain edited object (SetAttribObjectID) is bound beside it the same way, is told
+// the same things, and is neither counted nor asked for its answers. Every method answers S_OK; before Create they do
+// nothing. A failing call of the edited object inside a window message is shown once in a message box and goes no
+// further.
 #include <QPointer>
 #include <QString>
 
@@ -31,6 +33,7 @@ public:
     // allowed). *pRes is 1 when the bar exists, 0 when it could not be made.
     HRESULT Create(OLE_HANDLE hParentWnd, LONG cx, LONG cy, UINT nID, UINT dwStyle, LONG* pRes) override;
     HRESULT SetUxAttribObjectID(IUxAttribEdit* pUxAttribEdit) override;
+    HRESULT SetAttribObjectID(PlainAttribEdit* pUxAttribEdit) override;
     HRESULT SetActivePage(BSTR strPageCode) override;
     HRESULT GetActivePage(BSTR* strPageCode) override;
     HRESULT AddPage(BSTR strPageCode, BSTR strTitle) override;
@@ -59,6 +62,7 @@ public:
     // The page's list; null for a code that names no page.
     CAttribList* PageList(const QString& code) const;
     IUxAttribEdit* Edited() const { return edited_.Get(); }
+    PlainAttribEdit* PlainEdited() const { return plain_; }
 
 private:
     struct AttribPage {
@@ -68,10 +72,13 @@ private:
 
     int FindPage(const QString& code) const;
     void RemoveAllPages();
+    // Tells the COM object LostFocus; its failure keeps it bound with its pages and is returned.
+    HRESULT LetTheEditedObjectGo();
     // The failure of a call made inside a window message, shown once.
     static void ShowFailure(HRESULT hr);
 
     com::ComPtr<IUxAttribEdit> edited_;
+    PlainAttribEdit* plain_ = nullptr;
     std::vector<AttribPage> pages_;
     QPointer<CAttribBar> bar_;
 };

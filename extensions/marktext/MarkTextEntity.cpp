@@ -152,18 +152,30 @@ HRESULT RefuseMarkTextArray(std::int32_t rows, std::int32_t columns) {
     return E_INVALIDARG;
 }
 
-// Counts are stored as given, below 1 too, unless the array would hold more copies than it may:
-// such a text could never be read back.
+namespace {
+
+HRESULT RefuseMarkTextCount(const char* what, std::int32_t count) {
+    com::SetErrorDescription(
+        "A mark text array needs at least one " + std::string(what) + ", not " + std::to_string(count) + ".",
+        "Marrowby.UxDbMarkText");
+    return E_INVALIDARG;
+}
+
+}  // namespace
+
+// A count is taken from 1 up to what keeps the array within the copies that are made of it.
 HRESULT UxDbMarkText::get_Row(LONG* pVal) { return Get<LONG>(Row, pVal); }
 HRESULT UxDbMarkText::get_Column(LONG* pVal) { return Get<LONG>(Column, pVal); }
 
 HRESULT UxDbMarkText::put_Row(LONG newVal) {
+    if (newVal < 1) return RefuseMarkTextCount("row", newVal);
     if (!MarkTextArrayFits(newVal, Column)) return RefuseMarkTextArray(newVal, Column);
     Row = newVal;
     return S_OK;
 }
 
 HRESULT UxDbMarkText::put_Column(LONG newVal) {
+    if (newVal < 1) return RefuseMarkTextCount("column", newVal);
     if (!MarkTextArrayFits(Row, newVal)) return RefuseMarkTextArray(Row, newVal);
     Column = newVal;
     return S_OK;
@@ -236,8 +248,10 @@ void UxDbMarkText::DrawArrayCopies(IDisplay* display, double xOffset, double yOf
     if (!bound) return;
     com::ComPtr<IUxSymbol> symbol;
     Call(display, &IDisplay::GetSimpleArraySymbol, symbol.Put());
-    for (std::int32_t i = 0; i < Column; ++i) {
-        for (std::int32_t j = 0; j < Row; ++j) {
+    // At most kMostMarkTextCopies copies (10000), whatever counts the text holds.
+    const kestrix::ArrayCopies copies = kestrix::MarkTextArrayCopies(Row, Column);
+    for (std::int32_t i = 0; i < copies.columns; ++i) {
+        for (std::int32_t j = 0; j < copies.rows; ++j) {
             if (i == 0 && j == 0) continue;
             DrawOutlines(display, symbol.Get(), xOffset + (bound->Width() + ColumnOffset) * i,
                          yOffset + (bound->Height() + RowOffset) * j);

@@ -184,7 +184,6 @@ HRESULT UxDbMarkText::Read(IStream* pStream, LONG) {
         VisitLayout(reader, f);
         std::vector<MarkTransform> history = ReadHistory(reader);
         VisitOutput(reader, f);
-        if (!MarkTextArrayFits(f.row, f.column)) Damaged(reader, MarkTextArrayTooLarge(f.row, f.column).c_str());
         if (!reader.Ok()) return reader.Result();
         variableText_.CopyFrom(text);
         settings_ = f.settings;
@@ -194,6 +193,8 @@ HRESULT UxDbMarkText::Read(IStream* pStream, LONG) {
         bFill = Low16(f.bFill);
         IsArray = Low16(f.isArray);
         FillMode = f.fillMode;
+        // The counts as stored, however many copies they ask for: copies are made to a bound
+        // where they are made, and another program may have written any count.
         Row = f.row;
         Column = f.column;
         OutEdge = f.outEdge;

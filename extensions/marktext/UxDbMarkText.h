@@ -55,10 +55,11 @@ struct MarkTransform {
     com::ComPtr<IUxGeLineSeg2d> line;
 };
 
-// The most copies the array of a mark text may hold, rows times columns (a count below 1 counts
-// as 1): the view draws every copy, and more would keep it drawing for minutes.
-inline constexpr std::int64_t kMostMarkTextCopies = 10000;
+using kestrix::kMostMarkTextCopies;
 
+// Whether rows times columns copies stay within the bound that copies are made to (a count below
+// 1 counts as 1). The properties and the attribute pages take no counts past it; a stored text
+// keeps whatever counts it was written with.
 inline bool MarkTextArrayFits(std::int32_t rows, std::int32_t columns) {
     return std::int64_t{rows < 1 ? 1 : rows} * std::int64_t{columns < 1 ? 1 : columns} <= kMostMarkTextCopies;
 }

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/win/Profile.h"
 #include "setup/CSetupDlg.h"
@@ -159,6 +161,60 @@ TEST_F(SetupInstallTest, AnUnknownSetupTypeOffersNoEditionAndInstallsTheStandAlo
     EXPECT_EQ(AskedNumbers(), std::vector<int>{setup::kSucceededMessage});
     EXPECT_TRUE(fs::exists(install_ / "syscfg.INI"));
     EXPECT_TRUE(dialogClosed_);
+}
+
+// The Icon line of a launcher's text; "" without one.
+std::string IconOf(const std::string& launcher) {
+    const size_t at = launcher.find("\nIcon=");
+    if (at == std::string::npos) return {};
+    const size_t from = at + 6;
+    return launcher.substr(from, launcher.find('\n', from) - from);
+}
+
+// "title.ico" beside the program: every run copies it under a new name ending in ".ico", which
+// both launchers show; once they are written, the menu database is renewed by the tools the
+// search path offers, and without them nothing is said.
+TEST_F(SetupInstallTest, TheLaunchersShowANewCopyOfTheIconAndTheMenuIsRenewed) {
+    WriteFile(install_ / "title.ico", "icon bytes");
+    const fs::path tools = root_ / "tools";
+    const fs::path log = root_ / "renewed";
+    // Each tool writes down how it was called, and whether the launcher was there by then.
+    for (const std::string tool : {"update-desktop-database", "xdg-desktop-menu"})
+        WriteFile(
+            tools / tool,
+            "#!/bin/sh\n[ -f '" + Launcher().string() + "' ] && echo \"" + tool + " $*\" >> '" + log.string() + "'\n",
+            fs::perms(0755));
+    StartSession();
+    std::vector<std::string> icons;
+    for (const fs::path& searched : {tools, root_ / "no-tools"}) {
+        SCOPED_TRACE(searched.string());
+        const shell_test::ScopedEnvironment search("PATH", searched.string());
+        setup::ProgramInstaller installer;
+        installer.m_installPath = install_.string();
+        ASSERT_EQ(installer.CreateDesktopShortcut(), 1);
+        const std::string launcher = shell_test::ReadFileText(Launcher());
+        EXPECT_EQ(shell_test::ReadFileText(home_ / "Desktop/Telmaro50.desktop"), launcher);
+        const fs::path icon = IconOf(launcher);
+        EXPECT_EQ(icon.parent_path(), install_);
+        EXPECT_EQ(icon.extension(), ".ico");
+        EXPECT_EQ(icon.filename().string().rfind("title", 0), 0u);
+        EXPECT_NE(icon.filename(), "title.ico");
+        EXPECT_EQ(shell_test::ReadFileText(icon), "icon bytes");
+        icons.push_back(icon.string());
+    }
+    EXPECT_NE(icons[0], icons[1]);
+    EXPECT_TRUE(fs::exists(icons[0])) << "each run adds a copy";
+    EXPECT_EQ(shell_test::ReadFileText(log), "update-desktop-database " +
+                                                 (home_ / ".local/share/applications").string() +
+                                                 "\nxdg-desktop-menu forceupdate\n");
+}
+
+TEST_F(SetupInstallTest, WithoutAnIconTheLaunchersNameNone) {
+    StartSession();
+    setup::ProgramInstaller installer;
+    installer.m_installPath = install_.string();
+    ASSERT_EQ(installer.CreateDesktopShortcut(), 1);
+    EXPECT_EQ(IconOf(shell_test::ReadFileText(Launcher())), "");
 }
 
 struct FailureCase {

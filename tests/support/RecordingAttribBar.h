@@ -60,6 +60,11 @@ public:
         if (edited_ && SUCCEEDED(edited_->SetFoucs(this))) edited_->UpdateData(VARIANT_FALSE);
         return S_OK;
     }
+    // Plain edited objects are the real bar's business; no test of an edited object binds one here.
+    HRESULT SetAttribObjectID(PlainAttribEdit*) override {
+        calls.push_back("SetAttribObjectID");
+        return E_NOTIMPL;
+    }
     HRESULT SetActivePage(BSTR page) override {
         const std::string code = Text(page);
         calls.push_back("SetActivePage " + code);

@@ -95,11 +95,14 @@ HRESULT ReadContents(IStream* stream, UxMap& map, const BackGround& background, 
     LONG version = 0;
     VisibleBounds& bounds = staged->bounds;
     reader.I4(version).R8(bounds.x1).R8(bounds.x2).R8(bounds.y1).R8(bounds.y2);
+    if (!reader.Ok()) return WithRecordContext(reader.Result(), "its header (version and view)");
     reader.Nested([&](IStream* nested) { return map.ReadStaged(nested, version, &staged->map); });
+    if (!reader.Ok()) return WithRecordContext(reader.Result(), "the drawing");
     reader.Nested([&](IStream* nested) { return staged->background->Read(nested, version); });
+    if (!reader.Ok()) return WithRecordContext(reader.Result(), "the work table");
     BYTE end = 0;
     reader.UI1(end);
-    return reader.Result();
+    return WithRecordContext(reader.Result(), "its closing value");
 }
 
 }  // namespace
@@ -135,11 +138,14 @@ HRESULT ReadProjectFile(BSTR fileName, BSTR key, const ProjectParts& parts) {
     const auto failure = std::make_shared<storage::Status>();
     HRESULT hr = OpenProjectStream(fileName, key, failure, &stream);
     if (FAILED(hr)) return hr;
-    // The document and the view change only once the whole project has been read.
+    // The document and the view change only once the whole project has been read. Words left
+    // from an earlier call are not this read's.
+    SetErrorInfo(0, nullptr);
     StagedProject staged;
     hr = ReadContents(stream.Get(), *map, parts.view->Background(), &staged);
     stream = nullptr;
-    if (FAILED(hr)) return *failure ? hr : storage::ReportStatus(*failure);
+    if (FAILED(hr))
+        return *failure ? WithRecordContext(hr, "The project file was refused") : storage::ReportStatus(*failure);
     // Degenerate bounds are refused by the transformation, which keeps its own.
     if (const auto transformation = TransformationOf(parts.view)) {
         const VisibleBounds& bounds = staged.bounds;

@@ -1,5 +1,7 @@
 #include "core/model/document/StoredEntities.h"
 
+#include <string>
+
 #include "core/base/StoredClasses.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "platform/com/Bstr.h"
@@ -88,7 +90,11 @@ HRESULT ReadStoredEntity(RecordReader& reader, LONG version, IUxMap* refMap, Old
         return E_NOINTERFACE;
     }
     reader.Nested([&](IStream* stream) { return persist->Read(stream, version); });
-    if (!reader.Ok()) return reader.Result();
+    if (!reader.Ok()) {
+        com::Bstr progId;
+        StoredProgId(created.Get(), &progId);
+        return WithRecordContext(reader.Result(), "its " + progId.Utf8() + " record");
+    }
     *entity = std::move(created);
     return S_OK;
 }

@@ -1,6 +1,7 @@
 #include "core/model/document/UxMap.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/base/ArrayGrid.h"
 #include "core/base/ResultHelpers.h"
@@ -396,6 +397,7 @@ HRESULT UxMap::Write(IStream* pStream) {
 HRESULT UxMap::ReadEntities(RecordReader& reader, LONG version) {
     LONG count = 0;
     reader.Count(count, kMinEntityBytes);
+    if (!reader.Ok()) return WithRecordContext(reader.Result(), "its entity count");
     const auto shapes = InternalsOf(contents_.shapes.Get());
     const auto system = InternalsOf(contents_.system.Get());
     if (!shapes || !system) return E_UNEXPECTED;
@@ -406,8 +408,9 @@ HRESULT UxMap::ReadEntities(RecordReader& reader, LONG version) {
     com::ComPtr<IUxLayer> layer;
     bool lastHasLayer = false;
     LONG lastCode = 0;
-    for (LONG i = 0; reader.Ok() && i < count; ++i) {
-        LONG id = 0;
+    LONG i = 0, id = 0;
+    for (; reader.Ok() && i < count; ++i) {
+        id = 0;
         reader.I4(id);
         com::ComPtr<IUxDbEntity> entity;
         ReadStoredEntity(reader, version, this, OldTypeCodes::Accepted, &entity);
@@ -433,7 +436,9 @@ HRESULT UxMap::ReadEntities(RecordReader& reader, LONG version) {
         if (FAILED(hr)) return hr;
         system->AppendEntry(UxDbGeometryType, id, entity.Get());
     }
-    if (!reader.Ok()) return reader.Result();
+    if (!reader.Ok())
+        return WithRecordContext(reader.Result(), "entity " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                                                      ", ID " + std::to_string(id));
     shapes->SortById();
     // Two entities under one ID could never be told apart again; later additions take IDs above
     // every ID the file holds. Group members count as much as the entities they belong to.
@@ -455,10 +460,11 @@ HRESULT UxMap::ReadContents(IStream* stream, LONG version, bool* attributesRead)
     reader.I4(contents_.nextObjectId).Bstr(contents_.name).I4(array.columns).I4(array.rows);
     reader.R8(array.offsetCol).R8(array.offsetRow).R8(array.offsetCWCol).R8(array.offsetCWRow);
     reader.Flag(array.simpleDrawing);
+    if (!reader.Ok()) return WithRecordContext(reader.Result(), "its name and array settings");
     const auto layers = contents_.layers.As<IPersistObject>();
     if (!layers) return E_NOINTERFACE;
     reader.Nested([&](IStream* nested) { return layers->Read(nested, version); });
-    if (!reader.Ok()) return reader.Result();
+    if (!reader.Ok()) return WithRecordContext(reader.Result(), "the layer table");
     HRESULT hr = ReadEntities(reader, version);
     if (FAILED(hr)) return hr;
     *attributesRead = reader.MoreBlocks();
@@ -474,7 +480,7 @@ HRESULT UxMap::ReadContents(IStream* stream, LONG version, bool* attributesRead)
         }
         reader.End();
     }
-    return reader.Result();
+    return WithRecordContext(reader.Result(), "the drawing's attributes");
 }
 
 // The record is read into a map of its own, so that a damaged file leaves the drawing as it was.

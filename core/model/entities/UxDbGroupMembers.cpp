@@ -1,5 +1,6 @@
 // The group's members as entities of the map: copies that wait to enter it, their entry under new
 // IDs, and the record, which enters read members under their stored IDs.
+#include <string>
 #include <unordered_set>
 
 #include "core/model/document/StoredEntities.h"
@@ -178,12 +179,18 @@ HRESULT UxDbGroup::ReadRecord(RecordReader& reader, LONG version, Members* membe
                               com::ComPtr<IExternAttrib>* attributes) const {
     LONG count = 0;
     reader.Count(count, kMinMemberBytes);
+    if (!reader.Ok()) return WithRecordContext(reader.Result(), "its member count");
     for (LONG index = 0; reader.Ok() && index < count; ++index) {
         Member member;
         reader.I4(member.id);
         // A member group reads its own members into the same map.
         ReadStoredEntity(reader, version, map_.Get(), OldTypeCodes::Refused, &member.entity);
-        if (reader.Ok()) members->push_back(std::move(member));
+        if (reader.Ok()) {
+            members->push_back(std::move(member));
+            continue;
+        }
+        return WithRecordContext(reader.Result(), "member " + std::to_string(index + 1) + " of " +
+                                                      std::to_string(count) + ", ID " + std::to_string(member.id));
     }
     ReadAttributeList(reader, version, attributes);
     ReadEntityTail(reader, *common);

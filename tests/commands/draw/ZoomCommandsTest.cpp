@@ -83,36 +83,48 @@ TEST_F(ZoomCommands, PanMovesTheWindowAgainstTheDragOnRelease) {
     ExpectBox(Visible(), {-30, 170, 20, 220});
 }
 
-TEST_F(ZoomCommands, ZoomToAllTakesEveryObjectOfTheDrawingWhateverIsSelected) {
+TEST_F(ZoomCommands, ZoomToAllFitsTheSelectionOrElseTheDrawingWithAMarginOfFivePercent) {
     const LONG line = Add(Line({20, 50}, {120, 50}));
     const LONG point = Add(Polyline({{70, 80}, {70, 80}}));
-    Add(Line({0, 0}, {10, 150}));
-    for (const std::vector<LONG>& selected : {std::vector<LONG>{line}, std::vector<LONG>{point}, std::vector<LONG>{}}) {
-        Select(selected);
+    const LONG slanted = Add(Line({0, 0}, {10, 150}));
+    const LONG vertical = Add(Line({300, 10}, {300, 30}));
+    const LONG hidden = Add(Line({500, 300}, {540, 320}), hidden_.Get());
+    struct Case {
+        const char* name;
+        std::vector<LONG> selected;
+        Box expected;
+    };
+    const Box whole{-27, 567, -16, 336};
+    const Case cases[] = {
+        // A horizontal line takes its length as the margin base across too.
+        {"a horizontal line", {line}, {15, 125, 45, 55}},
+        {"a vertical line", {vertical}, {299, 301, 9, 31}},
+        // No extent either way: one unit stands in for both.
+        {"a point", {point}, {69.95, 70.05, 79.95, 80.05}},
+        {"two objects", {line, slanted}, {-6, 126, -7.5, 157.5}},
+        {"nothing: the whole drawing", {}, whole},
+        // The extent of what shows of the selection; a selection of which nothing shows (its
+        // layer hidden since) leaves the drawing to fit.
+        {"a line and an object on a hidden layer", {line, hidden}, {15, 125, 45, 55}},
+        {"an object on a hidden layer", {hidden}, whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.selected);
         transformation_->SetVisibleBounds(0, kSide, 0, kSide);
         Run<ZoomWholeCmd>();
-        ExpectBox(Visible(), {-6, 126, -7.5, 157.5});
+        ExpectBox(Visible(), c.expected);
     }
 }
 
-// A horizontal line takes its length as the margin base across too.
-TEST_F(ZoomCommands, ZoomToAllOfALoneLineTakesItsLengthAsTheMarginAcross) {
-    Add(Line({20, 50}, {120, 50}));
-    Run<ZoomWholeCmd>();
-    ExpectBox(Visible(), {15, 125, 45, 55});
-}
-
-TEST_F(ZoomCommands, ZoomToAllOfALonePointShowsATenthOfAUnitAboutIt) {
-    Add(Polyline({{70, 80}, {70, 80}}));
-    Run<ZoomWholeCmd>();
-    ExpectBox(Visible(), {69.95, 70.05, 79.95, 80.05});
-}
-
 TEST_F(ZoomCommands, ZoomToAllLeavesADrawingWithoutVisibleFeatureDataAlone) {
-    Add(Line({20, 50}, {120, 50}), hidden_.Get());
-    Add(Line({20, 50}, {120, 90}), system_layer_.Get());
-    Run<ZoomWholeCmd>();
-    EXPECT_EQ(Visible(), (Box{0, kSide, 0, kSide}));
+    const LONG hidden = Add(Line({20, 50}, {120, 50}), hidden_.Get());
+    const LONG system = Add(Line({20, 50}, {120, 90}), system_layer_.Get());
+    for (const std::vector<LONG>& selected : {std::vector<LONG>{}, std::vector<LONG>{hidden, system}}) {
+        Select(selected);
+        Run<ZoomWholeCmd>();
+        EXPECT_EQ(Visible(), (Box{0, kSide, 0, kSide}));
+    }
 }
 
 TEST_F(ZoomCommands, ZoomToTableFitsTheTableWithItsMargin) {

@@ -13,7 +13,12 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <utility>
 
 #include "extensions/attribbar/CMultiTextDlg.h"
 #include "extensions/attribbar/UxAttribEditManager.h"
@@ -38,6 +43,42 @@ void EnsureApplication() {
 }
 
 com::Bstr B(const char* text) { return com::Bstr::FromUtf8(text); }
+
+// A plain edited object: writes down the calls the bar makes of it and fills the bar on
+// UpdateData, as the recording COM object does.
+class RecordingPlainEdit final : public PlainAttribEdit {
+public:
+    Calls calls;
+    std::function<void(IUxAttribEditManager&)> fill;
+
+    HRESULT SetFoucs(IUxAttribEditManager* manager) override {
+        calls.push_back("SetFoucs");
+        bar_ = manager;
+        return S_OK;
+    }
+    HRESULT LostFocus() override {
+        calls.push_back("LostFocus");
+        return S_OK;
+    }
+    HRESULT UpdateData(VARIANT_BOOL save) override {
+        calls.push_back(save ? "UpdateData true" : "UpdateData false");
+        if (fill && bar_) fill(*bar_);
+        // Its answers are not looked at.
+        return E_FAIL;
+    }
+    HRESULT OnDataChange(LONG eventType, BSTR page, BSTR code, BSTR value) override {
+        calls.push_back("OnDataChange " + std::to_string(eventType) + " " + com::BstrToUtf8(page) + " " +
+                        com::BstrToUtf8(code) + " " + com::BstrToUtf8(value));
+        return E_FAIL;
+    }
+    HRESULT SetActivePage(BSTR page) override {
+        calls.push_back("SetActivePage " + com::BstrToUtf8(page));
+        return E_FAIL;
+    }
+
+private:
+    IUxAttribEditManager* bar_ = nullptr;
+};
 
 class AttribBar : public testing::Test {
 protected:
@@ -271,6 +312,83 @@ TEST_F(AttribBar, AFailingCallWhileBindingIsRaisedAndEndsTheBinding) {
         EXPECT_NE(description.Utf8().find(c.call), std::string::npos) << description.Utf8();
         manager_->DeleteAllPage();
     }
+}
+
+// A plain object is bound as a COM object is: the one bound before lets go, the pages go, and the
+// new one fills the bar and hears every edit and tab pick; binding a COM object lets it go again.
+TEST_F(AttribBar, APlainObjectIsBoundToldAndLetGoAsTheComObjectIs) {
+    RecordingPlainEdit plain;
+    plain.fill = [](IUxAttribEditManager& bar) {
+        bar.AddPage(B("PLAIN"), B("Plain"));
+        bar.AddCheck(B("PLAIN"), B("ON"), B("On"), VARIANT_FALSE);
+        bar.AddPage(B("OTHER"), B("Other"));
+    };
+    ASSERT_EQ(manager_->SetAttribObjectID(&plain), S_OK);
+    EXPECT_EQ(edited_->CallsFrom(2), Calls{"LostFocus"});
+    EXPECT_EQ(plain.calls, (Calls{"SetFoucs", "UpdateData false"}));
+    EXPECT_EQ(manager_->Edited(), nullptr);
+    EXPECT_EQ(manager_->PlainEdited(), &plain);
+    ASSERT_EQ(manager_->Bar()->PageCount(), 2);
+    EXPECT_EQ(Page("MAIN"), nullptr);
+
+    Settle();
+    CAttribList* page = Page("PLAIN");
+    ClickAt(page, CheckBoxOf(page, 0));
+    manager_->Bar()->Tabs()->Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(plain.calls, (Calls{"SetFoucs", "UpdateData false", "OnDataChange 0 PLAIN ON 1", "SetActivePage OTHER"}));
+    EXPECT_EQ(edited_->calls.size(), 3u) << "the COM object let go hears nothing more";
+
+    ASSERT_EQ(manager_->SetUxAttribObjectID(edited_.Get()), S_OK);
+    EXPECT_EQ(plain.calls.back(), "LostFocus");
+    EXPECT_EQ(manager_->PlainEdited(), nullptr);
+    EXPECT_NE(Page("MAIN"), nullptr);
+
+    manager_->SetAttribObjectID(&plain);
+    manager_->DeleteAllPage();
+    EXPECT_EQ(manager_->PlainEdited(), nullptr) << "both bindings are dropped, without telling";
+    EXPECT_EQ(plain.calls.back(), "UpdateData false");
+}
+
+// An early-binding caller outside reaches each operation by its place in the table, so the places
+// are those of the published order: IUnknown's three, IDispatch's four, then the bar's own.
+TEST(AttribBarWithoutWindow, TheManagersOperationsKeepTheirPublishedPlaces) {
+    // The Itanium C++ ABI, which every compiler of this platform follows, represents a pointer to
+    // a virtual member function as one plus the byte offset of its slot in the table.
+    const auto slotOf = [](auto member) {
+        static_assert(sizeof(member) == 2 * sizeof(std::ptrdiff_t));
+        std::ptrdiff_t words[2];
+        std::memcpy(words, &member, sizeof(words));
+        return static_cast<int>((words[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*)));
+    };
+    using M = IUxAttribEditManager;
+    const std::pair<const char*, int> places[] = {
+        {"Create", slotOf(&M::Create)},
+        {"SetUxAttribObjectID", slotOf(&M::SetUxAttribObjectID)},
+        {"SetAttribObjectID", slotOf(&M::SetAttribObjectID)},
+        {"SetActivePage", slotOf(&M::SetActivePage)},
+        {"GetActivePage", slotOf(&M::GetActivePage)},
+        {"AddPage", slotOf(&M::AddPage)},
+        {"AddTitle", slotOf(&M::AddTitle)},
+        {"AddStringValue", slotOf(&M::AddStringValue)},
+        {"AddCheck", slotOf(&M::AddCheck)},
+        {"AddList", slotOf(&M::AddList)},
+        {"AddMultiString", slotOf(&M::AddMultiString)},
+        {"AddColor", slotOf(&M::AddColor)},
+        {"AddColorList", slotOf(&M::AddColorList)},
+        {"AddButton", slotOf(&M::AddButton)},
+        {"DeleteAttribValue", slotOf(&M::DeleteAttribValue)},
+        {"DeleteAttribPage", slotOf(&M::DeleteAttribPage)},
+        {"DeleteAllAttrib", slotOf(&M::DeleteAllAttrib)},
+        {"DeleteAllPage", slotOf(&M::DeleteAllPage)},
+        {"GetAttribValue", slotOf(&M::GetAttribValue)},
+        {"SetAttribValue", slotOf(&M::SetAttribValue)},
+        {"SetActiveAttrib", slotOf(&M::SetActiveAttrib)},
+    };
+    constexpr int kFirstOwnSlot = 3 + 4;
+    for (int k = 0; k < static_cast<int>(std::size(places)); ++k)
+        EXPECT_EQ(places[k].second, kFirstOwnSlot + k) << places[k].first;
+    EXPECT_EQ(slotOf(&M::Invoke), kFirstOwnSlot - 1);
+    static_assert(sizeof(PlainAttribEdit*) == sizeof(void*));
 }
 
 TEST(AttribBarWithoutWindow, TheContractsHaveTheirOwnIdentifiers) {

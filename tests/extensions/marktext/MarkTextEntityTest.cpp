@@ -198,45 +198,80 @@ TEST(MarkTextEntity, ADamagedRecordFailsAndChangesNothing) {
     }
 }
 
-// The view draws every copy of an array: a record, or a property, that asks for more copies than
-// an array may hold is refused in words and changes nothing. Counts below 1 count as 1.
-TEST(MarkTextEntity, AnArrayOfMoreCopiesThanItMayHoldIsRefused) {
+// A stored text keeps whatever counts it was written with; the properties take counts from 1 up
+// to what keeps the array within the copies that are made of it, and refuse others in words.
+TEST(MarkTextEntity, StoredCountsReadAsTheyAreAndThePropertiesTakeOnlyCountsThatFit) {
     struct Case {
         std::int32_t rows, columns;
-        bool taken;
+        const char* refusal;  // of the properties; null when they take both
     };
     const Case cases[] = {
-        {100, 100, true},  {10000, 0, true},       {0, -5, true},
-        {101, 100, false}, {2147483647, 1, false}, {2147483647, 2147483647, false},
+        {100, 100, nullptr},
+        {10000, 1, nullptr},
+        {0, 1, "at least one row, not 0"},
+        {1, -5, "at least one column, not -5"},
+        {-5, -5, "at least one column, not -5"},
+        {101, 100, "holds more than 10000 copies"},
+        {2147483647, 1, "holds more than 10000 copies"},
+        {65536, 32768, "holds more than 10000 copies"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
-        auto sample = Entity();
-        sample->IsArray = 1;
-        sample->Row = c.rows;
-        sample->Column = c.columns;
-        const std::vector<BYTE> record = Record(*sample);
-        auto read = com::MakeObject<UxDbMarkText>();
-        com::TakeErrorDescription();
-        const HRESULT readResult = ReadInto(*read, record);
-        const std::string readWords = com::TakeErrorDescription();
+        for (const std::int32_t isArray : {0, 1}) {
+            auto sample = Entity();
+            sample->IsArray = isArray;
+            sample->Row = c.rows;
+            sample->Column = c.columns;
+            auto read = com::MakeObject<UxDbMarkText>();
+            com::TakeErrorDescription();
+            EXPECT_EQ(ReadInto(*read, Record(*sample)), S_OK) << com::TakeErrorDescription();
+            EXPECT_EQ(std::make_pair(read->Row, read->Column), std::make_pair(c.rows, c.columns));
+        }
         auto put = com::MakeObject<UxDbMarkText>();
+        com::TakeErrorDescription();
         const HRESULT putResults[] = {put->put_Row(c.rows), put->put_Column(c.columns)};
         const std::string putWords = com::TakeErrorDescription();
-        if (c.taken) {
-            EXPECT_EQ(readResult, S_OK);
-            EXPECT_EQ(std::make_pair(read->Row, read->Column), std::make_pair(c.rows, c.columns));
+        if (!c.refusal) {
             EXPECT_EQ(putResults[0], S_OK);
             EXPECT_EQ(putResults[1], S_OK);
             EXPECT_EQ(std::make_pair(put->Row, put->Column), std::make_pair(c.rows, c.columns));
             continue;
         }
-        EXPECT_TRUE(FAILED(readResult));
-        EXPECT_NE(readWords.find("holds more than 10000 copies"), std::string::npos) << readWords;
-        EXPECT_EQ(std::make_pair(read->Row, read->Column), std::make_pair(1, 1));
         EXPECT_TRUE(putResults[0] == E_INVALIDARG || putResults[1] == E_INVALIDARG);
-        EXPECT_NE(putWords.find("holds more than 10000 copies"), std::string::npos) << putWords;
+        EXPECT_NE(putWords.find(c.refusal), std::string::npos) << putWords;
+        EXPECT_GE(put->Row, 1);
+        EXPECT_GE(put->Column, 1);
         EXPECT_TRUE(marrowby::MarkTextArrayFits(put->Row, put->Column));
+    }
+}
+
+// A text another program wrote with 2^31 copies opens; it draws once while it is no array, and
+// as an array the view and the output make the bounded number of copies.
+TEST(MarkTextEntity, AStoredArrayOfTwoToTheThirtyFirstCopiesOpensAndMakesTheBoundedCopies) {
+    using core_test::RecordingDisplay;
+    auto symbol = kestrix::CreateCoreObject<IUxSymbol>(CLSID_UxSymbol);
+    for (const std::int32_t isArray : {0, 1}) {
+        SCOPED_TRACE(isArray);
+        auto sample = Entity();
+        sample->IsArray = isArray;
+        sample->Row = 65536;
+        sample->Column = 32768;
+        auto read = com::MakeObject<UxDbMarkText>();
+        ASSERT_EQ(ReadInto(*read, Record(*sample)), S_OK);
+        auto display = com::MakeObject<RecordingDisplay>();
+        ASSERT_EQ(read->Draw(display.Get(), symbol.Get(), 0, 0), S_OK);
+        std::vector<std::pair<double, double>> places;
+        for (const auto& call : display->Calls()) places.emplace_back(call.x, call.y);
+        std::sort(places.begin(), places.end());
+        places.erase(std::unique(places.begin(), places.end()), places.end());
+        const auto layout = kestrix::ArrayLayoutOf(read.As<IUxDbEntity>().Get(), true);
+        if (isArray == 0) {
+            EXPECT_EQ(places.size(), 1u);
+            EXPECT_EQ(layout.rows * layout.columns, 1);
+            continue;
+        }
+        EXPECT_EQ(places.size(), static_cast<std::size_t>(marrowby::kMostMarkTextCopies));
+        EXPECT_EQ(int64_t{layout.rows} * layout.columns, marrowby::kMostMarkTextCopies);
     }
 }
 

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/com/ErrorInfo.h"
 #include "platform/storage/Storage.h"
 #include "tests/core/model/application/ApplicationTestSupport.h"
 #include "tests/support/RunCommand.h"
@@ -167,6 +170,17 @@ protected:
         EXPECT_EQ(app->WriteFile(file, key, 1000, &done), S_OK);
         return done;
     }
+    // A project file holding `bytes` as its stream.
+    static bool WriteStream(const com::Bstr& file, const std::vector<uint8_t>& bytes) {
+        com::ComPtr<IStorage> storage;
+        if (StgCreateDocfile(file, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, storage.Put()) != S_OK)
+            return false;
+        com::ComPtr<IStream> part;
+        storage->CreateStream(u"UX", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, part.Put());
+        ULONG written = 0;
+        return part && part->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written) == S_OK &&
+               written == bytes.size();
+    }
     VARIANT_BOOL Read(IZvApplication* app, const com::Bstr& file, BSTR key = nullptr) {
         VARIANT_BOOL done = VARIANT_TRUE;
         EXPECT_EQ(app->ReadFile(file, key, 1000, &done), S_OK);
@@ -331,6 +345,60 @@ TEST_F(ProjectFile, DamagedProjectsAreRefusedWhole) {
         EXPECT_EQ(Read(other.Get(), cut), VARIANT_FALSE) << "cut at " << keep;
         EXPECT_EQ(RecordOf(otherMap.Get()), before) << "cut at " << keep;
         EXPECT_EQ(ViewOf(other.Get()), viewBefore) << "cut at " << keep;
+    }
+    VARIANT_BOOL done = VARIANT_FALSE;
+    other->ExitInstance(&done);
+}
+
+// Each damaged byte of a saved project is refused with words that name the record and what was
+// wrong in it: a type tag that names no stored type or another one, a length, a count.
+TEST_F(ProjectFile, DamagedBytesAreRefusedWithTheirReason) {
+    const auto file = File("sound.uxp");
+    ASSERT_EQ(Write(app_.Get(), file), VARIANT_TRUE);
+    const std::vector<uint8_t> stream = StreamOf(file);
+    // The version and the four bounds, then the map's ID counter and its name.
+    constexpr size_t kNameTag = 6 + 4 * 10 + 6;
+    // The first entity's class name, after the entity count and the entity's ID (I4 values).
+    std::vector<uint8_t> className;
+    for (const char c : std::string_view(kFakeEntityProgId)) className.insert(className.end(), {uint8_t(c), 0});
+    const auto found = std::search(stream.begin(), stream.end(), className.begin(), className.end());
+    ASSERT_NE(found, stream.end());
+    const size_t classTag = static_cast<size_t>(found - stream.begin()) - 6;
+    const size_t countTag = classTag - 12;
+    struct Case {
+        const char* what;
+        size_t at;
+        uint8_t to;
+        const char* said;  // a part of the words
+    };
+    const Case cases[] = {
+        {"the version's type tag", 0, 0x21, "its header"},
+        {"a bound's type tag", 6, 0x21, "type 0x0021"},
+        {"a bound's type tag", 16, 0xF3, "type 0x00F3"},
+        {"the drawing name's type tag", kNameTag, 0x29, "the drawing: its name"},
+        {"the drawing name's length, odd", kNameTag + 2, 0x03, "byte length"},
+        {"the drawing name's length, too long", kNameTag + 5, 0x7F, "the drawing: its name"},
+        {"the entity count, too large", countTag + 5, 0x7F, "list count of"},
+        {"the entity count, negative", countTag + 5, 0x80, "is negative"},
+        {"an entity ID's type tag", classTag - 6 + 1, 0x29, "entity 1 of 3"},
+        {"the class name's length", classTag + 5, 0x7F, "entity 1 of 3"},
+        {"a type tag inside the entity's record", classTag + 6 + static_cast<size_t>(className.size()) + 2, 0x21,
+         "Orvane.TestEntity.1 record"},
+    };
+    auto other = Make<IZvApplication>(CLSID_ZvApplication);
+    const auto damaged = File("damaged.uxp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.at, stream.size());
+        ASSERT_NE(stream[c.at], c.to);
+        std::vector<uint8_t> bytes = stream;
+        bytes[c.at] = c.to;
+        ASSERT_TRUE(WriteStream(damaged, bytes));
+        com::TakeErrorDescription();
+        EXPECT_EQ(Read(other.Get(), damaged), VARIANT_FALSE);
+        const std::string said = com::TakeErrorDescription();
+        EXPECT_EQ(said.rfind("The project file was refused: ", 0), 0u) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
     }
     VARIANT_BOOL done = VARIANT_FALSE;
     other->ExitInstance(&done);
