@@ -21,7 +21,7 @@
 #include <string>
 
 #include "bench/ChildProcess.h"
-#include "commands/formats/AiImporter.h"
+#include "commands/formats/postscript/AiImporter.h"
 
 namespace {
 

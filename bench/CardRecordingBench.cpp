@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "app/machine/Step40Card.h"
+#include "app/machine/cards/Step40Card.h"
 #include "bench/BenchDataFolder.h"
 #include "tests/app/machine/RecordingKmx40ls.h"
 

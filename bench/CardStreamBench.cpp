@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/machine/Step40Card.h"
-#include "app/machine/Step40Family.h"
-#include "app/technics/OutputRecords.h"
+#include "app/machine/cards/Step40Card.h"
+#include "app/machine/cards/Step40Family.h"
+#include "app/technics/records/OutputRecords.h"
 #include "bench/BenchDataFolder.h"
 #include "bench/InstantBoard.h"
 #include "controller/BoardOpening.h"

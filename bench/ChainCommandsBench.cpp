@@ -12,7 +12,7 @@
 
 #include "bench/ApplicationMain.h"
 #include "bench/FeatureLayerDrawing.h"
-#include "commands/edit/CombineNearestLineCmd.h"
+#include "commands/edit/curves/CombineNearestLineCmd.h"
 
 namespace {
 

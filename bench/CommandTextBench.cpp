@@ -14,11 +14,11 @@
 #include <tuple>
 #include <vector>
 
-#include "app/machine/LaserOutputModule.h"
 #include "app/machine/Machine.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
+#include "app/machine/output/LaserOutputModule.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/OutputDataFile.h"
+#include "app/technics/records/OutputDataFile.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/settings/TextFile.h"

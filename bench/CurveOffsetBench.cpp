@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/CurveOffset.h"
+#include "commands/base/geometry/CurveOffset.h"
 #include "platform/ge/Polyline2d.h"
 #include "tests/commands/base/RandomPolygons.h"
 #include "tests/support/Oracle.h"

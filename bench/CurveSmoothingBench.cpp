@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "commands/base/CurveSmoothing.h"
-#include "commands/base/VertexLists.h"
+#include "commands/base/geometry/CurveSmoothing.h"
+#include "commands/base/geometry/VertexLists.h"
 #include "core/Ux.h"
 #include "platform/com/Runtime.h"
 

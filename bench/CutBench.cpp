@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/technics/OrvaneTechnics.h"
+#include "app/technics/processes/OrvaneTechnics.h"
 #include "bench/BenchDataFolder.h"
 #include "bench/PlanningBench.h"
 #include "platform/ge/Polyline2d.h"

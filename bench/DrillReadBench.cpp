@@ -14,7 +14,7 @@
 
 #include "bench/BenchDataFolder.h"
 #include "bench/ChildProcess.h"
-#include "commands/formats/DrillImporter.h"
+#include "commands/formats/drill/DrillImporter.h"
 
 namespace {
 

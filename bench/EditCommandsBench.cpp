@@ -18,14 +18,14 @@
 #include "bench/ApplicationMain.h"
 #include "bench/FeatureLayerDrawing.h"
 #include "bench/PeakMemory.h"
-#include "commands/edit/ArrayCopyDlg.h"
-#include "commands/edit/ArrayCopyElementCmd.h"
-#include "commands/edit/BufferCmd.h"
 #include "commands/edit/EditSteps.h"
-#include "commands/edit/GroupCommands.h"
-#include "commands/edit/OutputOrderDialog.h"
-#include "commands/edit/ReverseCommands.h"
-#include "commands/edit/SmoothLineCmd.h"
+#include "commands/edit/arrange/GroupCommands.h"
+#include "commands/edit/arrange/OutputOrderDialog.h"
+#include "commands/edit/arrange/ReverseCommands.h"
+#include "commands/edit/arrays/ArrayCopyDlg.h"
+#include "commands/edit/arrays/ArrayCopyElementCmd.h"
+#include "commands/edit/curves/BufferCmd.h"
+#include "commands/edit/curves/SmoothLineCmd.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/technics/LaserEngraveTechnics.h"
-#include "app/technics/MachineCoordSystems.h"
+#include "app/technics/hooks/MachineCoordSystems.h"
+#include "app/technics/processes/LaserEngraveTechnics.h"
 #include "bench/BenchDataFolder.h"
 #include "bench/KernelWatch.h"
 #include "platform/ge/Polyline2d.h"

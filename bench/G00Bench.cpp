@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-#include "app/technics/OutputDataFile.h"
+#include "app/technics/records/OutputDataFile.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ui/ModalRunner.h"
 

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/technics/GradeBitmap.h"
-#include "app/technics/ScanLineGenerator.h"
+#include "app/technics/raster/GradeBitmap.h"
+#include "app/technics/raster/ScanLineGenerator.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"

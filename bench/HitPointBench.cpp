@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/technics/LaserHitPointTechnics.h"
+#include "app/technics/processes/LaserHitPointTechnics.h"
 #include "bench/BenchDataFolder.h"
 #include "bench/PlanningBench.h"
 #include "platform/ge/Polyline2d.h"

@@ -16,10 +16,10 @@
 
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/Machine.h"
-#include "app/machine/Step40Card.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/cards/Step40Card.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/OutputDataFile.h"
+#include "app/technics/records/OutputDataFile.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/settings/IniFile.h"

@@ -17,7 +17,7 @@
 #include "bench/BenchDataFolder.h"
 #include "bench/FeatureLayerDrawing.h"
 #include "commands/base/DrawingAccess.h"
-#include "commands/formats/EntityItemConversion.h"
+#include "commands/formats/model/EntityItemConversion.h"
 #include "commands/machining/AutoLeadCalculator.h"
 #include "commands/machining/CalLeadInOutLineCmd.h"
 #include "commands/machining/LeadAttributes.h"

@@ -13,8 +13,8 @@
 
 #include "bench/BenchDataFolder.h"
 #include "bench/PeakMemory.h"
-#include "commands/formats/NcImporterA.h"
-#include "commands/formats/NcImporterB.h"
+#include "commands/formats/nc/NcImporterA.h"
+#include "commands/formats/nc/NcImporterB.h"
 #include "commands/machining/UxDbGCode.h"
 #include "platform/com/Runtime.h"
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "bench/ApplicationMain.h"
-#include "commands/edit/EditCurveCmd.h"
-#include "commands/edit/NodeListDialog.h"
+#include "commands/edit/nodes/EditCurveCmd.h"
+#include "commands/edit/nodes/NodeListDialog.h"
 #include "core/Ux.h"
 #include "core/model/drawing/WindowDrawing.h"
 #include "platform/com/Runtime.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/technics/PathOrdering.h"
+#include "app/technics/planning/PathOrdering.h"
 #include "bench/KernelWatch.h"
 #include "bench/PeakMemory.h"
 #include "platform/ge/Polyline2d.h"

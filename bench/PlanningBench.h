@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "app/technics/MachineCoordSystems.h"
-#include "app/technics/OutputDataFile.h"
-#include "app/technics/Technics.h"
+#include "app/technics/hooks/MachineCoordSystems.h"
+#include "app/technics/processes/Technics.h"
+#include "app/technics/records/OutputDataFile.h"
 
 namespace bench_support {
 

@@ -28,7 +28,7 @@
 
 #include "bench/ApplicationMain.h"
 #include "bench/ChildProcess.h"
-#include "commands/formats/PltImporter.h"
+#include "commands/formats/hpgl/PltImporter.h"
 #include "core/Ux.h"
 #include "core/model/tools/HpglReader.h"
 #include "platform/com/Bstr.h"

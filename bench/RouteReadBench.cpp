@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench/BenchDataFolder.h"
-#include "commands/formats/RouteImporter.h"
+#include "commands/formats/drill/RouteImporter.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 #include "platform/com/Runtime.h"
 #include "tests/commands/formats/RoundedContours.h"

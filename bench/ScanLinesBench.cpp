@@ -17,7 +17,7 @@
 #include <random>
 #include <vector>
 
-#include "app/technics/ScanLineGenerator.h"
+#include "app/technics/raster/ScanLineGenerator.h"
 #include "bench/BenchDataFolder.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"

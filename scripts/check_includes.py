@@ -18,7 +18,7 @@ import sys
 LAYERS = [
     # Stand-ins for the platform, each knowing nothing of the system above it; platform/base holds
     # the few header-only helpers that several of them share.
-    ("platform/base", 0),
+    ("platform/base", -1),
     ("platform/win", 0),
     ("platform/drivers", 1),
     ("platform/gdi", 0),
@@ -54,10 +54,37 @@ LAYERS = [
     # library: the shared base, the format handlers, the drawing commands (the preview reads files),
     # the editing commands on them beside the attribute editor, then the machining commands, which
     # chain and edit what they lead in; files directly in commands/ are the library's class table.
+    # The base: the library's module, identifiers and settings below the geometry of curves and
+    # points, below the helpers that every command shares.
+    ("commands/base/library", 39.1),
+    ("commands/base/geometry", 39.2),
     ("commands/base", 40),
+    # The format handlers: the import model, the file and text tools on it, one room per format,
+    # then the factory of handlers, the preview, and the import and export commands.
+    ("commands/formats/model", 40.1),
+    ("commands/formats/io", 40.2),
+    ("commands/formats/dxf", 40.3),
+    ("commands/formats/drill", 40.3),
+    ("commands/formats/nc", 40.3),
+    ("commands/formats/postscript", 40.3),
+    ("commands/formats/hpgl", 40.3),
+    ("commands/formats/pictures", 40.3),
+    ("commands/formats/stitches", 40.3),
+    ("commands/formats/native", 40.3),
     ("commands/formats", 41),
+    # The drawing tools' shared support and the view commands, then the tools by family.
     ("commands/draw", 42),
+    ("commands/draw/shapes", 42.5),
+    ("commands/draw/text", 42.5),
+    ("commands/draw/transform", 42.5),
+    ("commands/draw/select", 42.5),
+    # The edit steps and node editing, then the editing commands by family.
     ("commands/edit", 43),
+    ("commands/edit/curves", 43.5),
+    ("commands/edit/check", 43.5),
+    ("commands/edit/arrays", 43.5),
+    ("commands/edit/arrange", 43.5),
+    ("commands/edit/images", 43.5),
     ("commands/attrib", 43),
     ("commands/machining", 44),
     ("commands", 45),
@@ -74,11 +101,23 @@ LAYERS = [
     ("app/shell/mapdata", 62),
     ("app/shell/import", 62),
     ("app/shell/services", 62),
+    # Laser process planning stands on the shell's services (it is the data side behind them):
+    # the output records and what the program installs into planning at the bottom, then what
+    # every process type's planning shares, the raster side, the process types, and the data-side
+    # application beside the frame; machine control goes above it.
+    ("app/technics/records", 62.1),
+    ("app/technics/hooks", 62.1),
+    ("app/technics/planning", 62.2),
+    ("app/technics/raster", 62.3),
+    ("app/technics/processes", 62.4),
     ("app/shell/frame", 63),
-    # Laser process planning stands on the shell's services (it is the data side behind them),
-    # beside the frame; machine control goes above it.
     ("app/technics", 63),
+    # Machine control: its settings and messages, the motion cards, then the machine object with
+    # its coordinate systems and output module (one layer: they call each other), then the panel.
+    ("app/machine/base", 63.5),
+    ("app/machine/cards", 63.6),
     ("app/machine", 64),
+    ("app/machine/panel", 64.5),
     # The technics dialogs stand on planning and the shell's widgets, beside machine control, so
     # that no technics file reaches a machine header.
     ("app/technics/dialogs", 64),
@@ -110,7 +149,15 @@ STAND_ALONE = [
     ("setup", ("platform/ui", "platform/win", "shell/localisation", "shell/progress", "shell/settings")),
     ("brisko", ("platform/image", "platform/ui", "platform/win")),
 ]
+# (room, layer): a sub-folder that shares its layer's place. Its files and the layer's include
+# each other; it only gives a group of files that call each other a folder of its own.
+ROOMS = [
+    ("commands/edit/nodes", "commands/edit"),
+    ("app/machine/coords", "app/machine"),
+    ("app/machine/output", "app/machine"),
+]
 RANKS = dict(LAYERS)
+ROOM_OF = dict(ROOMS)
 STANDS_ON = dict(STAND_ALONE)
 
 UNCHECKED = ("tests/", "bench/", "build/", ".git/", "cmake/", "scripts/")
@@ -120,13 +167,14 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 def layer_of(path):
     """The folder of the layer that holds a path relative to the root, or None when no folder holds
-    it. Only folders have places: a file takes the place of the longest folder that holds it."""
+    it. Only folders have places: a file takes the place of the longest folder that holds it, and a
+    file of a room the place of the room's layer."""
     best = None
-    for folder in list(RANKS) + list(STANDS_ON):
+    for folder in list(RANKS) + list(STANDS_ON) + list(ROOM_OF):
         if path.startswith(folder + "/"):
             if best is None or len(folder) > len(best):
                 best = folder
-    return best
+    return ROOM_OF.get(best, best)
 
 
 def below(folder):

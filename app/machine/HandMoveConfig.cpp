@@ -5,7 +5,7 @@
 
 #include "app/machine/LaserApplicationBase.h"
 #include "app/machine/Machine.h"
-#include "app/machine/MachineSettings.h"
+#include "app/machine/base/MachineSettings.h"
 #include "app/shell/frame/WorkControl.h"
 
 namespace machine {

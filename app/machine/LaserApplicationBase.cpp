@@ -1,10 +1,10 @@
 #include "app/machine/LaserApplicationBase.h"
 
-#include "app/machine/ControllerProgramWriter.h"
-#include "app/machine/LaserOutputModule.h"
 #include "app/machine/Machine.h"
-#include "app/machine/MachineMessages.h"
-#include "app/machine/MachineSettings.h"
+#include "app/machine/base/MachineMessages.h"
+#include "app/machine/base/MachineSettings.h"
+#include "app/machine/output/ControllerProgramWriter.h"
+#include "app/machine/output/LaserOutputModule.h"
 #include "app/shell/services/DataSide.h"
 #include "platform/win/Clock.h"
 

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/machine/LaserOutputModule.h"
 #include "app/machine/Machine.h"
-#include "app/machine/MachineSettings.h"
-#include "app/machine/OneAxisCoordSystem.h"
-#include "app/machine/StartWorkProgram.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/base/MachineSettings.h"
+#include "app/machine/coords/OneAxisCoordSystem.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
+#include "app/machine/output/LaserOutputModule.h"
+#include "app/machine/output/StartWorkProgram.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/OutputDataFile.h"
+#include "app/technics/records/OutputDataFile.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/settings/IniFile.h"
 #include "shell/settings/NumberText.h"

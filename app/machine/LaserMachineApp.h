@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/machine/CoordSystem.h"
 #include "app/machine/LaserApplicationBase.h"
-#include "app/technics/MachineSideHooks.h"
+#include "app/machine/coords/CoordSystem.h"
+#include "app/technics/hooks/MachineSideHooks.h"
 
 namespace machine {
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "app/machine/CutFrameOptions.h"
-#include "app/machine/FramePath.h"
 #include "app/machine/LaserMachineApp.h"
-#include "app/machine/LaserOutputModule.h"
 #include "app/machine/Machine.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
+#include "app/machine/output/FramePath.h"
+#include "app/machine/output/LaserOutputModule.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/technics/OutputDataFile.h"
+#include "app/technics/records/OutputDataFile.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/settings/NumberText.h"
 

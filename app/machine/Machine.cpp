@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "app/machine/LaserMachineApp.h"
-#include "app/machine/MachineMessages.h"
-#include "app/machine/MachineWindows.h"
-#include "app/machine/PollPause.h"
+#include "app/machine/base/MachineMessages.h"
+#include "app/machine/base/MachineWindows.h"
+#include "app/machine/base/PollPause.h"
 #include "platform/win/Clock.h"
 #include "shell/settings/MessagePump.h"
 

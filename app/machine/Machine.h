@@ -14,11 +14,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/machine/CoordSystemManager.h"
 #include "app/machine/HandMoveConfig.h"
-#include "app/machine/HardwareList.h"
 #include "app/machine/LaserApplicationBase.h"
 #include "app/machine/OperatePanel.h"
+#include "app/machine/cards/HardwareList.h"
+#include "app/machine/coords/CoordSystemManager.h"
 #include "app/shell/services/MachineSide.h"
 
 namespace machine {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/machine/CoordSystem.h"
 #include "app/machine/LaserMachineApp.h"
-#include "app/machine/LaserOutputs.h"
 #include "app/machine/Machine.h"
-#include "app/machine/MachineSettings.h"
+#include "app/machine/base/MachineSettings.h"
+#include "app/machine/cards/LaserOutputs.h"
+#include "app/machine/coords/CoordSystem.h"
 #include "app/shell/frame/WorkControl.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/ProjectServices.h"

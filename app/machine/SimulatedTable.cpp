@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "app/machine/Machine.h"
-#include "app/machine/MachineSettings.h"
-#include "app/machine/Step40Card.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/base/MachineSettings.h"
+#include "app/machine/cards/Step40Card.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 
 namespace machine {
 

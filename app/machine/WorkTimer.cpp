@@ -1,7 +1,7 @@
 #include "app/machine/WorkTimer.h"
 
 #include "app/machine/Machine.h"
-#include "app/machine/MachineSettings.h"
+#include "app/machine/base/MachineSettings.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
 #include "platform/win/Clock.h"

@@ -17,9 +17,9 @@
 
 #include "app/shell/services/DataSide.h"
 #include "app/technics/LaserSimulation.h"
-#include "app/technics/TechnicsManager.h"
-#include "app/technics/WorkPlacement.h"
-#include "commands/formats/ImportModel.h"
+#include "app/technics/planning/WorkPlacement.h"
+#include "app/technics/processes/TechnicsManager.h"
+#include "commands/formats/model/ImportModel.h"
 
 namespace technics {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "commands/base/CoreCalls.h"
-#include "commands/base/PointMath.h"
+#include "commands/base/geometry/PointMath.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Bstr.h"

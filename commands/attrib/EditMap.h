@@ -26,8 +26,8 @@
 #include "commands/attrib/AttribBarWriter.h"
 #include "commands/attrib/EditMapCaptions.h"
 #include "commands/base/DrawingAccess.h"
-#include "commands/base/KestrixInterfaces.h"
-#include "commands/base/KestrixModule.h"
+#include "commands/base/library/KestrixInterfaces.h"
+#include "commands/base/library/KestrixModule.h"
 #include "core/interfaces/LibraryContracts.h"
 
 namespace kestrix {

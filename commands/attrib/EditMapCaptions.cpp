@@ -1,6 +1,6 @@
 #include "commands/attrib/EditMapCaptions.h"
 
-#include "commands/base/KestrixModule.h"
+#include "commands/base/library/KestrixModule.h"
 
 namespace kestrix {
 

@@ -5,7 +5,7 @@
 
 #include "commands/attrib/EditMap.h"
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 #include "core/interfaces/GeometryInterfaces.h"
 #include "core/interfaces/OperationInterfaces.h"
 #include "platform/com/Bstr.h"

@@ -6,8 +6,8 @@
 
 #include "commands/attrib/EditMap.h"
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/DrawingAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 
 namespace kestrix {
 

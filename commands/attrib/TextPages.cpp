@@ -3,7 +3,7 @@
 #include <set>
 
 #include "commands/attrib/EditMap.h"
-#include "commands/draw/TextDialogs.h"
+#include "commands/draw/text/TextDialogs.h"
 #include "core/interfaces/TextEntityInterface.h"
 #include "platform/com/Bstr.h"
 #include "platform/fonts/FontCatalog.h"

@@ -7,7 +7,7 @@
 // answers S_OK and writes nothing at all: every caller of ICommand and ITool sets its variable
 // first (no text, no bitmap, not checked, and enabled), so that answer leaves the caller's own
 // value standing.
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/CommandInterfaces.h"
 #include "platform/com/Bstr.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 
 namespace kestrix {
 

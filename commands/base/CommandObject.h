@@ -16,8 +16,8 @@
 // Tooltip answer the strings of the class's row in the class table. The 11 classes whose row lacks
 // IDispatch refuse it.
 #include "commands/base/CommandDefaults.h"
-#include "commands/base/KestrixClasses.h"
-#include "commands/base/KestrixModule.h"
+#include "commands/base/library/KestrixClasses.h"
+#include "commands/base/library/KestrixModule.h"
 
 namespace kestrix {
 

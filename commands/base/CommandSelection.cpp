@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/CoreGeometryAccess.h"
-#include "commands/base/MachineEngraveInterface.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
+#include "commands/base/library/MachineEngraveInterface.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 
 namespace kestrix {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/CoreGeometryAccess.h"
-#include "commands/base/CurveJoints.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
+#include "commands/base/geometry/CurveJoints.h"
 
 namespace kestrix {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/CurveJoints.h"
+#include "commands/base/geometry/CurveJoints.h"
 
 namespace kestrix {
 

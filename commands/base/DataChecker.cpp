@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/KestrixModule.h"
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/KestrixModule.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "shell/progress/CProcessingDlg.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"

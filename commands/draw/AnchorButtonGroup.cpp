@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include "commands/base/KestrixModule.h"
+#include "commands/base/library/KestrixModule.h"
 #include "shell/settings/NumberText.h"
 
 namespace kestrix {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "commands/base/KestrixModule.h"
+#include "commands/base/library/KestrixModule.h"
 #include "platform/com/Types.h"
 
 namespace kestrix {

@@ -9,9 +9,9 @@
 #include <iterator>
 
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/CoreGeometryAccess.h"
-#include "commands/base/KestrixIdentifiers.h"
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
+#include "commands/base/library/KestrixIdentifiers.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/draw/DialogSupport.h"
 #include "core/interfaces/OperationInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"

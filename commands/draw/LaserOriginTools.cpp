@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <cmath>
 
-#include "commands/base/KestrixModule.h"
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/KestrixModule.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/draw/DialogSupport.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "core/model/drawing/WindowDrawing.h"

@@ -32,7 +32,7 @@
 
 #include "commands/base/CommandObject.h"
 #include "commands/base/DrawingAccess.h"
-#include "commands/base/KestrixInterfaces.h"
+#include "commands/base/library/KestrixInterfaces.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/ConnectionPoints.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/CoreGeometryAccess.h"
-#include "commands/base/KestrixModule.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
+#include "commands/base/library/KestrixModule.h"
 #include "commands/draw/DialogSupport.h"
 #include "commands/draw/ZoomCommands.h"
 #include "core/interfaces/UxIdentifiers.h"

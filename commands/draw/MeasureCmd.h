@@ -13,7 +13,7 @@
 #include <QString>
 
 #include "commands/base/CommandObject.h"
-#include "commands/base/KestrixInterfaces.h"
+#include "commands/base/library/KestrixInterfaces.h"
 #include "commands/draw/DrawingToolSupport.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "shell/localisation/TemplateDialog.h"

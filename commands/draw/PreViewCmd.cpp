@@ -6,12 +6,12 @@
 #include <fstream>
 #include <system_error>
 
-#include "commands/base/CoreCalls.h"
-#include "commands/base/KestrixModule.h"
+#include "commands/base/library/CoreCalls.h"
+#include "commands/base/library/KestrixModule.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "commands/formats/FilePreviewDlg.h"
-#include "commands/formats/ImportFilter.h"
-#include "commands/formats/RecordFields.h"
+#include "commands/formats/io/RecordFields.h"
+#include "commands/formats/model/ImportFilter.h"
 #include "platform/com/Bstr.h"
 
 namespace kestrix {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "commands/base/CommandObject.h"
-#include "commands/base/KestrixInterfaces.h"
-#include "commands/formats/ImportModel.h"
+#include "commands/base/library/KestrixInterfaces.h"
 #include "commands/formats/PreviewPainting.h"
+#include "commands/formats/model/ImportModel.h"
 
 namespace kestrix {
 

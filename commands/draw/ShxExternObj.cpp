@@ -5,8 +5,8 @@
 #include <system_error>
 #include <vector>
 
-#include "commands/base/CoreCalls.h"
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/CoreCalls.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/draw/shx/ShxCoreOutline.h"
 #include "commands/draw/shx/ShxFontFile.h"
 #include "core/interfaces/UxIdentifiers.h"

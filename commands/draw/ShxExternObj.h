@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "commands/base/KestrixClasses.h"
-#include "commands/base/KestrixInterfaces.h"
-#include "commands/base/KestrixModule.h"
+#include "commands/base/library/KestrixClasses.h"
+#include "commands/base/library/KestrixInterfaces.h"
+#include "commands/base/library/KestrixModule.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/LibraryContracts.h"
 #include "core/interfaces/TextStyleInterfaces.h"

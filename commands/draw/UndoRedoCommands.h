@@ -6,7 +6,7 @@
 // again) is no failure: the view is refreshed all the same.
 #include "commands/base/CommandObject.h"
 #include "commands/base/DrawingAccess.h"
-#include "commands/base/KestrixInterfaces.h"
+#include "commands/base/library/KestrixInterfaces.h"
 #include "core/interfaces/UndoInterfaces.h"
 
 namespace kestrix {

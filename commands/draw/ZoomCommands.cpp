@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/CoreGeometryAccess.h"
 #include "commands/base/DrawingAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 #include "core/interfaces/FeedbackInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"

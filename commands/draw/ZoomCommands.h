@@ -8,7 +8,7 @@
 // 0.01 map units or less across (zoom in) or of 10000 or more (zoom out) is never set; the view
 // then stays as it was. A failed core call ends the command with its error (CoreCalls.h).
 #include "commands/base/CommandObject.h"
-#include "commands/base/KestrixInterfaces.h"
+#include "commands/base/library/KestrixInterfaces.h"
 #include "commands/draw/DrawingToolSupport.h"
 
 namespace kestrix {

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "commands/base/CoreGeometryAccess.h"
-#include "commands/base/CurveJoints.h"
-#include "commands/edit/NodeModel.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
+#include "commands/base/geometry/CurveJoints.h"
+#include "commands/edit/nodes/NodeModel.h"
 #include "core/interfaces/LineSegInterfaces.h"
 
 namespace kestrix {

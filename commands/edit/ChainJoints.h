@@ -9,7 +9,7 @@
 // Every change goes into the step as a geometry change of the entity (made on a copy, so that the
 // record holds the entity's state from before), with its technics data started afresh.
 #include "commands/edit/EditSteps.h"
-#include "commands/formats/CurveChaining.h"
+#include "commands/formats/model/CurveChaining.h"
 
 namespace kestrix {
 

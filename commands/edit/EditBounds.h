@@ -1,7 +1,7 @@
 #pragma once
 // The extent of the selection, for the commands that redraw what they changed.
 #include "commands/base/DrawingAccess.h"
-#include "commands/edit/NodeModel.h"
+#include "commands/edit/nodes/NodeModel.h"
 
 namespace kestrix {
 

@@ -1,6 +1,6 @@
 #include "commands/edit/EditEntities.h"
 
-#include "commands/base/MachineEngraveInterface.h"
+#include "commands/base/library/MachineEngraveInterface.h"
 #include "core/interfaces/ObjectContracts.h"
 
 namespace kestrix {

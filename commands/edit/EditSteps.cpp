@@ -6,7 +6,7 @@
 
 #include "commands/base/CommandHelpers.h"
 #include "commands/edit/EditEntities.h"
-#include "commands/edit/NodeModel.h"
+#include "commands/edit/nodes/NodeModel.h"
 #include "core/interfaces/DocumentInternals.h"
 #include "core/interfaces/UxIdentifiers.h"
 

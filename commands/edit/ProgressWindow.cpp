@@ -1,6 +1,6 @@
 #include "commands/edit/ProgressWindow.h"
 
-#include "commands/base/KestrixModule.h"
+#include "commands/base/library/KestrixModule.h"
 #include "shell/progress/ProgressText.h"
 
 namespace kestrix {

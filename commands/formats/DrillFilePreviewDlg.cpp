@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "commands/base/KestrixModule.h"
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/KestrixModule.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "shell/localisation/ResourceManager.h"
 #include "shell/localisation/TemplateDialog.h"
 #include "shell/settings/NumberText.h"

@@ -10,7 +10,7 @@
 // comes back as the click's failed result with a description, for the host's one report.
 // Enabled while an application is held.
 #include "commands/base/CommandObject.h"
-#include "commands/base/KestrixInterfaces.h"
+#include "commands/base/library/KestrixInterfaces.h"
 
 // The command's own interface, with no members of its own.
 struct IExportFileCmd : IDispatch {

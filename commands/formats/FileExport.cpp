@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 
-#include "commands/base/KestrixModule.h"
-#include "commands/formats/DxfTemplateWriter.h"
-#include "commands/formats/ExportText.h"
+#include "commands/base/library/KestrixModule.h"
 #include "commands/formats/FileFormatFactory.h"
-#include "commands/formats/FixedDecimals.h"
+#include "commands/formats/dxf/DxfTemplateWriter.h"
+#include "commands/formats/io/ExportText.h"
+#include "commands/formats/io/FixedDecimals.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/AtomicFile.h"
 

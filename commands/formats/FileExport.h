@@ -6,7 +6,7 @@
 // discretisation (the other kinds are not written), and end their lines with CR LF.
 #include <string>
 
-#include "commands/formats/ImportItems.h"
+#include "commands/formats/model/ImportItems.h"
 
 namespace kestrix {
 

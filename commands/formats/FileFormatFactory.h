@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/formats/ImportModel.h"
+#include "commands/formats/model/ImportModel.h"
 
 namespace kestrix {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <system_error>
 
-#include "commands/base/CoreCalls.h"
-#include "commands/base/KestrixModule.h"
+#include "commands/base/library/CoreCalls.h"
+#include "commands/base/library/KestrixModule.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "commands/formats/PreviewPainting.h"
 #include "core/interfaces/DeviceHandles.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/formats/ImportModel.h"
 #include "commands/formats/ProjectPreview.h"
+#include "commands/formats/model/ImportModel.h"
 #include "platform/ui/ModalRunner.h"
 
 class QLabel;

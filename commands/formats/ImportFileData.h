@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "commands/base/CommandObject.h"
-#include "commands/base/KestrixInterfaces.h"
-#include "commands/formats/ImportModel.h"
+#include "commands/base/library/KestrixInterfaces.h"
+#include "commands/formats/model/ImportModel.h"
 #include "core/interfaces/LayerInterfaces.h"
 
 struct IUxGeCurve2d;

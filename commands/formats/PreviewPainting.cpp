@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "commands/base/CoreCalls.h"
-#include "commands/formats/EntityItemConversion.h"
+#include "commands/base/library/CoreCalls.h"
+#include "commands/formats/model/EntityItemConversion.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"

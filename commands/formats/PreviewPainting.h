@@ -6,7 +6,7 @@
 // Failed core calls raise the wrapper's error (CoreCalls.h).
 #include <optional>
 
-#include "commands/formats/ImportItems.h"
+#include "commands/formats/model/ImportItems.h"
 #include "core/interfaces/DisplayInterfaces.h"
 #include "platform/com/ComPtr.h"
 

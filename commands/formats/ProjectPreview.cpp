@@ -1,7 +1,7 @@
 #include "commands/formats/ProjectPreview.h"
 
-#include "commands/base/CoreCalls.h"
 #include "commands/base/DrawingAccess.h"
+#include "commands/base/library/CoreCalls.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Bstr.h"

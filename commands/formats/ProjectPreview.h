@@ -9,7 +9,7 @@
 // current application (the SHX outlines) stay the host's.
 #include <string>
 
-#include "commands/formats/ImportItems.h"
+#include "commands/formats/model/ImportItems.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "platform/com/ComPtr.h"
 

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/base/ArcBuilders.h"
-#include "commands/base/ContourQueries.h"
-#include "commands/base/CurveDiscretization.h"
-#include "commands/base/CurveOffset.h"
-#include "commands/base/CurveSmoothing.h"
-#include "commands/base/KestrixModule.h"
-#include "commands/base/PointMath.h"
+#include "commands/base/geometry/ArcBuilders.h"
+#include "commands/base/geometry/ContourQueries.h"
+#include "commands/base/geometry/CurveDiscretization.h"
+#include "commands/base/geometry/CurveOffset.h"
+#include "commands/base/geometry/CurveSmoothing.h"
+#include "commands/base/geometry/PointMath.h"
+#include "commands/base/library/KestrixModule.h"
 #include "commands/edit/ProgressWindow.h"
 #include "commands/machining/ContourGrid.h"
 #include "commands/machining/LeadAttributes.h"

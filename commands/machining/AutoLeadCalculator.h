@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "commands/base/DrawingAccess.h"
-#include "commands/base/GeometryTypes.h"
-#include "commands/formats/ImportItems.h"
+#include "commands/base/geometry/GeometryTypes.h"
+#include "commands/formats/model/ImportItems.h"
 #include "commands/machining/LeadParameters.h"
 #include "platform/ge/Polyline2d.h"
 

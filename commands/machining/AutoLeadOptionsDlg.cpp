@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "commands/base/KestrixModule.h"
+#include "commands/base/library/KestrixModule.h"
 #include "commands/machining/LeadDialogControls.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/settings/NumberText.h"

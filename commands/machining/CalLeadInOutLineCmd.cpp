@@ -7,7 +7,7 @@
 
 #include "commands/base/CommandHelpers.h"
 #include "commands/edit/ProgressWindow.h"
-#include "commands/formats/EntityItemConversion.h"
+#include "commands/formats/model/EntityItemConversion.h"
 #include "commands/machining/AutoLeadCalculator.h"
 #include "commands/machining/AutoLeadOptionsDlg.h"
 #include "commands/machining/LeadAttributes.h"

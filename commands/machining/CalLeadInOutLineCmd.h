@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "commands/base/CommandObject.h"
-#include "commands/base/KestrixInterfaces.h"
-#include "commands/formats/ImportItems.h"
+#include "commands/base/library/KestrixInterfaces.h"
+#include "commands/formats/model/ImportItems.h"
 
 namespace kestrix {
 

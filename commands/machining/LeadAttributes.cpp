@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/base/CoreCalls.h"
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/CoreCalls.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "platform/com/Bstr.h"
 
 namespace kestrix {

@@ -3,9 +3,9 @@
 // the lead attributes to the drawing entity.
 #include <algorithm>
 
-#include "commands/base/ContourQueries.h"
-#include "commands/base/CoreCalls.h"
-#include "commands/base/MachineEngraveInterface.h"
+#include "commands/base/geometry/ContourQueries.h"
+#include "commands/base/library/CoreCalls.h"
+#include "commands/base/library/MachineEngraveInterface.h"
 #include "commands/machining/AutoLeadCalculator.h"
 #include "commands/machining/ContourGrid.h"
 #include "commands/machining/LeadAttributes.h"

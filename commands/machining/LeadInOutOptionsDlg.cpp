@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "commands/base/KestrixModule.h"
-#include "commands/base/LibrarySettings.h"
-#include "commands/base/TypedNumbers.h"
+#include "commands/base/library/KestrixModule.h"
+#include "commands/base/library/LibrarySettings.h"
+#include "commands/base/library/TypedNumbers.h"
 #include "commands/machining/LeadAttributes.h"
 #include "commands/machining/LeadDialogControls.h"
 #include "core/interfaces/ObjectContracts.h"

@@ -11,8 +11,8 @@
 // the entity.
 #include <cstdint>
 
-#include "commands/base/CurveOffset.h"
-#include "commands/base/GeometryTypes.h"
+#include "commands/base/geometry/CurveOffset.h"
+#include "commands/base/geometry/GeometryTypes.h"
 #include "commands/machining/LeadAttributes.h"
 #include "commands/machining/LeadParameters.h"
 #include "core/interfaces/EntityInterfaces.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/LibrarySettings.h"
-#include "commands/base/MachineEngraveInterface.h"
-#include "commands/base/TypedNumbers.h"
+#include "commands/base/library/LibrarySettings.h"
+#include "commands/base/library/MachineEngraveInterface.h"
+#include "commands/base/library/TypedNumbers.h"
 #include "commands/machining/AutoLeadCalculator.h"
 #include "commands/machining/LeadEditRecord.h"
 #include "commands/machining/LeadLineBuilder.h"

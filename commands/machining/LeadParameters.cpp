@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "shell/settings/NumberText.h"
 
 namespace kestrix {

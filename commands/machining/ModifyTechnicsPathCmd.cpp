@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/CoreGeometryAccess.h"
-#include "commands/base/KestrixModule.h"
-#include "commands/base/MachineEngraveInterface.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
+#include "commands/base/library/KestrixModule.h"
+#include "commands/base/library/MachineEngraveInterface.h"
 #include "commands/machining/LeadAttributes.h"
 #include "commands/machining/LeadInOutOptionsDlg.h"
 #include "commands/machining/LeadLineBuilder.h"

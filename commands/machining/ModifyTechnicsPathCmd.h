@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "commands/base/CommandObject.h"
-#include "commands/base/KestrixInterfaces.h"
+#include "commands/base/library/KestrixInterfaces.h"
 #include "commands/draw/DrawingToolSupport.h"
 
 namespace kestrix {

@@ -1,8 +1,8 @@
 #pragma once
 // The region of the drawing to redraw after an edit, grown bound by bound; none until the first
 // bound arrives, and then redrawn with the view's PartRefresh.
-#include "commands/base/CoreCalls.h"
 #include "commands/base/DrawingAccess.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/BoundInterfaces.h"
 
 namespace kestrix {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "commands/base/MachineEngraveInterface.h"
+#include "commands/base/library/MachineEngraveInterface.h"
 #include "commands/machining/LeadLineBuilder.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"

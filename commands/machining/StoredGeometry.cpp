@@ -1,6 +1,6 @@
 #include "commands/machining/StoredGeometry.h"
 
-#include "commands/base/GeometryClasses.h"
+#include "commands/base/geometry/GeometryClasses.h"
 #include "core/base/StoredClasses.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "core/model/document/StoredObjects.h"

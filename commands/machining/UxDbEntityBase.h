@@ -2,7 +2,7 @@
 // What both machining entity classes are: the three core interfaces every stored entity
 // implements (IClone, IUxDbEntity, IPersistObject), with IPersist so that the core can store the
 // entity by its class, joined once for both.
-#include "commands/base/KestrixModule.h"
+#include "commands/base/library/KestrixModule.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "platform/com/Object.h"

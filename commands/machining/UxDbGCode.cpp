@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/DisplayInterfaces.h"

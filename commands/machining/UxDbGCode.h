@@ -8,7 +8,7 @@
 // cache instead of dropping it.
 #include <vector>
 
-#include "commands/base/GCodeInterface.h"
+#include "commands/base/library/GCodeInterface.h"
 #include "commands/machining/GCodeCurves.h"
 #include "commands/machining/UxDbEntityBase.h"
 #include "core/interfaces/LayerInterfaces.h"

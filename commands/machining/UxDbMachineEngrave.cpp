@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "commands/base/CoreCalls.h"
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/CoreCalls.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/machining/StoredGeometry.h"
 #include "core/interfaces/LayerInterfaces.h"
 #include "shell/settings/NumberText.h"

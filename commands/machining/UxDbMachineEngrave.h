@@ -9,7 +9,7 @@
 // settings each time an entity is made; they are neither copied nor stored.
 #include <vector>
 
-#include "commands/base/MachineEngraveInterface.h"
+#include "commands/base/library/MachineEngraveInterface.h"
 #include "commands/machining/UxDbEntityBase.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"

@@ -2,7 +2,7 @@
 // technics markers, its bounds, and the hit and rectangle tests (which look at the contour only).
 #include <cmath>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "commands/machining/LeadAttributes.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 #include "core/interfaces/DisplayInterfaces.h"

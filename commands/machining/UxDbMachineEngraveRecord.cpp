@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "commands/machining/StoredGeometry.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 #include "core/base/StoredValues.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/ExtentInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"

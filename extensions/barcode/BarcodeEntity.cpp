@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/DisplayInterfaces.h"
 #include "core/interfaces/ExternAttribInterface.h"

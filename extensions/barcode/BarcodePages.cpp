@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "extensions/barcode/BarGeometry.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/ge/Line2d.h"
 

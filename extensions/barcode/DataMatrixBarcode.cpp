@@ -1,6 +1,6 @@
 #include "extensions/barcode/DataMatrixBarcode.h"
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "extensions/barcode/GaloisField.h"
 #include "platform/com/Bstr.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "extensions/barcode/BarGeometry.h"
 #include "extensions/text/DefaultProfile.h"
 

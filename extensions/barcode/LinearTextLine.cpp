@@ -2,7 +2,7 @@
 // that the EAN/UPC digit layout shares.
 #include <string_view>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/GeometryInterfaces.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "extensions/barcode/BarGeometry.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"

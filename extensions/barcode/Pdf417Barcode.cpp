@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "extensions/barcode/Pdf417Tables.h"
 #include "platform/com/Bstr.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "extensions/barcode/GaloisField.h"
 #include "platform/com/Bstr.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"

@@ -2,7 +2,7 @@
 // routing of the bar's events to the entity's pages (MarkTextPages).
 #include <string_view>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "extensions/marktext/MarkTextPages.h"
 #include "extensions/marktext/UxDbMarkText.h"

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string>
 
-#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/DisplayInterfaces.h"
 #include "core/interfaces/ExternAttribInterface.h"

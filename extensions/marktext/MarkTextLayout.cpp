@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "extensions/marktext/MarkTextFonts.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/LayerInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"

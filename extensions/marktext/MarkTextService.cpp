@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "extensions/marktext/ContourText.h"
 #include "extensions/marktext/MarkTextFonts.h"
 #include "extensions/marktext/UxDbMarkText.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "extensions/marktext/GlyphGeometry.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "extensions/marktext/TextLayout.h"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/formats/MarkTextInterface.h"
+#include "commands/formats/model/MarkTextInterface.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"

@@ -1,6 +1,6 @@
 #include "extensions/text/AttribPageRows.h"
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "extensions/text/MarrowbyModule.h"

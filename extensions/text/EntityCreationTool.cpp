@@ -1,6 +1,6 @@
 #include "extensions/text/EntityCreationTool.h"
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/DisplayInterfaces.h"

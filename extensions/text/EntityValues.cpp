@@ -1,6 +1,6 @@
 #include "extensions/text/EntityValues.h"
 
-#include "commands/base/GeometryClasses.h"
+#include "commands/base/geometry/GeometryClasses.h"
 
 namespace marrowby {
 

@@ -4,7 +4,7 @@
 // from the type code of a stored record.
 #include <cstdint>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/ObjectContracts.h"
 #include "platform/com/ComPtr.h"
 

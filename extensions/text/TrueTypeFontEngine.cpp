@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/BezierInterfaces.h"
 #include "core/model/entities/text/TrueTypeOutline.h"
 #include "platform/fonts/FontCache.h"

@@ -33,6 +33,10 @@ class IncludeLayers(unittest.TestCase):
             "app/TarvelApp.cpp": '#include "app/shell/view/CTarvelView.h"\n#include "app/machine/Machine.h"\n',
             # Inside the command library the machining commands stand on the editing commands.
             "commands/machining/AutoLeadCalculator.cpp": '#include "commands/edit/ChainJoints.h"\n',
+            # A room and its layer are one place: the machine object and its coordinate systems
+            # call each other.
+            "app/machine/coords/CoordSystem.cpp": '#include "app/machine/Machine.h"\n',
+            "app/machine/Machine.cpp": '#include "app/machine/coords/CoordSystem.h"\n',
             # A program that stands alone includes what it names, and what the programs it names do.
             "tools/Tessel/CLink.cpp": '#include "tools/Kmx40Ver/ControllerText.h"\n#include "tools/Inkwell/Inkwell.h"\n',
             "tools/Pellow/CSysParamFile.cpp": '#include "shell/settings/Profile.h"\n#include "platform/drivers/Board.h"\n',
@@ -49,17 +53,17 @@ class IncludeLayers(unittest.TestCase):
             ("commands/draw/LineCmd.cpp", "app/shell/program/ProgramSettings.h"),
             # Siblings of one rank are independent.
             ("platform/gdi/Dib.cpp", "platform/ge/Point2d.h"),
-            ("app/technics/TechnicsManager.cpp", "app/shell/frame/MainFrame.h"),
+            ("app/technics/processes/TechnicsManager.cpp", "app/shell/frame/MainFrame.h"),
             # The shell's services are what planning implements, never the other way round.
-            ("app/shell/services/DataSide.cpp", "app/technics/OutputDataFile.h"),
+            ("app/shell/services/DataSide.cpp", "app/technics/records/OutputDataFile.h"),
             # One rank per folder: the program's helpers stay below the frame they serve.
             ("app/shell/program/ProgramHelp.cpp", "app/shell/frame/MainFrame.h"),
             # Each folder of the command library has a rank of its own, the base lowest.
             ("commands/base/Helpers.cpp", "commands/draw/LineCmd.h"),
-            ("commands/formats/DxfImporter.cpp", "commands/edit/ChainJoints.h"),
+            ("commands/formats/dxf/DxfImporter.cpp", "commands/edit/ChainJoints.h"),
             ("commands/draw/LineCmd.cpp", "commands/machining/LeadAttributes.h"),
-            ("commands/edit/NodeModel.cpp", "commands/attrib/EditMap.h"),
-            ("commands/attrib/EditMap.cpp", "commands/edit/NodeModel.h"),
+            ("commands/edit/nodes/NodeModel.cpp", "commands/attrib/EditMap.h"),
+            ("commands/attrib/EditMap.cpp", "commands/edit/nodes/NodeModel.h"),
             # The programs that stand alone never include the main program nor each other beyond
             # what they name, and stand on nothing they do not use.
             ("tools/Pellow/CSysParamDlg.cpp", "app/machine/Machine.h"),
@@ -70,6 +74,9 @@ class IncludeLayers(unittest.TestCase):
             ("setup/CSetupApp.cpp", "tools/Inkwell/Inkwell.h"),
             ("brisko/main.cpp", "shell/settings/Profile.h"),
             ("brisko/main.cpp", "commands/base/Helpers.h"),
+            # A room takes its layer's place, not a place of its own.
+            ("app/machine/coords/CoordSystem.cpp", "app/machine/panel/LaserControlPanel.h"),
+            ("commands/edit/nodes/NodeModel.cpp", "commands/edit/curves/BufferCmd.h"),
             # Nothing of the main program reaches a program that stands alone.
             ("app/TarvelApp.cpp", "tools/Inkwell/Inkwell.h"),
         ]

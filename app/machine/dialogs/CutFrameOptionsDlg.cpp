@@ -3,9 +3,9 @@
 #include <QPushButton>
 #include <utility>
 
-#include "app/machine/CoordSystemManager.h"
 #include "app/machine/Machine.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/CoordSystemManager.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/shell/program/ProgramResources.h"
 #include "platform/ui/ModalRunner.h"

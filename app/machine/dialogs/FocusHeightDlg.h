@@ -2,7 +2,7 @@
 // "Focus Position" (291): the height of the material on the table, asked before the Z datum run
 // of a machine that focuses the laser with its Z axis. OK takes the field when it is a number
 // (else "Parameter error!" and the dialog stays open); Cancel takes nothing.
-#include "app/machine/LaserControlPanel.h"
+#include "app/machine/panel/LaserControlPanel.h"
 #include "shell/localisation/TemplateDialog.h"
 
 namespace machine {

@@ -1,10 +1,9 @@
 #include "app/machine/dialogs/MachineDialogs.h"
 
-#include "app/machine/LaserControlPanel.h"
 #include "app/machine/Machine.h"
-#include "app/machine/MachineWindows.h"
-#include "app/machine/OneAxisCoordSystem.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/base/MachineWindows.h"
+#include "app/machine/coords/OneAxisCoordSystem.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/machine/dialogs/CutFrameOptionsDlg.h"
 #include "app/machine/dialogs/DebugMsgDlg.h"
 #include "app/machine/dialogs/FocusHeightDlg.h"
@@ -14,6 +13,7 @@
 #include "app/machine/dialogs/OutputFeedDlg.h"
 #include "app/machine/dialogs/StandAloneFileManagerDlg.h"
 #include "app/machine/dialogs/TwoAxisPage.h"
+#include "app/machine/panel/LaserControlPanel.h"
 #include "app/shell/frame/MainFrame.h"
 #include "app/technics/LaserDataApp.h"
 

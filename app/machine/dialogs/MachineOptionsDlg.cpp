@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/machine/CoordSystem.h"
-#include "app/machine/CoordSystemManager.h"
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/Machine.h"
+#include "app/machine/coords/CoordSystem.h"
+#include "app/machine/coords/CoordSystemManager.h"
 #include "app/machine/dialogs/CompanyPage.h"
 #include "app/machine/dialogs/MotionCardPage.h"
 #include "app/machine/dialogs/SecurityCheckDlg.h"

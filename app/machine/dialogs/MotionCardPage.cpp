@@ -6,10 +6,10 @@
 #include <array>
 #include <filesystem>
 
-#include "app/machine/CoordSystem.h"
-#include "app/machine/CoordSystemManager.h"
 #include "app/machine/Machine.h"
-#include "app/machine/Step40Card.h"
+#include "app/machine/cards/Step40Card.h"
+#include "app/machine/coords/CoordSystem.h"
+#include "app/machine/coords/CoordSystemManager.h"
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/machine/dialogs/ServoParamDlg.h"
 #include "app/shell/program/ProgramResources.h"

@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <optional>
 
-#include "app/machine/CoordSystemManager.h"
 #include "app/machine/Machine.h"
+#include "app/machine/coords/CoordSystemManager.h"
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/technics/LaserDataApp.h"

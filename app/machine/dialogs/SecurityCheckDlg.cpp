@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/machine/MachineSettings.h"
+#include "app/machine/base/MachineSettings.h"
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"

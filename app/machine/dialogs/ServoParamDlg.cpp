@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <optional>
 
-#include "app/machine/MachineSettings.h"
-#include "app/machine/Step40Card.h"
+#include "app/machine/base/MachineSettings.h"
+#include "app/machine/cards/Step40Card.h"
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/machine/ControllerProgramWriter.h"
-#include "app/machine/MachineSettings.h"
+#include "app/machine/base/MachineSettings.h"
 #include "app/machine/dialogs/DialogFields.h"
+#include "app/machine/output/ControllerProgramWriter.h"
 #include "app/shell/frame/WorkControl.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/services/DataSide.h"

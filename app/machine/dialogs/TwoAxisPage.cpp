@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/machine/dialogs/AxisPageFields.h"
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/shell/program/ProgramResources.h"

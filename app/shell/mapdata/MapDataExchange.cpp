@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "commands/base/CoreCalls.h"
-#include "commands/base/MachineEngraveInterface.h"
+#include "commands/base/library/CoreCalls.h"
+#include "commands/base/library/MachineEngraveInterface.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "shell/settings/NumberText.h"
 

@@ -29,7 +29,7 @@
 #include "app/shell/view/CommandTable.h"
 #include "app/shell/view/ProjectFiles.h"
 #include "app/shell/view/ViewAccess.h"
-#include "commands/base/KestrixIdentifiers.h"
+#include "commands/base/library/KestrixIdentifiers.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/DeviceHandles.h"
 #include "core/interfaces/DisplayInterfaces.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "commands/base/KestrixIdentifiers.h"
-#include "commands/base/KestrixInterfaces.h"
+#include "commands/base/library/KestrixIdentifiers.h"
+#include "commands/base/library/KestrixInterfaces.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 

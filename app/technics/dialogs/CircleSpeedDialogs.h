@@ -3,8 +3,8 @@
 // template 175) and what the row editor needs of a row.
 #include <vector>
 
-#include "app/technics/TechnicsSettingsStore.h"
 #include "app/technics/dialogs/TechnicsDialog.h"
+#include "app/technics/processes/TechnicsSettingsStore.h"
 
 namespace technics::dialogs {
 

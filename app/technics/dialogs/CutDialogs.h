@@ -4,10 +4,10 @@
 // the machine options (8046) with the circle speed table.
 #include <vector>
 
-#include "app/technics/OrvaneTechnics.h"
 #include "app/technics/dialogs/CircleSpeedDialogs.h"
 #include "app/technics/dialogs/RowTableEditor.h"
 #include "app/technics/dialogs/TechnicsDialog.h"
+#include "app/technics/processes/OrvaneTechnics.h"
 
 namespace technics::dialogs {
 

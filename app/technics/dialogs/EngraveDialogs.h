@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/technics/LaserEngraveTechnics.h"
-#include "app/technics/LaserGradeEngraveTechnics.h"
-#include "app/technics/ScanBand.h"
 #include "app/technics/dialogs/RowTableEditor.h"
 #include "app/technics/dialogs/TechnicsDialog.h"
+#include "app/technics/processes/LaserEngraveTechnics.h"
+#include "app/technics/processes/LaserGradeEngraveTechnics.h"
+#include "app/technics/raster/ScanBand.h"
 
 namespace technics {
 

@@ -7,8 +7,8 @@
 // so that the change reaches the layer's settings.
 #include <vector>
 
-#include "app/technics/LaserHitPointTechnics.h"
 #include "app/technics/dialogs/TechnicsDialog.h"
+#include "app/technics/processes/LaserHitPointTechnics.h"
 
 namespace technics::dialogs {
 

@@ -3,10 +3,10 @@
 // the settings page of the machine options (610) with the circle speed table.
 #include <vector>
 
-#include "app/technics/PenCutTechnics.h"
 #include "app/technics/dialogs/CircleSpeedDialogs.h"
 #include "app/technics/dialogs/RowTableEditor.h"
 #include "app/technics/dialogs/TechnicsDialog.h"
+#include "app/technics/processes/PenCutTechnics.h"
 
 namespace technics::dialogs {
 

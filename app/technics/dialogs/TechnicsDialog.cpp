@@ -7,7 +7,7 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
 #include "app/technics/LaserDataApp.h"
-#include "app/technics/MachineCoordSystems.h"
+#include "app/technics/hooks/MachineCoordSystems.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/settings/NumberText.h"
 

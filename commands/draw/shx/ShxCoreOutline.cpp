@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "commands/base/CoreCalls.h"
-#include "commands/base/CurveConversions.h"
+#include "commands/base/geometry/CurveConversions.h"
+#include "commands/base/library/CoreCalls.h"
 #include "commands/draw/shx/ShxFontFile.h"
 #include "core/interfaces/UxIdentifiers.h"
 

@@ -28,7 +28,7 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/technics/LaserDataApp.h"
-#include "app/technics/TechnicsFactory.h"
+#include "app/technics/processes/TechnicsFactory.h"
 #include "controller/kmx40ls.h"
 #include "platform/drivers/SimulatedBoard.h"
 #include "platform/win/Clock.h"

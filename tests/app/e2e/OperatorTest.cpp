@@ -37,10 +37,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/machine/LaserControlPanel.h"
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/Machine.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
+#include "app/machine/panel/LaserControlPanel.h"
 #include "app/shell/frame/FrameToolbars.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"

@@ -11,8 +11,8 @@
 
 #include "app/machine/HandMoveConfig.h"
 #include "app/machine/LaserApplicationBase.h"
-#include "app/machine/LaserOutputModule.h"
 #include "app/machine/Machine.h"
+#include "app/machine/output/LaserOutputModule.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Profile.h"
 #include "tests/app/machine/MachineTestSupport.h"

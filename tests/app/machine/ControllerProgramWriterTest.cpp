@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/machine/ControllerProgramWriter.h"
+#include "app/machine/output/ControllerProgramWriter.h"
 #include "app/shell/commandtext/CommandTextWriters.h"
 #include "tests/app/machine/TwoAxisTestSupport.h"
 #include "tests/support/FileBytes.h"

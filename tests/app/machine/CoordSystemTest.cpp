@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/machine/Machine.h"
-#include "app/machine/OneAxisCoordSystem.h"
+#include "app/machine/coords/OneAxisCoordSystem.h"
 #include "platform/win/Clock.h"
 #include "tests/app/machine/MachineTestSupport.h"
 

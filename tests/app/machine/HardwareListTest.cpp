@@ -2,7 +2,7 @@
 // owning card with its local number, the current card, and refusals of what is not configured.
 #include <gtest/gtest.h>
 
-#include "app/machine/HardwareList.h"
+#include "app/machine/cards/HardwareList.h"
 #include "platform/win/Profile.h"
 #include "tests/app/machine/MachineTestSupport.h"
 

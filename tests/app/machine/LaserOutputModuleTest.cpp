@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/machine/OneAxisCoordSystem.h"
+#include "app/machine/coords/OneAxisCoordSystem.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
 
 namespace machine {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/machine/MotionCard.h"
+#include "app/machine/cards/MotionCard.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "platform/win/Profile.h"
 #include "tests/app/technics/TechnicsTestSupport.h"

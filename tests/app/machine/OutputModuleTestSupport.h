@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/machine/LaserOutputModule.h"
 #include "app/machine/Machine.h"
-#include "app/machine/TwoAxisCoordSystem.h"
-#include "app/technics/OutputDataFile.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
+#include "app/machine/output/LaserOutputModule.h"
+#include "app/technics/records/OutputDataFile.h"
 #include "platform/win/Clock.h"
 #include "shell/settings/IniFile.h"
 #include "tests/app/machine/MachineTestSupport.h"

@@ -12,14 +12,14 @@
 #include <fstream>
 #include <string>
 
-#include "app/machine/LaserOutputModule.h"
 #include "app/machine/Machine.h"
-#include "app/machine/OutputDataCheck.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
+#include "app/machine/output/LaserOutputModule.h"
+#include "app/machine/output/OutputDataCheck.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/Archive.h"
-#include "app/technics/OutputDataFile.h"
+#include "app/technics/records/Archive.h"
+#include "app/technics/records/OutputDataFile.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/settings/TextFile.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/machine/HardwareList.h"
+#include "app/machine/cards/HardwareList.h"
 
 namespace machine_test {
 

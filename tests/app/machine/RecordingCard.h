@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/machine/MotionCard.h"
+#include "app/machine/cards/MotionCard.h"
 
 namespace machine_test {
 

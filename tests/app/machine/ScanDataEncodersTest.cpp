@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/machine/ScanDataEncoders.h"
+#include "app/machine/output/ScanDataEncoders.h"
 
 namespace machine {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/machine/SimulatedTable.h"
-#include "app/machine/Step40Family.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/cards/Step40Family.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "platform/win/DataFolder.h"
 #include "tests/app/machine/BoardTestSupport.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/machine/ControllerProgramWriter.h"
-#include "app/machine/StartWorkProgram.h"
+#include "app/machine/output/ControllerProgramWriter.h"
+#include "app/machine/output/StartWorkProgram.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/machine/Step40Card.h"
+#include "app/machine/cards/Step40Card.h"
 #include "controller/kmx40ls.h"
 #include "tests/app/machine/BoardTestSupport.h"
 

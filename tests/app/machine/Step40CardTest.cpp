@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/machine/Step40Card.h"
+#include "app/machine/cards/Step40Card.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "platform/win/Clock.h"
 #include "tests/app/machine/RecordingKmx40ls.h"

@@ -14,7 +14,7 @@
 
 #include "app/machine/LaserApplicationBase.h"
 #include "app/machine/Machine.h"
-#include "app/machine/Step40LXCard.h"
+#include "app/machine/cards/Step40LXCard.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "platform/win/Clock.h"
 #include "platform/win/DataFolder.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/machine/HardwareList.h"
+#include "app/machine/cards/HardwareList.h"
 
 namespace machine_test {
 

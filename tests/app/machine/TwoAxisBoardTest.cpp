@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/machine/ControllerProgramWriter.h"
-#include "app/machine/LaserOutputModule.h"
 #include "app/machine/OperatePanel.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
+#include "app/machine/output/ControllerProgramWriter.h"
+#include "app/machine/output/LaserOutputModule.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/OutputDataFile.h"
+#include "app/technics/records/OutputDataFile.h"
 #include "controller/CommandQueue.h"
 #include "tests/app/machine/BoardTestSupport.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/machine/Machine.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Profile.h"
 #include "tests/app/machine/TwoAxisTestSupport.h"

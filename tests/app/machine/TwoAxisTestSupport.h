@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/machine/CoordSystemManager.h"
 #include "app/machine/Machine.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/CoordSystemManager.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "platform/win/Clock.h"
 #include "tests/app/machine/MachineTestSupport.h"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/MachineSideHooks.h"
-#include "app/technics/OrvaneTechnics.h"
-#include "commands/formats/ImportItems.h"
+#include "app/technics/hooks/MachineSideHooks.h"
+#include "app/technics/processes/OrvaneTechnics.h"
+#include "commands/formats/model/ImportItems.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/Profile.h"
 #include "shell/settings/IniFile.h"

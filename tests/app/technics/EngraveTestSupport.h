@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/technics/MachineCoordSystems.h"
-#include "app/technics/OutputRecordList.h"
-#include "app/technics/Technics.h"
-#include "commands/formats/ImportItems.h"
+#include "app/technics/hooks/MachineCoordSystems.h"
+#include "app/technics/processes/Technics.h"
+#include "app/technics/records/OutputRecordList.h"
+#include "commands/formats/model/ImportItems.h"
 #include "platform/ge/Polyline2d.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 

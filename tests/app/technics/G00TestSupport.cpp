@@ -6,7 +6,7 @@
 #include <functional>
 #include <span>
 
-#include "app/technics/Archive.h"
+#include "app/technics/records/Archive.h"
 
 namespace g00_test {
 

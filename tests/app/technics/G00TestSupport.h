@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/technics/OutputDataFile.h"
+#include "app/technics/records/OutputDataFile.h"
 
 namespace g00_test {
 

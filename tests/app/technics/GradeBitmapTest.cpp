@@ -1,14 +1,14 @@
 // The grade raster: the layers it refuses, its resolution and pixel size, the masks of outlines
 // and of 1-bit pictures, and the ramp and repair passes against the kernel walk they replace.
-#include "app/technics/GradeBitmap.h"
+#include "app/technics/raster/GradeBitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <random>
 
-#include "app/technics/DibImage.h"
-#include "app/technics/GradeRamp.h"
+#include "app/technics/raster/DibImage.h"
+#include "app/technics/raster/GradeRamp.h"
 #include "tests/app/technics/EngraveTestSupport.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"

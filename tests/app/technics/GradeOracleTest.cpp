@@ -3,8 +3,8 @@
 // gives the levels, shapely says which pixel centres lie inside the outlines.
 #include <gtest/gtest.h>
 
-#include "app/technics/GradeBitmap.h"
-#include "app/technics/LaserGradeEngraveTechnics.h"
+#include "app/technics/processes/LaserGradeEngraveTechnics.h"
+#include "app/technics/raster/GradeBitmap.h"
 #include "tests/app/technics/EngraveTestSupport.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/RunCommand.h"

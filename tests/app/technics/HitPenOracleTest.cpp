@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/technics/LaserHitPointTechnics.h"
-#include "app/technics/PenCutTechnics.h"
+#include "app/technics/processes/LaserHitPointTechnics.h"
+#include "app/technics/processes/PenCutTechnics.h"
 #include "shell/settings/IniFile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 #include "tests/app/technics/CutTestSupport.h"

@@ -14,9 +14,9 @@
 #include <functional>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/Archive.h"
-#include "app/technics/OutputDataFile.h"
-#include "app/technics/TechnicsFactory.h"
+#include "app/technics/processes/TechnicsFactory.h"
+#include "app/technics/records/Archive.h"
+#include "app/technics/records/OutputDataFile.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/Profile.h"
 #include "shell/progress/CProcessingDlg.h"

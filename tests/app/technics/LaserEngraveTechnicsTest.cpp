@@ -1,12 +1,12 @@
 // The engrave process type: its settings by configuration type, the speed bands, the coordinate
 // system check, and the record lists, down to the bytes of the two-line fixture that the
 // independent writer made (tests/support/engrave_g00.py).
-#include "app/technics/LaserEngraveTechnics.h"
+#include "app/technics/processes/LaserEngraveTechnics.h"
 
 #include <gtest/gtest.h>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/ScanRecordBuilder.h"
+#include "app/technics/raster/ScanRecordBuilder.h"
 #include "shell/settings/IniFile.h"
 #include "tests/app/technics/EngraveTestSupport.h"
 #include "tests/app/technics/G00TestSupport.h"

@@ -1,7 +1,7 @@
 // The grade-engrave process type: its own defaults, the grade levels along a square's scan lines,
 // its first block, the working pictures (private, removed, their failures reported) and two
 // processes generating at once.
-#include "app/technics/LaserGradeEngraveTechnics.h"
+#include "app/technics/processes/LaserGradeEngraveTechnics.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/ScanRecordBuilder.h"
+#include "app/technics/raster/ScanRecordBuilder.h"
 #include "platform/win/DataFolder.h"
 #include "shell/settings/IniFile.h"
 #include "tests/app/technics/EngraveTestSupport.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/LaserHitPointTechnics.h"
+#include "app/technics/processes/LaserHitPointTechnics.h"
 #include "platform/win/Profile.h"
 #include "shell/settings/IniFile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"

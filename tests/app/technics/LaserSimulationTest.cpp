@@ -10,9 +10,9 @@
 #include <set>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/MachineCoordSystems.h"
-#include "app/technics/OutputDataFile.h"
-#include "app/technics/Technics.h"
+#include "app/technics/hooks/MachineCoordSystems.h"
+#include "app/technics/processes/Technics.h"
+#include "app/technics/records/OutputDataFile.h"
 #include "shell/settings/IniFile.h"
 #include "tests/app/technics/RecordingDisplay.h"
 #include "tests/app/technics/TechnicsTestSupport.h"

@@ -2,7 +2,7 @@
 // core's own entities made by class identifier from libUx.so.
 #include <gtest/gtest.h>
 
-#include "app/technics/PlanningGeometry.h"
+#include "app/technics/planning/PlanningGeometry.h"
 #include "platform/com/ErrorInfo.h"
 #include "tests/commands/base/ProbeEntity.h"
 #include "tests/core/CoreTestSupport.h"

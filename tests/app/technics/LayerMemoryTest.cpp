@@ -1,6 +1,6 @@
 // Arrays cut from layer memory keep their bytes to themselves whatever order they go in,
 // a layer's memory is given back once the layer goes, and threads may cut and free at once.
-#include "app/technics/LayerMemory.h"
+#include "app/technics/records/LayerMemory.h"
 
 #include <gtest/gtest.h>
 

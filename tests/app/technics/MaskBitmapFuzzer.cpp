@@ -1,6 +1,6 @@
 // libFuzzer entry: the input is a 1-bit .bmp file as a grade layer's picture. An accepted file
 // gives a raster of width x height bytes, each 0 or 1, within the size limits.
-#include "app/technics/MaskBitmap.h"
+#include "app/technics/raster/MaskBitmap.h"
 #include "tests/support/FuzzSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // speeds and direction, the start by foot point or gap optimisation, the approach point.
 #include <cmath>
 
-#include "app/technics/PlanningGeometry.h"
+#include "app/technics/planning/PlanningGeometry.h"
 #include "tests/app/technics/CutTestSupport.h"
 
 namespace {

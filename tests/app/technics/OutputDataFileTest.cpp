@@ -9,7 +9,7 @@
 #include "app/shell/mapdata/MapDataExchange.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
-#include "app/technics/Archive.h"
+#include "app/technics/records/Archive.h"
 #include "tests/app/technics/G00TestSupport.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 #include "tests/support/FileBytes.h"

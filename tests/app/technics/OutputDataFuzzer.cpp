@@ -1,7 +1,7 @@
 // libFuzzer entry: the input is a whole output data file as the laser data side's readers meet
 // it. A refused input keeps nothing; an accepted one, written again and read back, gives the same
 // blocks and records (the dump of both readings is compared).
-#include "app/technics/Archive.h"
+#include "app/technics/records/Archive.h"
 #include "tests/app/technics/G00TestSupport.h"
 #include "tests/support/FuzzSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "app/technics/PlanningSupport.h"
+#include "app/technics/planning/PlanningSupport.h"
 #include "tests/app/technics/G00TestSupport.h"
 
 namespace technics {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <span>
 
-#include "app/technics/Archive.h"
-#include "app/technics/OutputRecordList.h"
+#include "app/technics/records/Archive.h"
+#include "app/technics/records/OutputRecordList.h"
 #include "tests/support/TempFolder.h"
 
 namespace technics {

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "app/technics/PathOrdering.h"
+#include "app/technics/planning/PathOrdering.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/Polyline2d.h"
 #include "tests/support/Oracle.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/technics/ScanLineGenerator.h"
-#include "commands/base/CurveSmoothing.h"
+#include "app/technics/raster/ScanLineGenerator.h"
+#include "commands/base/geometry/CurveSmoothing.h"
 
 namespace technics_test {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/technics/PathOrdering.h"
+#include "app/technics/planning/PathOrdering.h"
 
 namespace technics_test {
 

@@ -1,6 +1,6 @@
 // The path ordering on hand-worked layouts, and the indexed search against the plain one on a
 // seeded table of small layouts.
-#include "app/technics/PathOrdering.h"
+#include "app/technics/planning/PathOrdering.h"
 
 #include <gtest/gtest.h>
 

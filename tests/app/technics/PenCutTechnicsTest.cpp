@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/PenCutTechnics.h"
-#include "app/technics/PlanningGeometry.h"
+#include "app/technics/planning/PlanningGeometry.h"
+#include "app/technics/processes/PenCutTechnics.h"
 #include "platform/win/Profile.h"
 #include "shell/settings/IniFile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/technics/PlanningGeometry.h"
+#include "app/technics/planning/PlanningGeometry.h"
 #include "tests/commands/base/RandomPolygons.h"
 #include "tests/support/Oracle.h"
 

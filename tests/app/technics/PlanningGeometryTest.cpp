@@ -1,4 +1,4 @@
-#include "app/technics/PlanningGeometry.h"
+#include "app/technics/planning/PlanningGeometry.h"
 
 #include <gtest/gtest.h>
 

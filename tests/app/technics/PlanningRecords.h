@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/technics/OutputRecordList.h"
+#include "app/technics/records/OutputRecordList.h"
 #include "shell/settings/NumberText.h"
 #include "tests/app/technics/G00TestSupport.h"
 #include "tests/support/FileBytes.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/technics/ScanLineGenerator.h"
+#include "app/technics/raster/ScanLineGenerator.h"
 #include "platform/ge/Polyline2d.h"
 #include "tests/commands/base/RandomPolygons.h"
 #include "tests/support/Oracle.h"

@@ -4,7 +4,7 @@
 // (whole words of 1-bit pixels, blocks of repeated 24-bit pixels) must not change a result.
 #include <algorithm>
 
-#include "app/technics/ScanImage.h"
+#include "app/technics/raster/ScanImage.h"
 #include "tests/support/FuzzSupport.h"
 
 namespace {

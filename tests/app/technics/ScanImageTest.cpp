@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/technics/ScanLineGenerator.h"
+#include "app/technics/raster/ScanLineGenerator.h"
 #include "platform/ui/ModalRunner.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
 #include "tests/support/Oracle.h"

@@ -1,4 +1,4 @@
-#include "app/technics/ScanLineGenerator.h"
+#include "app/technics/raster/ScanLineGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "app/technics/PlanningGeometry.h"
+#include "app/technics/planning/PlanningGeometry.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"

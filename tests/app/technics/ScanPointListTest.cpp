@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/technics/ScanPointList.h"
+#include "app/technics/records/ScanPointList.h"
 
 namespace technics {
 namespace {

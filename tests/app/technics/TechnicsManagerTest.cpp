@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/TechnicsFactory.h"
-#include "app/technics/TechnicsManager.h"
+#include "app/technics/processes/TechnicsFactory.h"
+#include "app/technics/processes/TechnicsManager.h"
 #include "platform/win/Profile.h"
 #include "shell/settings/IniFile.h"
 #include "tests/app/technics/TechnicsTestSupport.h"

@@ -1,4 +1,4 @@
-#include "commands/base/ArcBuilders.h"
+#include "commands/base/geometry/ArcBuilders.h"
 
 #include <gtest/gtest.h>
 

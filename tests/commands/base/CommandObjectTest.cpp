@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "commands/draw/NewCreateLineCmd.h"
+#include "commands/draw/shapes/NewCreateLineCmd.h"
 #include "platform/ui/WindowMessages.h"
 #include "tests/core/CoreTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/ContourQueries.h"
+#include "commands/base/geometry/ContourQueries.h"
 #include "tests/commands/base/RandomPolygons.h"
 #include "tests/support/Oracle.h"
 

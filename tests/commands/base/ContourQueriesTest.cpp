@@ -1,4 +1,4 @@
-#include "commands/base/ContourQueries.h"
+#include "commands/base/geometry/ContourQueries.h"
 
 #include <gtest/gtest.h>
 

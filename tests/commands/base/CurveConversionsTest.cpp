@@ -1,4 +1,4 @@
-#include "commands/base/CurveConversions.h"
+#include "commands/base/geometry/CurveConversions.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/GeometryTypes.h"
+#include "commands/base/geometry/GeometryTypes.h"
 #include "platform/ge/KnotVector.h"
 #include "platform/ge/NurbCurve2d.h"
 #include "tests/commands/base/CoreCurves.h"

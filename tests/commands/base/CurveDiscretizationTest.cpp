@@ -1,4 +1,4 @@
-#include "commands/base/CurveDiscretization.h"
+#include "commands/base/geometry/CurveDiscretization.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "commands/base/PointMath.h"
+#include "commands/base/geometry/PointMath.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/LineSeg2d.h"
 

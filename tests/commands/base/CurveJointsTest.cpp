@@ -1,4 +1,4 @@
-#include "commands/base/CurveJoints.h"
+#include "commands/base/geometry/CurveJoints.h"
 
 #include <gtest/gtest.h>
 

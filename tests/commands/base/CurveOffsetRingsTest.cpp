@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/ContourQueries.h"
-#include "commands/base/CurveOffset.h"
+#include "commands/base/geometry/ContourQueries.h"
+#include "commands/base/geometry/CurveOffset.h"
 #include "platform/ge/Polyline2d.h"
 #include "tests/commands/base/RandomPolygons.h"
 

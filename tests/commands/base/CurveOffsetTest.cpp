@@ -1,4 +1,4 @@
-#include "commands/base/CurveOffset.h"
+#include "commands/base/geometry/CurveOffset.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <sstream>
 
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/LineSeg2d.h"

@@ -1,4 +1,4 @@
-#include "commands/base/CurveSmoothing.h"
+#include "commands/base/geometry/CurveSmoothing.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "commands/base/KestrixModule.h"
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/KestrixModule.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "platform/win/Profile.h"
 #include "shell/progress/CProcessingDlg.h"
 #include "tests/commands/base/DrawingFixture.h"

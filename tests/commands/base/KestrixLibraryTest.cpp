@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "commands/base/KestrixClasses.h"
-#include "commands/base/KestrixInterfaces.h"
-#include "commands/base/KestrixModule.h"
+#include "commands/base/library/KestrixClasses.h"
+#include "commands/base/library/KestrixInterfaces.h"
+#include "commands/base/library/KestrixModule.h"
 #include "core/Ux.h"
 #include "platform/com/Runtime.h"
 #include "platform/win/DataFolder.h"

@@ -1,4 +1,4 @@
-#include "commands/base/PointMath.h"
+#include "commands/base/geometry/PointMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/base/PointSmoother.h"
+#include "commands/base/geometry/PointSmoother.h"
 
 #include <gtest/gtest.h>
 

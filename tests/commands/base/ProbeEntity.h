@@ -2,7 +2,7 @@
 // Entities for the helper tests: a probe that behaves as the core's geometry entity it wraps while
 // counting the property pages it was asked to hide, and its machine-engrave twin, which also
 // answers IUxDbMachineEngrave with a technics path of a chosen length.
-#include "commands/base/MachineEngraveInterface.h"
+#include "commands/base/library/MachineEngraveInterface.h"
 #include "core/Ux.h"
 #include "platform/com/Object.h"
 #include "tests/core/CoreTestSupport.h"

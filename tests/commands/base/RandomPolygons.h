@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "commands/base/GeometryTypes.h"
+#include "commands/base/geometry/GeometryTypes.h"
 
 namespace kestrix_test {
 

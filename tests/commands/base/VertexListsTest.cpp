@@ -1,4 +1,4 @@
-#include "commands/base/VertexLists.h"
+#include "commands/base/geometry/VertexLists.h"
 
 #include <gtest/gtest.h>
 

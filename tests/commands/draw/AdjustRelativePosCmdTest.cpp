@@ -1,4 +1,4 @@
-#include "commands/draw/AdjustRelativePosCmd.h"
+#include "commands/draw/transform/AdjustRelativePosCmd.h"
 
 #include <gtest/gtest.h>
 

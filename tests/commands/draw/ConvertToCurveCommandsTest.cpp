@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/draw/ConvertToCurveCommands.h"
+#include "commands/draw/text/ConvertToCurveCommands.h"
 #include "tests/commands/draw/TextToolFixture.h"
 
 namespace kestrix_test {

@@ -1,4 +1,4 @@
-#include "commands/draw/Create3PointArcCmd.h"
+#include "commands/draw/shapes/Create3PointArcCmd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/draw/CreateTextCmd.h"
+#include "commands/draw/text/CreateTextCmd.h"
 #include "tests/commands/draw/TextToolFixture.h"
 
 namespace kestrix_test {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/CoreGeometryAccess.h"
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ModalRunner.h"

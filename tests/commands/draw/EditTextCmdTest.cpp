@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "commands/draw/CreateTextCmd.h"
-#include "commands/draw/EditTextCmd.h"
+#include "commands/draw/text/CreateTextCmd.h"
+#include "commands/draw/text/EditTextCmd.h"
 #include "tests/commands/draw/TextToolFixture.h"
 
 namespace kestrix_test {

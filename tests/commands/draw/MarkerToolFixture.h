@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/base/CommandHelpers.h"
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "tests/commands/base/DrawingFixture.h"
 

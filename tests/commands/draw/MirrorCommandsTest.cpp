@@ -1,4 +1,4 @@
-#include "commands/draw/MirrorCommands.h"
+#include "commands/draw/transform/MirrorCommands.h"
 
 #include <gtest/gtest.h>
 

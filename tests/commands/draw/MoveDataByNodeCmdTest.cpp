@@ -1,4 +1,4 @@
-#include "commands/draw/MoveDataByNodeCmd.h"
+#include "commands/draw/transform/MoveDataByNodeCmd.h"
 
 #include <gtest/gtest.h>
 

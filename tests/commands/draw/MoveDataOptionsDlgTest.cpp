@@ -1,4 +1,4 @@
-#include "commands/draw/MoveDataOptionsDlg.h"
+#include "commands/draw/select/MoveDataOptionsDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/draw/MoveDataToTableCenterCmd.h"
+#include "commands/draw/transform/MoveDataToTableCenterCmd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "commands/draw/MoveObjectCmd.h"
+#include "commands/draw/transform/MoveObjectCmd.h"
 
 #include <gtest/gtest.h>
 
-#include "commands/base/TypedNumbers.h"
+#include "commands/base/library/TypedNumbers.h"
 #include "tests/commands/draw/TransformCommandFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/draw/MoveTableCmd.h"
+#include "commands/draw/transform/MoveTableCmd.h"
 
 #include <gtest/gtest.h>
 

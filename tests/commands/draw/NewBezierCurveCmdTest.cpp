@@ -1,4 +1,4 @@
-#include "commands/draw/NewBezierCurveCmd.h"
+#include "commands/draw/shapes/NewBezierCurveCmd.h"
 
 #include <gtest/gtest.h>
 

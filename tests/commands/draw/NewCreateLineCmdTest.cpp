@@ -1,4 +1,4 @@
-#include "commands/draw/NewCreateLineCmd.h"
+#include "commands/draw/shapes/NewCreateLineCmd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "commands/draw/NewEnvelopeCmd.h"
+#include "commands/draw/shapes/NewEnvelopeCmd.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "commands/draw/NewEllipseCmd.h"
+#include "commands/draw/shapes/NewEllipseCmd.h"
 #include "tests/commands/draw/DrawingToolFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/draw/NewMarkerCmd.h"
+#include "commands/draw/shapes/NewMarkerCmd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/draw/RotationCommands.h"
+#include "commands/draw/transform/RotationCommands.h"
 
 #include <gtest/gtest.h>
 

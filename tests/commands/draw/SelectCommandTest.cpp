@@ -1,4 +1,4 @@
-#include "commands/draw/SelectCommand.h"
+#include "commands/draw/select/SelectCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <numbers>
 #include <string>
 
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/StockCursors.h"
 #include "tests/commands/draw/SelectToolFixture.h"

@@ -1,4 +1,4 @@
-#include "commands/draw/SelectNoMoveCommand.h"
+#include "commands/draw/select/SelectNoMoveCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/draw/SelectCommand.h"
+#include "commands/draw/select/SelectCommand.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/WindowMessages.h"

@@ -1,4 +1,4 @@
-#include "commands/draw/SetDataReferencePositionCmd.h"
+#include "commands/draw/transform/SetDataReferencePositionCmd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/draw/SetSelectedElementSizeCmd.h"
+#include "commands/draw/transform/SetSelectedElementSizeCmd.h"
 
 #include <gtest/gtest.h>
 

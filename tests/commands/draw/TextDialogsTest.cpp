@@ -2,7 +2,7 @@
 
 #include <QRadioButton>
 
-#include "commands/draw/TextDialogs.h"
+#include "commands/draw/text/TextDialogs.h"
 #include "platform/fonts/FontCatalog.h"
 #include "tests/commands/draw/TextToolFixture.h"
 

@@ -12,7 +12,7 @@
 
 #include "commands/base/DrawingAccess.h"
 #include "commands/draw/ShxExternObj.h"
-#include "commands/draw/TextDialogs.h"
+#include "commands/draw/text/TextDialogs.h"
 #include "core/interfaces/TextEntityInterface.h"
 #include "platform/win/DataFolder.h"
 #include "shell/localisation/TemplateDialog.h"

@@ -1,8 +1,8 @@
-#include "commands/edit/ArrayCopyElementCmd.h"
+#include "commands/edit/arrays/ArrayCopyElementCmd.h"
 
 #include <gtest/gtest.h>
 
-#include "commands/edit/ArrayCopyDlg.h"
+#include "commands/edit/arrays/ArrayCopyDlg.h"
 #include "tests/commands/edit/ObjectCommandFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/edit/ArrayCover.h"
+#include "commands/edit/arrays/ArrayCover.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/edit/BufferCmd.h"
+#include "commands/edit/curves/BufferCmd.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "commands/edit/BufferCmd.h"
+#include "commands/edit/curves/BufferCmd.h"
 #include "tests/commands/edit/CurveCommandFixture.h"
 #include "tests/support/Oracle.h"
 

@@ -1,4 +1,4 @@
-#include "commands/edit/CheckDataCloseCmd.h"
+#include "commands/edit/check/CheckDataCloseCmd.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "commands/edit/CheckDataOverlapCmd.h"
+#include "commands/edit/check/CheckDataOverlapCmd.h"
 #include "tests/commands/edit/CurveCommandFixture.h"
 #include "tests/support/Oracle.h"
 

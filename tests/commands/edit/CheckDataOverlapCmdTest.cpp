@@ -1,8 +1,8 @@
-#include "commands/edit/CheckDataOverlapCmd.h"
+#include "commands/edit/check/CheckDataOverlapCmd.h"
 
 #include <gtest/gtest.h>
 
-#include "commands/edit/CheckDataOptionsDlg.h"
+#include "commands/edit/check/CheckDataOptionsDlg.h"
 
 #include "tests/commands/edit/CurveCommandFixture.h"
 

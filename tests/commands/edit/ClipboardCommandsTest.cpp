@@ -1,4 +1,4 @@
-#include "commands/edit/ClipboardCommands.h"
+#include "commands/edit/arrange/ClipboardCommands.h"
 
 #include <gtest/gtest.h>
 

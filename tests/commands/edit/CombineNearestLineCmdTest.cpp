@@ -1,10 +1,10 @@
-#include "commands/edit/CombineNearestLineCmd.h"
+#include "commands/edit/curves/CombineNearestLineCmd.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 #include "tests/commands/edit/CurveCommandFixture.h"
 #include "tests/commands/edit/FailingClass.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "commands/base/KestrixModule.h"
-#include "commands/edit/CheckDataOptionsDlg.h"
+#include "commands/base/library/KestrixModule.h"
+#include "commands/edit/check/CheckDataOptionsDlg.h"
 #include "platform/com/ErrorInfo.h"
 #include "shell/progress/CProcessingDlg.h"
 #include "tests/commands/draw/TransformCommandFixture.h"

@@ -10,8 +10,8 @@
 #include <QPaintEvent>
 #include <QRegion>
 
-#include "commands/edit/BezierNodes.h"
-#include "commands/edit/CompositeNodes.h"
+#include "commands/edit/nodes/BezierNodes.h"
+#include "commands/edit/nodes/CompositeNodes.h"
 #include "tests/commands/edit/EditCurveFixture.h"
 #include "tests/commands/edit/FakeBezier.h"
 

@@ -1,4 +1,4 @@
-#include "commands/edit/DitherImageCmd.h"
+#include "commands/edit/images/DitherImageCmd.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "commands/edit/HalfBmpDlg.h"
+#include "commands/edit/images/HalfBmpDlg.h"
 #include "core/interfaces/ImageInterfaces.h"
 #include "platform/win/DataFolder.h"
 #include "tests/commands/edit/CurveCommandFixture.h"

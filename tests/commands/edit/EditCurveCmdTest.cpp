@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "commands/edit/EditCurveCmd.h"
+#include "commands/edit/nodes/EditCurveCmd.h"
 #include "platform/com/Runtime.h"
 #include "tests/commands/edit/EditCurveFixture.h"
 #include "tests/commands/edit/FailingClass.h"

@@ -3,7 +3,7 @@
 // is read back to check that undo gives back exactly what was there.
 #include <functional>
 
-#include "commands/edit/EditCurveCmd.h"
+#include "commands/edit/nodes/EditCurveCmd.h"
 #include "tests/commands/draw/DrawingToolFixture.h"
 #include "tests/core/CoreTestSupport.h"
 

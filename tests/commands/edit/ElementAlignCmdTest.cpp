@@ -1,4 +1,4 @@
-#include "commands/edit/ElementAlignCmd.h"
+#include "commands/edit/arrange/ElementAlignCmd.h"
 
 #include <gtest/gtest.h>
 

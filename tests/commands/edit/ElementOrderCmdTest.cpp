@@ -1,4 +1,4 @@
-#include "commands/edit/ElementOrderCmd.h"
+#include "commands/edit/arrange/ElementOrderCmd.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/edit/OutputOrderDialog.h"
+#include "commands/edit/arrange/OutputOrderDialog.h"
 #include "tests/commands/edit/ObjectCommandFixture.h"
 
 namespace {

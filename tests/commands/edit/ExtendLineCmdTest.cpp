@@ -1,8 +1,8 @@
-#include "commands/edit/ExtendLineCmd.h"
+#include "commands/edit/curves/ExtendLineCmd.h"
 
 #include <gtest/gtest.h>
 
-#include "commands/edit/ExtendLineDlg.h"
+#include "commands/edit/curves/ExtendLineDlg.h"
 #include "tests/commands/edit/CurveCommandFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/edit/GroupCommands.h"
+#include "commands/edit/arrange/GroupCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "commands/edit/LayerCommands.h"
+#include "commands/edit/arrange/LayerCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
-#include "commands/edit/GroupCommands.h"
-#include "commands/edit/LayerPropertyDlg.h"
+#include "commands/edit/arrange/GroupCommands.h"
+#include "commands/edit/arrange/LayerPropertyDlg.h"
 #include "platform/com/Bstr.h"
 #include "shell/widgets/CGridListCtrl.h"
 #include "tests/commands/edit/ObjectCommandFixture.h"

@@ -1,10 +1,10 @@
-#include "commands/edit/MapArrayCmd.h"
+#include "commands/edit/arrays/MapArrayCmd.h"
 
 #include <gtest/gtest.h>
 
-#include "commands/edit/ArrayOutputRecord.h"
-#include "commands/edit/MapArrayDlg.h"
-#include "commands/edit/MaterialSizeDlg.h"
+#include "commands/edit/arrays/ArrayOutputRecord.h"
+#include "commands/edit/arrays/MapArrayDlg.h"
+#include "commands/edit/arrays/MaterialSizeDlg.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "tests/commands/edit/ObjectCommandFixture.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <functional>
 
-#include "commands/base/CurveJoints.h"
 #include "commands/base/DrawingAccess.h"
-#include "commands/edit/NodeDeletion.h"
+#include "commands/base/geometry/CurveJoints.h"
+#include "commands/edit/nodes/NodeDeletion.h"
 #include "tests/commands/edit/EditCurveFixture.h"
 
 namespace kestrix_test {

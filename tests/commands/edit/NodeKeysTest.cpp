@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "commands/edit/ModifyNodeDialog.h"
-#include "commands/edit/NodeListDialog.h"
+#include "commands/edit/nodes/ModifyNodeDialog.h"
+#include "commands/edit/nodes/NodeListDialog.h"
 #include "tests/commands/edit/EditCurveFixture.h"
 
 namespace kestrix_test {

@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "commands/edit/NodeListDialog.h"
+#include "commands/edit/nodes/NodeListDialog.h"
 #include "tests/commands/edit/EditCurveFixture.h"
 
 namespace kestrix_test {

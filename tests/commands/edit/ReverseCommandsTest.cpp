@@ -1,4 +1,4 @@
-#include "commands/edit/ReverseCommands.h"
+#include "commands/edit/arrange/ReverseCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "commands/edit/SmoothLineCmd.h"
+#include "commands/edit/curves/SmoothLineCmd.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "commands/edit/SmoothOptionsDlg.h"
+#include "commands/edit/curves/SmoothOptionsDlg.h"
 #include "tests/commands/edit/CurveCommandFixture.h"
 
 namespace {

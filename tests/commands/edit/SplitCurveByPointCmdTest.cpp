@@ -1,4 +1,4 @@
-#include "commands/edit/SplitCurveByPointCmd.h"
+#include "commands/edit/curves/SplitCurveByPointCmd.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // check, summary, items with their raster images) and by each pass with a colour filter.
 #include <filesystem>
 
-#include "commands/formats/AiImporter.h"
+#include "commands/formats/postscript/AiImporter.h"
 #include "tests/commands/formats/ReaderFuzzSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The Illustrator reader through the factory: the creator-line table, layer gating, the unit
 // divisor, and raster images written as BMP files beside the document.
-#include "commands/formats/AiImporter.h"
+#include "commands/formats/postscript/AiImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "commands/formats/BmpImporter.h"
+#include "commands/formats/pictures/BmpImporter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
 #include "tests/support/RunCommand.h"
 

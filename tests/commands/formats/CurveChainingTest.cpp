@@ -1,4 +1,4 @@
-#include "commands/formats/CurveChaining.h"
+#include "commands/formats/model/CurveChaining.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "commands/base/KestrixModule.h"
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/KestrixModule.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 #include "platform/ge/Point2d.h"
 #include "shell/progress/ProgressText.h"

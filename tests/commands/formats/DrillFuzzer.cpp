@@ -1,6 +1,6 @@
 // libFuzzer entry: the input is a whole drill file, cut into lines and parsed block by block with
 // every target resolved (the syntax alone), then read through the factory.
-#include "commands/formats/DrillSyntax.h"
+#include "commands/formats/drill/DrillSyntax.h"
 #include "tests/commands/formats/ReaderFuzzSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The drill-file syntax (lines, the filter, tokens, coordinates, the pre-pass, tools, the block
 // parser) and the drill reader through the factory: holes, slots, layers and tables, damage.
-#include "commands/formats/DrillImporter.h"
+#include "commands/formats/drill/DrillImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/LibrarySettings.h"
-#include "commands/formats/AttribTable.h"
+#include "commands/base/library/LibrarySettings.h"
+#include "commands/formats/model/AttribTable.h"
 #include "platform/ge/CircArc2d.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
 

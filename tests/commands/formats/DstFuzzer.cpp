@@ -2,8 +2,8 @@
 // options step does.
 #include <cstdio>
 
-#include "commands/formats/DstImporter.h"
-#include "commands/formats/DstStitchDecoder.h"
+#include "commands/formats/stitches/DstImporter.h"
+#include "commands/formats/stitches/DstStitchDecoder.h"
 #include "tests/commands/formats/ReaderFuzzSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/formats/DstImporter.h"
+#include "commands/formats/stitches/DstImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "commands/base/LibrarySettings.h"
-#include "commands/formats/DstOptionsDlg.h"
-#include "commands/formats/DstStitchDecoder.h"
+#include "commands/base/library/LibrarySettings.h"
+#include "commands/formats/stitches/DstOptionsDlg.h"
+#include "commands/formats/stitches/DstStitchDecoder.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
 
 namespace {

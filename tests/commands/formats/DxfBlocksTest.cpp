@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/formats/DxfColorTable.h"
-#include "commands/formats/DxfImporter.h"
+#include "commands/formats/dxf/DxfColorTable.h"
+#include "commands/formats/dxf/DxfImporter.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/LineSeg2d.h"
 #include "tests/commands/formats/DxfTestText.h"

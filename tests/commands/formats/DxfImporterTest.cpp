@@ -1,4 +1,4 @@
-#include "commands/formats/DxfImporter.h"
+#include "commands/formats/dxf/DxfImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <numbers>
 
-#include "commands/base/LibrarySettings.h"
-#include "commands/formats/DxfColorTable.h"
-#include "commands/formats/DxfPairs.h"
+#include "commands/base/library/LibrarySettings.h"
+#include "commands/formats/dxf/DxfColorTable.h"
+#include "commands/formats/dxf/DxfPairs.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/LineSeg2d.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/formats/DxfImporter.h"
+#include "commands/formats/dxf/DxfImporter.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "tests/commands/formats/DxfTestText.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "commands/formats/DxfImporter.h"
-#include "commands/formats/MarkTextInterface.h"
+#include "commands/formats/dxf/DxfImporter.h"
+#include "commands/formats/model/MarkTextInterface.h"
 #include "platform/com/Runtime.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/LineSeg2d.h"

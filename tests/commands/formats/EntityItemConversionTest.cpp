@@ -1,4 +1,4 @@
-#include "commands/formats/EntityItemConversion.h"
+#include "commands/formats/model/EntityItemConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 #include "core/Ux.h"
 #include "platform/com/Bstr.h"

@@ -1,6 +1,6 @@
 // libFuzzer entry: the input is a whole EPS file, read through the factory and by each pass with a
 // colour filter.
-#include "commands/formats/EpsImporter.h"
+#include "commands/formats/postscript/EpsImporter.h"
 #include "tests/commands/formats/ReaderFuzzSupport.h"
 
 namespace {

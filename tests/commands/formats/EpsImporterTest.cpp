@@ -1,6 +1,6 @@
 // The EPS reader through the factory: the CorelDRAW creator test, the point factor, the text
 // matrix, its paint operators and damaged numbers.
-#include "commands/formats/EpsImporter.h"
+#include "commands/formats/postscript/EpsImporter.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "commands/base/DrawingAccess.h"
-#include "commands/formats/DxfTemplateWriter.h"
 #include "commands/formats/ExportFileCmd.h"
 #include "commands/formats/FileFormatFactory.h"
-#include "commands/formats/NativeDrawingImporter.h"
+#include "commands/formats/dxf/DxfTemplateWriter.h"
+#include "commands/formats/native/NativeDrawingImporter.h"
 #include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/TextEntityInterface.h"
 #include "platform/com/Bstr.h"

@@ -11,9 +11,9 @@
 #include <random>
 #include <sstream>
 
-#include "commands/formats/DxfTemplateWriter.h"
 #include "commands/formats/FileExport.h"
-#include "commands/formats/FixedDecimals.h"
+#include "commands/formats/dxf/DxfTemplateWriter.h"
+#include "commands/formats/io/FixedDecimals.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/EllipArc2d.h"

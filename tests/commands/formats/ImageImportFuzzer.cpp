@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "commands/formats/FileFormatFactory.h"
-#include "commands/formats/ImageImporter.h"
+#include "commands/formats/pictures/ImageImporter.h"
 #include "platform/image/ImageFile.h"
 #include "platform/ui/ModalRunner.h"
 #include "tests/support/FuzzSupport.h"

@@ -1,6 +1,6 @@
 // The picture reader through the factory: pictures made by ImageMagick, their resolution checked
 // with identify, placed at the size the summary reports; damaged pictures refused once.
-#include "commands/formats/ImageImporter.h"
+#include "commands/formats/pictures/ImageImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "commands/base/CurveConversions.h"
+#include "commands/base/geometry/CurveConversions.h"
 #include "commands/formats/DrillFilePreviewDlg.h"
-#include "commands/formats/EntityItemConversion.h"
 #include "commands/formats/FilePreviewDlg.h"
+#include "commands/formats/model/EntityItemConversion.h"
 #include "core/interfaces/ExternAttribInterface.h"
 #include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"

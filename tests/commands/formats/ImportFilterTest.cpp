@@ -1,4 +1,4 @@
-#include "commands/formats/ImportFilter.h"
+#include "commands/formats/model/ImportFilter.h"
 
 #include <gtest/gtest.h>
 

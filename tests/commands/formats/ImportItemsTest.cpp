@@ -1,4 +1,4 @@
-#include "commands/formats/ImportItems.h"
+#include "commands/formats/model/ImportItems.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/BezierFlattening.h"
+#include "commands/base/geometry/BezierFlattening.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/CompositeCurve2d.h"
 #include "platform/ge/EllipArc2d.h"

@@ -1,10 +1,10 @@
-#include "commands/formats/ImportModel.h"
+#include "commands/formats/model/ImportModel.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "platform/ge/Polyline2d.h"
 #include "tests/support/FileBytes.h"

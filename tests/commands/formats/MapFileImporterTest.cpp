@@ -1,6 +1,6 @@
 // The open drawing as a source: the summary's layer tables, the items by layer colour and the
 // selection switch, through the factory's "map" row; pictures, texts, mark texts and groups.
-#include "commands/formats/MapFileImporter.h"
+#include "commands/formats/native/MapFileImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <set>
 
 #include "commands/formats/FileFormatFactory.h"
-#include "commands/formats/MarkTextInterface.h"
+#include "commands/formats/model/MarkTextInterface.h"
 #include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/TextEntityInterface.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/formats/MarkTextInterface.h"
+#include "commands/formats/model/MarkTextInterface.h"
 #include "platform/com/Bstr.h"
 #include "platform/win/TextCodec.h"
 #include "tests/core/CoreTestSupport.h"

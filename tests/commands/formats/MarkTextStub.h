@@ -3,7 +3,7 @@
 // nothing, and when printing prints the size, alignment and placement each text is given.
 #include <cstdio>
 
-#include "commands/formats/MarkTextInterface.h"
+#include "commands/formats/model/MarkTextInterface.h"
 #include "platform/com/Object.h"
 #include "platform/com/Runtime.h"
 

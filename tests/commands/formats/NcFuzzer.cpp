@@ -1,6 +1,6 @@
 // libFuzzer entry: the input is a whole NC program, read through the factory by reader A, or by
 // reader B when built with NC_READER_B (its G-code path entity registered in the process).
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "tests/commands/formats/ReaderFuzzSupport.h"
 #ifdef NC_READER_B
 #include "commands/machining/UxDbGCode.h"

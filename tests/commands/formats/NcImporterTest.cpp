@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/GCodeInterface.h"
-#include "commands/base/LibrarySettings.h"
-#include "commands/formats/NcImporterA.h"
-#include "commands/formats/NcImporterB.h"
+#include "commands/base/library/GCodeInterface.h"
+#include "commands/base/library/LibrarySettings.h"
+#include "commands/formats/nc/NcImporterA.h"
+#include "commands/formats/nc/NcImporterB.h"
 #include "commands/machining/UxDbGCode.h"
 #include "platform/com/Runtime.h"
 #include "platform/ge/CircArc2d.h"

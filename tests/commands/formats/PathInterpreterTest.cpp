@@ -1,7 +1,7 @@
 // The shared path interpreter of the Illustrator and EPS readers, driven line by line with the
 // identity mapping: path layouts of both dialects, the current-point text rule, colours, the
 // filter, and numbers that make a file unreadable.
-#include "commands/formats/PathInterpreter.h"
+#include "commands/formats/io/PathInterpreter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // A path item's compact vertices against the vertex lists they are made from.
-#include "commands/formats/PathVertices.h"
+#include "commands/formats/model/PathVertices.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-#include "commands/formats/ImportItems.h"
+#include "commands/formats/model/ImportItems.h"
 
 namespace {
 

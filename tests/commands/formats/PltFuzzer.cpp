@@ -2,7 +2,7 @@
 // (closed at once) and scanned by ReadInfo.
 #include <QApplication>
 
-#include "commands/formats/PltImporter.h"
+#include "commands/formats/hpgl/PltImporter.h"
 #include "tests/commands/formats/ReaderFuzzSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/formats/PltImporter.h"
+#include "commands/formats/hpgl/PltImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <random>
 
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "platform/ge/CircArc2d.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
 #include "tests/support/Hp2xx.h"

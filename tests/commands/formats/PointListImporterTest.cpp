@@ -1,8 +1,8 @@
-#include "commands/formats/PointListImporter.h"
+#include "commands/formats/native/PointListImporter.h"
 
 #include <gtest/gtest.h>
 
-#include "commands/formats/RecordFields.h"
+#include "commands/formats/io/RecordFields.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "commands/base/KestrixModule.h"
-#include "commands/base/LibrarySettings.h"
-#include "commands/formats/DrillSyntax.h"
+#include "commands/base/library/KestrixModule.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/formats/FileFormatFactory.h"
+#include "commands/formats/drill/DrillSyntax.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/progress/CProcessingDlg.h"

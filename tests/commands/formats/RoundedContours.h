@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/GeometryTypes.h"
+#include "commands/base/geometry/GeometryTypes.h"
 #include "platform/ge/Point2d.h"
 
 namespace route_test {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "commands/base/ArcBuilders.h"
-#include "commands/formats/RouteImporter.h"
+#include "commands/base/geometry/ArcBuilders.h"
+#include "commands/formats/drill/RouteImporter.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 #include "platform/com/Runtime.h"
 #include "platform/ge/CircArc2d.h"

@@ -1,7 +1,7 @@
 // The route reader through the factory: compensation sides and mode types, closing and trimming
 // of paths, what ends a path, the reports, damage; and the closing of a path's first and last
 // segments on its own.
-#include "commands/formats/RouteImporter.h"
+#include "commands/formats/drill/RouteImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/base/ArcBuilders.h"
-#include "commands/base/CoreCalls.h"
-#include "commands/base/CurveConversions.h"
-#include "commands/base/CurveDiscretization.h"
-#include "commands/base/CurveOffset.h"
-#include "commands/base/LibrarySettings.h"
-#include "commands/base/MachineEngraveInterface.h"
-#include "commands/formats/AttribTable.h"
+#include "commands/base/geometry/ArcBuilders.h"
+#include "commands/base/geometry/CurveConversions.h"
+#include "commands/base/geometry/CurveDiscretization.h"
+#include "commands/base/geometry/CurveOffset.h"
+#include "commands/base/library/CoreCalls.h"
+#include "commands/base/library/LibrarySettings.h"
+#include "commands/base/library/MachineEngraveInterface.h"
+#include "commands/formats/model/AttribTable.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "platform/ge/CircArc2d.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/CoreCalls.h"
-#include "commands/base/CurveConversions.h"
-#include "commands/base/CurveOffset.h"
-#include "commands/base/MachineEngraveInterface.h"
-#include "commands/formats/RouteImporter.h"
+#include "commands/base/geometry/CurveConversions.h"
+#include "commands/base/geometry/CurveOffset.h"
+#include "commands/base/library/CoreCalls.h"
+#include "commands/base/library/MachineEngraveInterface.h"
+#include "commands/formats/drill/RouteImporter.h"
 #include "commands/machining/UxDbMachineEngrave.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "platform/com/Runtime.h"

@@ -1,6 +1,6 @@
 // The whole-file buffer: lines cut at CR or LF with empty lines skipped, the last line's result, and
 // raw bytes up to what is left.
-#include "commands/formats/TextFileBuffer.h"
+#include "commands/formats/io/TextFileBuffer.h"
 
 #include <gtest/gtest.h>
 

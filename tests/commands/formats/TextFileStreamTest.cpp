@@ -1,6 +1,6 @@
 // The stream hands out what the whole-file buffer hands out from the same bytes (or from the joined
 // document, its glue left out), across the boundaries of its pieces.
-#include "commands/formats/TextFileStream.h"
+#include "commands/formats/io/TextFileStream.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/formats/AiImporter.h"
-#include "commands/formats/TextFileBuffer.h"
+#include "commands/formats/io/TextFileBuffer.h"
+#include "commands/formats/postscript/AiImporter.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
 

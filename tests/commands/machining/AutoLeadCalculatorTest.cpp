@@ -7,7 +7,7 @@
 #include <map>
 #include <random>
 
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/machining/AutoLeadCalculator.h"
 #include "commands/machining/LeadAttributes.h"
 #include "tests/support/Oracle.h"

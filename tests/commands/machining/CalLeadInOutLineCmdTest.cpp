@@ -9,8 +9,8 @@
 #include <cctype>
 #include <map>
 
-#include "commands/base/KestrixModule.h"
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/KestrixModule.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/machining/AutoLeadCalculator.h"
 #include "commands/machining/AutoLeadOptionsDlg.h"
 #include "commands/machining/CalLeadInOutLineCmd.h"

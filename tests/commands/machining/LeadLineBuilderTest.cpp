@@ -6,7 +6,7 @@
 #include <numbers>
 #include <string>
 
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/machining/LeadLineBuilder.h"
 #include "platform/com/ErrorInfo.h"
 #include "tests/commands/machining/MachiningFixture.h"

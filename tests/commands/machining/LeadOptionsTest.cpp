@@ -12,7 +12,7 @@
 #include <functional>
 #include <map>
 
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/machining/LeadInOutOptionsDlg.h"
 #include "commands/machining/ModifyTechnicsPathCmd.h"
 #include "commands/machining/UxDbMachineEngrave.h"

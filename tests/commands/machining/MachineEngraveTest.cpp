@@ -2,7 +2,7 @@
 // transforms (which carry the path with the contour), array bounds and the contour-only tests.
 #include <functional>
 
-#include "commands/base/LibrarySettings.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "tests/commands/machining/MachiningFixture.h"
 

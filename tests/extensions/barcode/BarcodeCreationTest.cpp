@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "commands/base/KestrixIdentifiers.h"
+#include "commands/base/library/KestrixIdentifiers.h"
 #include "extensions/barcode/BarcodeEntity.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "platform/com/Bstr.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "extensions/barcode/BarcodeRegistry.h"
 #include "extensions/barcode/CodabarBarcode.h"
 #include "extensions/barcode/Code39Barcodes.h"

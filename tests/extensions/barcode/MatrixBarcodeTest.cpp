@@ -7,7 +7,7 @@
 #include <random>
 #include <tuple>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/PointInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "extensions/barcode/BarGeometry.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench/ImageDisplay.h"
-#include "commands/base/CoreGeometryAccess.h"
-#include "commands/formats/EntityItemConversion.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
+#include "commands/formats/model/EntityItemConversion.h"
 #include "core/base/StoredValues.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 #include "extensions/marktext/UxDbMarkText.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <numbers>
 
-#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 #include "extensions/marktext/UxDbMarkText.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"

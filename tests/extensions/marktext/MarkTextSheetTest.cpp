@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/KestrixIdentifiers.h"
+#include "commands/base/library/KestrixIdentifiers.h"
 #include "extensions/marktext/CreateMarkTextCmd.h"
 #include "extensions/marktext/ReplaceTextDlg.h"
 #include "extensions/marktext/TextFileLines.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "commands/base/CoreCalls.h"
+#include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "extensions/marktext/MarkTextFonts.h"

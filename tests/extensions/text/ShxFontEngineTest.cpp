@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 #include "commands/draw/shx/ShxFontFile.h"
 #include "core/interfaces/BezierInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "commands/base/CoreGeometryAccess.h"
+#include "commands/base/geometry/CoreGeometryAccess.h"
 #include "platform/win/DataFolder.h"
 
 namespace shx_font_test {

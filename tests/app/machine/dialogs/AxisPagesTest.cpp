@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <map>
 
-#include "app/machine/CoordSystemManager.h"
 #include "app/machine/Machine.h"
-#include "app/machine/OneAxisCoordSystem.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/CoordSystemManager.h"
+#include "app/machine/coords/OneAxisCoordSystem.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/machine/dialogs/OneAxisPage.h"
 #include "app/machine/dialogs/TwoAxisPage.h"
 #include "platform/win/Clock.h"

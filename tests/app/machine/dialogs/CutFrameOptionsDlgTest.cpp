@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 
 #include "app/machine/Machine.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 

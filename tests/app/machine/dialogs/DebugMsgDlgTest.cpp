@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/machine/Machine.h"
-#include "app/machine/MachineWindows.h"
+#include "app/machine/base/MachineWindows.h"
 #include "app/machine/dialogs/MachineDialogs.h"
 #include "controller/kmx40ls.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"

@@ -6,16 +6,16 @@
 
 #include <QTreeWidget>
 
-#include "app/machine/CoordSystemManager.h"
 #include "app/machine/Machine.h"
-#include "app/machine/MachineSettings.h"
-#include "app/machine/MachineWindows.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/base/MachineSettings.h"
+#include "app/machine/base/MachineWindows.h"
+#include "app/machine/coords/CoordSystemManager.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/machine/dialogs/MachineDialogs.h"
 #include "app/machine/dialogs/SecurityCheckDlg.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/technics/LaserDataApp.h"
-#include "app/technics/OrvaneTechnics.h"
+#include "app/technics/processes/OrvaneTechnics.h"
 #include "shell/widgets/COptionPage.h"
 #include "shell/widgets/CPageTabCtrl.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"

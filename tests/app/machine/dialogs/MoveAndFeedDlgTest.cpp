@@ -3,9 +3,9 @@
 // number changing nothing.
 #include <gtest/gtest.h>
 
-#include "app/machine/CoordSystemManager.h"
 #include "app/machine/Machine.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/CoordSystemManager.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/machine/dialogs/MoveToDlg.h"
 #include "app/machine/dialogs/OutputFeedDlg.h"
 #include "app/technics/LaserDataApp.h"

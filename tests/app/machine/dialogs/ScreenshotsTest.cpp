@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/machine/OneAxisCoordSystem.h"
-#include "app/machine/TwoAxisCoordSystem.h"
+#include "app/machine/coords/OneAxisCoordSystem.h"
+#include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/machine/dialogs/CompanyPage.h"
 #include "app/machine/dialogs/CutFrameOptionsDlg.h"
 #include "app/machine/dialogs/DebugMsgDlg.h"

@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "app/machine/MachineSettings.h"
+#include "app/machine/base/MachineSettings.h"
 #include "platform/com/ErrorInfo.h"
 #include "tests/app/machine/dialogs/MachineDialogsTestSupport.h"
 #include "tests/app/shell/support/ShellTestSupport.h"

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/machine/ControllerProgramWriter.h"
-#include "app/machine/MachineWindows.h"
+#include "app/machine/base/MachineWindows.h"
 #include "app/machine/dialogs/MachineDialogs.h"
+#include "app/machine/output/ControllerProgramWriter.h"
 #include "app/shell/commandtext/CommandTextWriters.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"

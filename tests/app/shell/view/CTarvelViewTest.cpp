@@ -19,8 +19,8 @@
 
 #include "app/shell/frame/WorkControl.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "commands/base/KestrixIdentifiers.h"
-#include "commands/base/KestrixInterfaces.h"
+#include "commands/base/library/KestrixIdentifiers.h"
+#include "commands/base/library/KestrixInterfaces.h"
 #include "core/interfaces/LibraryContracts.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/ErrorInfo.h"

@@ -10,7 +10,7 @@
 
 #include "app/shell/import/ProgramImport.h"
 #include "app/technics/LaserDataApp.h"
-#include "commands/formats/ImportModel.h"
+#include "commands/formats/model/ImportModel.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"

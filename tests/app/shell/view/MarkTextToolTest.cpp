@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/shell/services/ProjectServices.h"
-#include "commands/formats/MarkTextInterface.h"
+#include "commands/formats/model/MarkTextInterface.h"
 #include "core/interfaces/LayerInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/ObjectContracts.h"

@@ -8,8 +8,8 @@
 #include "shell/localisation/ControlNumbers.h"
 #include "shell/settings/IniFile.h"
 
-#include "app/technics/OrvaneTechnics.h"
 #include "app/technics/dialogs/CutDialogs.h"
+#include "app/technics/processes/OrvaneTechnics.h"
 #include "tests/app/technics/dialogs/DialogTestSupport.h"
 
 namespace {

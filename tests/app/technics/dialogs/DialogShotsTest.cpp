@@ -6,15 +6,15 @@
 
 #include <cstdlib>
 
-#include "app/technics/LaserEngraveTechnics.h"
-#include "app/technics/LaserGradeEngraveTechnics.h"
-#include "app/technics/LaserHitPointTechnics.h"
-#include "app/technics/OrvaneTechnics.h"
-#include "app/technics/PenCutTechnics.h"
 #include "app/technics/dialogs/CutDialogs.h"
 #include "app/technics/dialogs/EngraveDialogs.h"
 #include "app/technics/dialogs/HitPointDialogs.h"
 #include "app/technics/dialogs/PenDialogs.h"
+#include "app/technics/processes/LaserEngraveTechnics.h"
+#include "app/technics/processes/LaserGradeEngraveTechnics.h"
+#include "app/technics/processes/LaserHitPointTechnics.h"
+#include "app/technics/processes/OrvaneTechnics.h"
+#include "app/technics/processes/PenCutTechnics.h"
 #include "tests/app/technics/dialogs/DialogTestSupport.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/MachineCoordSystems.h"
-#include "app/technics/Technics.h"
 #include "app/technics/dialogs/TechnicsDialogs.h"
+#include "app/technics/hooks/MachineCoordSystems.h"
+#include "app/technics/processes/Technics.h"
 #include "platform/win/Profile.h"
 #include "shell/localisation/TemplateDialog.h"
 #include "shell/widgets/COptionPage.h"

@@ -1,12 +1,12 @@
 // The layer dialogs of engraving, grade engraving, pen and hit points, and the hit-point page:
 // typed texts against the stored fields and the change flag, per dialog a table.
-#include "app/technics/LaserEngraveTechnics.h"
-#include "app/technics/LaserGradeEngraveTechnics.h"
-#include "app/technics/LaserHitPointTechnics.h"
-#include "app/technics/PenCutTechnics.h"
 #include "app/technics/dialogs/EngraveDialogs.h"
 #include "app/technics/dialogs/HitPointDialogs.h"
 #include "app/technics/dialogs/PenDialogs.h"
+#include "app/technics/processes/LaserEngraveTechnics.h"
+#include "app/technics/processes/LaserGradeEngraveTechnics.h"
+#include "app/technics/processes/LaserHitPointTechnics.h"
+#include "app/technics/processes/PenCutTechnics.h"
 #include "tests/app/technics/dialogs/DialogTestSupport.h"
 
 namespace {

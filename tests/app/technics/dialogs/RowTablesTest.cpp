@@ -1,13 +1,13 @@
 // The tables of the settings pages: the circle speed table of the cut and pen pages and the speed
 // bands of the engrave pages, as the operator adds, modifies and deletes rows, and the check on
 // apply.
-#include "app/technics/LaserEngraveTechnics.h"
-#include "app/technics/LaserGradeEngraveTechnics.h"
-#include "app/technics/OrvaneTechnics.h"
-#include "app/technics/PenCutTechnics.h"
 #include "app/technics/dialogs/CutDialogs.h"
 #include "app/technics/dialogs/EngraveDialogs.h"
 #include "app/technics/dialogs/PenDialogs.h"
+#include "app/technics/processes/LaserEngraveTechnics.h"
+#include "app/technics/processes/LaserGradeEngraveTechnics.h"
+#include "app/technics/processes/OrvaneTechnics.h"
+#include "app/technics/processes/PenCutTechnics.h"
 #include "tests/app/technics/dialogs/DialogTestSupport.h"
 
 namespace {

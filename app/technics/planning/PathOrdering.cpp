@@ -1,0 +1,1474 @@
+#include "app/technics/planning/PathOrdering.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "app/shell/program/ProgramResources.h"
+#include "app/technics/planning/PlanningGeometry.h"
+#include "app/technics/records/OutputDataFile.h"
+#include "commands/base/geometry/ContourQueries.h"
+#include "commands/base/geometry/CurveSmoothing.h"
+#include "platform/ui/ModalRunner.h"
+#include "shell/progress/CProcessingDlg.h"
+#include "shell/progress/ProgressText.h"
+
+namespace technics {
+
+namespace {
+
+constexpr int kCalculatingText = 128;
+constexpr double kBoundsTolerance = 0.1;        // bounds and area of the items
+constexpr double kOutlineTolerance = 0.5;       // the outline a new start is looked for on
+constexpr double kContainmentTolerance = 0.05;  // as the scan lines' point-in-outline test
+constexpr double kClosedGap = 0.01;             // start and end nearer than this: a closed item
+constexpr double kCloseEnough = 0.3;            // the search takes the first entry nearer than this
+constexpr double kFirstCandidateMargin = 0.1;
+constexpr int kManyNodes = 100;       // beyond this, small contours keep their start ...
+constexpr double kSmallArea = 225.0;  // ... when their area is below this
+constexpr double kCornerDegrees = 35.0;
+constexpr double kNoPointDistance = 10000.0;
+constexpr double kFarAway = 1000000.0;  // a start point must be nearer than this
+// Box tolerances of the nesting: tight on the left, where contours of cut parts often share
+// the stock's edge, looser elsewhere.
+constexpr double kNestLeft = 0.001;
+constexpr double kNestOther = 0.01;
+constexpr int kVisitProgressEvery = 80;
+constexpr int kInputProgressEvery = 200;
+constexpr int kNestingProgressEvery = 100;
+constexpr int kMemberLeaf = 256;    // a member of at most this many entry points is one leaf
+constexpr int kLeafSize = 32;       // points per leaf of a larger member
+constexpr int kBucketMembers = 4;   // small members that share a leaf of the index ...
+constexpr int kSmallMember = 2;     // ... of at most this many entry points each
+constexpr int kMovesAhead = 8;      // how far ahead SortByArea asks for the nodes it moves
+constexpr int kNestingAhead = 8;    // how far ahead FindNesting asks for a node's cell
+constexpr size_t kWritesAhead = 8;  // how far ahead WriteNewStarts asks for the items
+// The grid of an index: about this many entry points to a cell, so that a search reads a few
+// cells next to each other; a layer whose points crowd into few cells (the sum over cells of
+// their counts squared above kUnevenGrid times the points) keeps the k-d tree, which adapts.
+constexpr double kEntriesPerCell = 2.0;
+constexpr double kUnevenGrid = 8.0;
+constexpr double kCrowdingAllowance = 64.0;  // a small index is never a crowd
+// Below this many live points the grid stays as it is; above, it is laid anew for the live ones
+// whenever they fall to a quarter of those it was laid for, so that its cells stay about as full
+// late in a layer as early and a search does not cross rows of empty cells.
+constexpr size_t kSmallestRegrid = 64;
+
+kestrix::MachiningStart* StartOf(kestrix::GeoEntity* item) { return dynamic_cast<kestrix::MachiningStart*>(item); }
+
+int16_t AlongLineOf(kestrix::GeoEntity* item) {
+    const kestrix::MachiningStart* start = StartOf(item);
+    return start ? start->alongLine : int16_t{1};
+}
+
+// The candidate's code relative to the item's own direction.
+int16_t RelativeCode(int16_t code, int16_t alongLine) {
+    if (alongLine == 1) return code;
+    return code == kAsStored ? kReversed : kAsStored;
+}
+
+// Areas closer than 0.001 compare equal and keep their order.
+// Areas past what the key holds, and a NaN (an outline with a point that is not a number), sort
+// after every other.
+int64_t QuantisedArea(double area) {
+    const double key = std::floor(area * 1000.0);
+    return key < 9.2e18 ? static_cast<int64_t>(key) : std::numeric_limits<int64_t>::max();
+}
+
+// The cell of a position `at` cells from a grid's origin, clamped to its `count` cells; a
+// position that is not a number goes to the first.
+int CellIndex(double at, int count) { return at >= 0.0 ? static_cast<int>(std::min(at, count - 1.0)) : 0; }
+
+struct NodeBox {
+    double xmin, ymin, xmax, ymax;
+};
+
+bool BoxInside(const NodeBox& a, const NodeBox& d) {
+    return a.xmin >= d.xmin - kNestLeft && a.xmax <= d.xmax + kNestOther && a.ymin >= d.ymin - kNestOther &&
+           a.ymax <= d.ymax + kNestOther;
+}
+
+void ShowImageMessage() {
+    MessageBox(QApplication::activeWindow(), QString::fromStdString(shell::ProgramText(kImageOnlyEngravedText)),
+               QString::fromStdString(shell::ProgramText(kOutputCaption)), MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+double EntryDistance(const ge::Point2d& a, const ge::Point2d& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// ------------------------------------------------------------------------------- entry index
+
+// What a step of the walk reads of the node it takes, copied into the index that offers it: one
+// cache line next to the last step's, where the node, its item and its memberships lie each in
+// a different array in area order. Plain data, so that an index's table of them is not written
+// twice, once empty.
+struct alignas(64) PathOrdering::Stop {
+    // Which candidates the node offers (CandidatesOf).
+    enum Kind : uint8_t {
+        kKeptStart,  // closed, keeps its start: that start, as a new start
+        kOutline,    // closed: the best point of its outline
+        kBothEnds,   // open: its start as stored, its end reversed
+        kStartOnly,  // no start changes: its start as stored
+    };
+    double startX, startY, endX, endY;
+    kestrix::GeoEntity* item;
+    kestrix::MachiningStart* machiningStart;
+    int node;
+    int parent;
+    int16_t alongLine;
+    Kind kind;
+    bool hasChildren;
+
+    ge::Point2d Start() const { return {startX, startY}; }
+    ge::Point2d End() const { return {endX, endY}; }
+};
+
+// The entry points of one list of nodes in a uniform grid, or, when they crowd into few of its
+// cells, in a k-d tree. A point carries the key 2 * (position of its node in the list) + (1 for
+// the end of an open item), so the smallest key is the candidate the plain scan meets first.
+//
+// The grid keeps only the live points, each cell's together, and a search reads the rings of
+// cells around the point searched from until the next ring lies beyond the best found: its cost
+// does not grow with the layer as a tree's depth does, and building it is two counting passes.
+// Points that are not finite never win a search (their distances do not compare), so the grid
+// leaves them out.
+//
+// Each tree node keeps whether any of its members is alive and their smallest key, which lets
+// both searches skip what cannot win. The tree splits members, not points: a member's points go
+// out together, and a member of up to kMemberLeaf points is one leaf. Only a larger member
+// splits its own points further. A layer of thousands of contours of hundreds of points each
+// then needs a node per contour instead of one per few points, and no per-point bookkeeping
+// besides the points themselves. Small members (a kept start, an open item's two ends) share a
+// leaf, up to kBucketMembers of them: a layer of small parts then needs a node per few parts,
+// not two per part.
+//
+// Besides its position in the list, which decides ties, each member has a place: its rank in
+// the grid's cell order or the tree's leaf order, both of which follow the plane. What a walk
+// reads of a member it takes (its Stop, top tree node) is stored by place: one line per step
+// instead of several across arrays in the list's order, which is by area and bears no relation
+// to where the nodes lie, and the members of a cell or leaf next to each other.
+class PathOrdering::EntryIndex {
+public:
+    // members: node positions in list order; entriesOf appends each member's entry points, at
+    // most `capacity` in all, and answers whether they are an open item's start and end.
+    template <class EntriesOf>
+    EntryIndex(std::vector<int> members, size_t capacity, EntriesOf entriesOf) : members_(std::move(members)) {
+        points_.reserve(capacity);
+        firstEntry_.reserve(members_.size() + 1);
+        hasEnd_.assign(members_.size(), 0);
+        for (size_t i = 0; i < members_.size(); ++i) {
+            firstEntry_.push_back(static_cast<int>(points_.size()));
+            hasEnd_[i] = entriesOf(members_, static_cast<int>(i), points_) ? 1 : 0;
+            // No search finds a member whose points are none of them finite: the plain scan must.
+            allFinite_ = allFinite_ && std::any_of(points_.begin() + firstEntry_.back(), points_.end(), IsFinite);
+        }
+        firstEntry_.push_back(static_cast<int>(points_.size()));
+        top_.assign(members_.size(), -1);
+        stops_ = std::make_unique_for_overwrite<Stop[]>(members_.size());
+        placeOf_.assign(members_.size(), -1);
+        gridded_ = PlaceByGrid();
+        if (!gridded_) BuildTree();
+        LayOutByPlace();
+        if (gridded_) {
+            FillGrid();
+        } else {
+            // Children come after their parent in the tree's array.
+            for (size_t node = tree_.size(); node-- > 0;) Refresh(static_cast<int>(node));
+        }
+    }
+
+    const std::vector<int>& Members() const { return members_; }
+    int Count() const { return static_cast<int>(members_.size()); }
+    int PlaceOf(int member) const { return placeOf_[static_cast<size_t>(member)]; }
+    // Whether every member has finite entry points: then an index without live ones has no member
+    // left.
+    bool AllHaveEntries() const { return allHaveEntries_; }
+    const Stop& StopAt(int place) const { return stops_[static_cast<size_t>(place)]; }
+    bool AnyLive() const { return gridded_ ? live_ > 0 : !tree_.empty() && tree_.front().alive != 0; }
+    void SetStop(int place, const Stop& stop) { stops_[static_cast<size_t>(place)] = stop; }
+
+    // A search's answer: the key (-1 for none) and the place of its member.
+    struct Hit {
+        int64_t key = -1;
+        int place = -1;
+    };
+
+    void Remove(int place) {
+        if (gridded_) {
+            RemoveFromGrid(place);
+            return;
+        }
+        int node = top_[static_cast<size_t>(place)];
+        if (node < 0) return;
+        TreeNode& top = tree_[static_cast<size_t>(node)];
+        if (top.shared) {
+            if (placeAlive_[static_cast<size_t>(place)] == 0) return;
+            placeAlive_[static_cast<size_t>(place)] = 0;
+            if (!Refresh(node)) return;
+        } else {
+            if (top.alive == 0) return;
+            // Below the member's top nothing is searched any more: its nodes keep their counts.
+            top.alive = 0;
+            top.minMember = kNoMember;
+        }
+        // A node that reads as it did leaves its ancestors as they were: most removals change
+        // the few nodes next to the leaf, and the walk up would read a sibling at every level.
+        for (node = tree_[static_cast<size_t>(node)].parent; node >= 0 && Refresh(node);
+             node = tree_[static_cast<size_t>(node)].parent) {}
+    }
+
+    // The smallest key of a live entry nearer than `radius`; key -1 when none is.
+    Hit FirstWithin(const ge::Point2d& from, double radius) const {
+        Hit hit;
+        int64_t& best = hit.key;
+        if (gridded_) {
+            ForEachCellWithin(
+                from, [&] { return radius + kSlack; },
+                [&](const GridSlot& slot) {
+                    if ((best < 0 || slot.key < best) && EntryDistance(from, slot.Point()) < radius)
+                        best = slot.key, hit.place = slot.place;
+                });
+            return hit;
+        }
+        if (tree_.empty()) return hit;
+        const double reach = (radius + kSlack) * (radius + kSlack);
+        Stack stack;
+        stack.Push(0);
+        while (!stack.Empty()) {
+            const int at = stack.Pop();
+            const TreeNode& node = tree_[static_cast<size_t>(at)];
+            if (node.alive == 0 || (best >= 0 && 2 * static_cast<int64_t>(node.minMember) >= best) ||
+                BoxDistanceSquared(node.box, from) > reach)
+                continue;
+            if (node.IsLeaf()) {
+                ForEachLiveEntry(node, [&](const ge::Point2d& p, int64_t key, int place) {
+                    if ((best < 0 || key < best) && EntryDistance(from, p) < radius) best = key, hit.place = place;
+                });
+                continue;
+            }
+            stack.Push(node.right);
+            stack.Push(at + 1);
+        }
+        return hit;
+    }
+
+    // The least distance of a live entry, ties to the smallest key; key -1 when none is alive.
+    std::pair<double, Hit> Nearest(const ge::Point2d& from) const {
+        double bestDistance = std::numeric_limits<double>::infinity();
+        Hit hit;
+        int64_t& bestKey = hit.key;
+        if (gridded_) {
+            ForEachCellWithin(
+                from, [&] { return bestDistance * (1.0 + kSlack) + kSlack; },
+                [&](const GridSlot& slot) {
+                    const double d = EntryDistance(from, slot.Point());
+                    if (!(d < bestDistance || (d == bestDistance && slot.key < bestKey))) return;
+                    bestDistance = d, bestKey = slot.key, hit.place = slot.place;
+                    // The walk reads the winner's Stop next, a line that a large layer's walk
+                    // finds only in memory: asked for as soon as a point leads, it mostly
+                    // arrives while the rest of the search goes on.
+                    __builtin_prefetch(&stops_[static_cast<size_t>(slot.place)]);
+                });
+            return {bestDistance, hit};
+        }
+        if (tree_.empty()) return {bestDistance, hit};
+        Stack stack;
+        stack.Push(0);
+        while (!stack.Empty()) {
+            const int at = stack.Pop();
+            const TreeNode& node = tree_[static_cast<size_t>(at)];
+            if (node.alive == 0) continue;
+            const double reach = bestDistance * (1.0 + kSlack) + kSlack;
+            if (BoxDistanceSquared(node.box, from) > reach * reach) continue;
+            if (node.IsLeaf()) {
+                ForEachLiveEntry(node, [&](const ge::Point2d& p, int64_t key, int place) {
+                    const double d = EntryDistance(from, p);
+                    if (d < bestDistance || (d == bestDistance && key < bestKey))
+                        bestDistance = d, bestKey = key, hit.place = place;
+                });
+                continue;
+            }
+            const bool leftFirst = BoxDistanceSquared(tree_[static_cast<size_t>(at) + 1].box, from) <=
+                                   BoxDistanceSquared(tree_[static_cast<size_t>(node.right)].box, from);
+            stack.Push(leftFirst ? node.right : at + 1);
+            stack.Push(leftFirst ? at + 1 : node.right);
+        }
+        return {bestDistance, hit};
+    }
+
+private:
+    // Box distances are lower bounds up to rounding: a box is passed over only when it is
+    // clearly farther, so that an entry at the very distance of the best still competes.
+    static constexpr double kSlack = 1e-9;
+    static constexpr int kNoMember = std::numeric_limits<int>::max();
+
+    // The nodes still to visit in a search. Both splits are at the median, so the members' levels
+    // and a large member's own levels are each no deeper than the bits of an int, and a
+    // depth-first walk holds at most one node per level plus one: a fixed array, not an
+    // allocation per search.
+    class Stack {
+    public:
+        void Push(int node) { nodes_[size_++] = node; }
+        int Pop() { return nodes_[--size_]; }
+        bool Empty() const { return size_ == 0; }
+
+    private:
+        std::array<int, 128> nodes_;
+        size_t size_ = 0;
+    };
+
+    struct Box {
+        double xmin = std::numeric_limits<double>::infinity(), ymin = xmin, xmax = -xmin, ymax = -xmin;
+        void Add(const Box& other) {
+            xmin = std::min(xmin, other.xmin), xmax = std::max(xmax, other.xmax);
+            ymin = std::min(ymin, other.ymin), ymax = std::max(ymax, other.ymax);
+        }
+    };
+
+    // A member's box centre, only to shape the tree: floats, so that a large layer's members
+    // fit the cache the splits work in.
+    struct MemberCentre {
+        float x, y;
+        int member;
+    };
+
+    // ------------------------------------------------------------------------------ grid
+
+    // Square cells of `size` from (x0, y0), columns by rows; a point beyond them goes to the
+    // nearest cell, a point that is not a number to the first.
+    struct GridFrame {
+        double x0 = 0.0, y0 = 0.0, size = 1.0;
+        int columns = 1, rows = 1;
+        // Rounding in Column and Row may put a point an ulp beyond its cell's edge: the gaps
+        // are shortened by this much, so that they stay below every distance into the cell. The
+        // one cell of a frame without extent holds its points wherever they lie: no gap counts.
+        double margin = std::numeric_limits<double>::infinity();
+
+        int Column(double x) const { return CellIndex((x - x0) / size, columns); }
+        int Row(double y) const { return CellIndex((y - y0) / size, rows); }
+        int CellOf(double x, double y) const { return Row(y) * columns + Column(x); }
+        int Cells() const { return columns * rows; }
+        // How far `at` lies from the band of cells `index` along one axis (lo the axis origin).
+        double Gap(double at, double lo, int index) const {
+            const double begin = lo + index * size, end = begin + size;
+            return std::max({begin - at, 0.0, at - end}) - margin;
+        }
+        double GapX(double x, int column) const { return Gap(x, x0, column); }
+        double GapY(double y, int row) const { return Gap(y, y0, row); }
+
+        // Cells of about kEntriesPerCell of `count` points spread over `box`; one cell when the
+        // box has no extent or none that a double holds.
+        static GridFrame For(const Box& box, size_t count) {
+            GridFrame frame;
+            if (count == 0) return frame;
+            const double w = box.xmax - box.xmin, h = box.ymax - box.ymin;
+            const double n = static_cast<double>(count);
+            const double size = std::max(std::sqrt(w * h * kEntriesPerCell / n), std::max(w, h) * kEntriesPerCell / n);
+            if (!std::isfinite(size) || !(size > 0.0)) return frame;
+            frame.x0 = box.xmin, frame.y0 = box.ymin, frame.size = size;
+            // At most about three cells per kEntriesPerCell points (a thin strip of them).
+            frame.columns = static_cast<int>(std::min(w / size, n)) + 1;
+            frame.rows = static_cast<int>(std::min(h / size, n)) + 1;
+            frame.margin = 1e-9 * (std::fabs(box.xmin) + std::fabs(box.ymin) + w + h + size);
+            return frame;
+        }
+    };
+
+    // A live point in its cell: where it is, its key and its member's place.
+    struct GridSlot {
+        double x, y;
+        int32_t key;  // 2 * member + end, as the tree's keys
+        int32_t place;
+        ge::Point2d Point() const { return {x, y}; }
+    };
+
+    static bool IsFinite(const ge::Point2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+    // Places the members by the cell of their first finite point, in list order within a cell,
+    // those without one after; false, with nothing placed, when the points crowd into few cells.
+    bool PlaceByGrid() {
+        Box box;
+        size_t finite = 0;
+        for (const ge::Point2d& p : points_) {
+            if (!IsFinite(p)) continue;
+            box.Add({p.x, p.y, p.x, p.y});
+            ++finite;
+        }
+        frame_ = GridFrame::For(box, finite);
+        const auto cells = static_cast<size_t>(frame_.Cells());
+        std::vector<int> count(cells + 1, 0);
+        for (const ge::Point2d& p : points_) {
+            if (IsFinite(p)) ++count[static_cast<size_t>(frame_.CellOf(p.x, p.y))];
+        }
+        double crowding = 0.0;
+        for (const int c : count) crowding += static_cast<double>(c) * c;
+        if (crowding > kUnevenGrid * static_cast<double>(finite) + kCrowdingAllowance) return false;
+        // Counted again by member, each under its first finite point's cell.
+        std::vector<int> cellOf(members_.size(), -1);
+        std::fill(count.begin(), count.end(), 0);
+        for (size_t m = 0; m < members_.size(); ++m) {
+            if (firstEntry_[m] == firstEntry_[m + 1]) continue;
+            int cell = static_cast<int>(cells);
+            for (int e = firstEntry_[m]; e < firstEntry_[m + 1]; ++e) {
+                const ge::Point2d& p = points_[static_cast<size_t>(e)];
+                if (IsFinite(p)) {
+                    cell = frame_.CellOf(p.x, p.y);
+                    break;
+                }
+            }
+            cellOf[m] = cell;
+            ++count[static_cast<size_t>(cell)];
+        }
+        int next = 0;
+        for (int& c : count) next += std::exchange(c, next);
+        for (size_t m = 0; m < members_.size(); ++m) {
+            if (cellOf[m] >= 0) placeOf_[m] = count[static_cast<size_t>(cellOf[m])]++;
+        }
+        return true;
+    }
+
+    // The points by place, laid out: the live ones into their cells.
+    void FillGrid() {
+        slotOf_.assign(points_.size(), -1);
+        std::vector<int> cellOfEntry(points_.size(), -1);
+        cellStart_.assign(static_cast<size_t>(frame_.Cells()) + 1, 0);
+        for (size_t e = 0; e < points_.size(); ++e) {
+            if (!IsFinite(points_[e])) continue;
+            cellOfEntry[e] = frame_.CellOf(points_[e].x, points_[e].y);
+            ++cellStart_[static_cast<size_t>(cellOfEntry[e]) + 1];
+        }
+        for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+        live_ = static_cast<size_t>(cellStart_.back());
+        laidFor_ = live_;
+        slots_.resize(live_);
+        slotEntry_.resize(live_);
+        cellLive_.assign(static_cast<size_t>(frame_.Cells()), 0);
+        for (size_t p = 0; p + 1 < firstEntry_.size(); ++p) {
+            const int64_t key = 2 * static_cast<int64_t>(placeMember_[p]);
+            for (int e = firstEntry_[p]; e < firstEntry_[p + 1]; ++e) {
+                const int cell = cellOfEntry[static_cast<size_t>(e)];
+                if (cell < 0) continue;
+                const int slot = cellStart_[static_cast<size_t>(cell)] + cellLive_[static_cast<size_t>(cell)]++;
+                const ge::Point2d& point = points_[static_cast<size_t>(e)];
+                const int32_t end = hasEnd_[p] && e > firstEntry_[p] ? 1 : 0;
+                slots_[static_cast<size_t>(slot)] = {point.x, point.y, static_cast<int32_t>(key) + end,
+                                                     static_cast<int32_t>(p)};
+                slotEntry_[static_cast<size_t>(slot)] = e;
+                slotOf_[static_cast<size_t>(e)] = slot;
+            }
+        }
+    }
+
+    // Lays the grid anew for the live points: a frame for their box, each cell's together.
+    void Regrid() {
+        Box box;
+        ForEachLiveSlot([&](const GridSlot& slot, int) { box.Add({slot.x, slot.y, slot.x, slot.y}); });
+        const GridFrame frame = GridFrame::For(box, live_);
+        std::vector<int> start(static_cast<size_t>(frame.Cells()) + 1, 0);
+        ForEachLiveSlot(
+            [&](const GridSlot& slot, int) { ++start[static_cast<size_t>(frame.CellOf(slot.x, slot.y)) + 1]; });
+        for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+        std::vector<GridSlot> laid(live_);
+        std::vector<int> entries(live_);
+        std::vector<int> filled(static_cast<size_t>(frame.Cells()), 0);
+        ForEachLiveSlot([&](const GridSlot& slot, int s) {
+            const auto cell = static_cast<size_t>(frame.CellOf(slot.x, slot.y));
+            const auto to = static_cast<size_t>(start[cell] + filled[cell]++);
+            laid[to] = slot;
+            entries[to] = slotEntry_[static_cast<size_t>(s)];
+            slotOf_[static_cast<size_t>(entries[to])] = static_cast<int>(to);
+        });
+        frame_ = frame;
+        slots_ = std::move(laid);
+        slotEntry_ = std::move(entries);
+        cellStart_ = std::move(start);
+        cellLive_ = std::move(filled);
+        laidFor_ = live_;
+    }
+
+    template <class Visit>
+    void ForEachLiveSlot(Visit visit) const {
+        for (size_t c = 0; c < cellLive_.size(); ++c) {
+            for (int s = cellStart_[c]; s < cellStart_[c] + cellLive_[c]; ++s) visit(slots_[static_cast<size_t>(s)], s);
+        }
+    }
+
+    // A cell keeps its live slots first: a removed one changes places with the cell's last live.
+    void RemoveFromGrid(int place) {
+        const auto p = static_cast<size_t>(place);
+        if (placeAlive_[p] == 0) return;
+        placeAlive_[p] = 0;
+        for (int e = firstEntry_[p]; e < firstEntry_[p + 1]; ++e) {
+            const int slot = slotOf_[static_cast<size_t>(e)];
+            if (slot < 0) continue;
+            const GridSlot& gone = slots_[static_cast<size_t>(slot)];
+            const auto cell = static_cast<size_t>(frame_.CellOf(gone.x, gone.y));
+            const int last = cellStart_[cell] + --cellLive_[cell];
+            slots_[static_cast<size_t>(slot)] = slots_[static_cast<size_t>(last)];
+            slotEntry_[static_cast<size_t>(slot)] = slotEntry_[static_cast<size_t>(last)];
+            slotOf_[static_cast<size_t>(slotEntry_[static_cast<size_t>(slot)])] = slot;
+            slotOf_[static_cast<size_t>(e)] = -1;
+            --live_;
+        }
+        if (live_ >= kSmallestRegrid && 4 * live_ < laidFor_) Regrid();
+    }
+
+    // Calls visit(slot) for the live slots of every cell that may hold a point nearer than
+    // reach(), ring by ring around the cell of `from`; reach() may shrink as the visits go. A
+    // ring stops the search when every cell from it outwards lies beyond reach: such a cell is
+    // as far along one axis as the ring's side and at least as far along the other as the cell
+    // of `from` (which counts when `from` lies outside the grid).
+    template <class Reach, class Visit>
+    void ForEachCellWithin(const ge::Point2d& from, Reach reach, Visit visit) const {
+        if (live_ == 0 || !IsFinite(from)) return;
+        const int cx = frame_.Column(from.x), cy = frame_.Row(from.y);
+        const auto visitCell = [&](int column, int row) {
+            const auto cell = static_cast<size_t>(row * frame_.columns + column);
+            if (cellLive_[cell] == 0) return;
+            const double dx = std::max(frame_.GapX(from.x, column), 0.0), dy = std::max(frame_.GapY(from.y, row), 0.0);
+            const double r = reach();
+            if (dx * dx + dy * dy > r * r) return;
+            for (int s = cellStart_[cell]; s < cellStart_[cell] + cellLive_[cell]; ++s)
+                visit(slots_[static_cast<size_t>(s)]);
+        };
+        visitCell(cx, cy);
+        const double nearX = std::max(frame_.GapX(from.x, cx), 0.0), nearY = std::max(frame_.GapY(from.y, cy), 0.0);
+        for (int r = 1;; ++r) {
+            const int left = cx - r, right = cx + r, top = cy - r, bottom = cy + r;
+            const bool hasLeft = left >= 0, hasRight = right < frame_.columns;
+            const bool hasTop = top >= 0, hasBottom = bottom < frame_.rows;
+            if (!hasLeft && !hasRight && !hasTop && !hasBottom) return;
+            constexpr double kBeyond = std::numeric_limits<double>::infinity();
+            const double gapX = std::max(std::min(hasLeft ? frame_.GapX(from.x, left) : kBeyond,
+                                                  hasRight ? frame_.GapX(from.x, right) : kBeyond),
+                                         0.0);
+            const double gapY = std::max(std::min(hasTop ? frame_.GapY(from.y, top) : kBeyond,
+                                                  hasBottom ? frame_.GapY(from.y, bottom) : kBeyond),
+                                         0.0);
+            const double reach2 = reach() * reach();
+            if (gapX * gapX + nearY * nearY > reach2 && nearX * nearX + gapY * gapY > reach2) return;
+            const int c0 = std::max(left, 0), c1 = std::min(right, frame_.columns - 1);
+            if (hasTop) {
+                for (int c = c0; c <= c1; ++c) visitCell(c, top);
+            }
+            if (hasBottom) {
+                for (int c = c0; c <= c1; ++c) visitCell(c, bottom);
+            }
+            const int r0 = std::max(top + 1, 0), r1 = std::min(bottom - 1, frame_.rows - 1);
+            if (hasLeft) {
+                for (int row = r0; row <= r1; ++row) visitCell(left, row);
+            }
+            if (hasRight) {
+                for (int row = r0; row <= r1; ++row) visitCell(right, row);
+            }
+        }
+    }
+
+    // ------------------------------------------------------------------------------ tree
+
+    void BuildTree() {
+        std::vector<MemberCentre> order;
+        order.reserve(members_.size());
+        for (size_t i = 0; i < members_.size(); ++i) {
+            if (firstEntry_[i] == firstEntry_[i + 1]) continue;
+            const Box box = BoxOf(firstEntry_[i], firstEntry_[i + 1]);
+            order.push_back({RoughCentre(box.xmin, box.xmax), RoughCentre(box.ymin, box.ymax), static_cast<int>(i)});
+        }
+        tree_.reserve(2 * order.size());
+        if (!order.empty()) BuildMembers(order, 0, static_cast<int>(order.size()), -1);
+    }
+
+    // An empty box (a point with a NaN) counts as at 0: the splits need an order.
+    static float RoughCentre(double lo, double hi) {
+        const double centre = lo / 2.0 + hi / 2.0;
+        return std::isfinite(centre) ? static_cast<float>(centre) : 0.0f;
+    }
+
+    // A leaf holds the slots [lo, hi) of one member. The array is depth first, so an inner node's
+    // left child is the node after it; without its index and with the smallest key kept as its
+    // member, a node fills one cache line.
+    struct TreeNode {
+        Box box;
+        int lo = 0, hi = 0, right = -1, parent = -1, member = -1;
+        int place = -1;             // the member's place
+        int minMember = kNoMember;  // the live member of the smallest key
+        uint8_t alive = 0;
+        uint8_t hasEnd = 0;  // an open item's leaf: its second slot is the item's end
+        uint8_t shared = 0;  // a leaf of small members: [lo, hi) are their places
+        bool IsLeaf() const { return right < 0; }
+    };
+
+    // Calls visit(point, key, place) for each entry of a leaf whose member is alive.
+    template <class Visit>
+    void ForEachLiveEntry(const TreeNode& leaf, Visit visit) const {
+        if (!leaf.shared) {
+            for (int slot = leaf.lo; slot < leaf.hi; ++slot)
+                visit(points_[static_cast<size_t>(slot)], KeyOf(leaf, slot), leaf.place);
+            return;
+        }
+        for (int place = leaf.lo; place < leaf.hi; ++place) {
+            const auto p = static_cast<size_t>(place);
+            if (placeAlive_[p] == 0) continue;
+            const int first = firstEntry_[p], last = firstEntry_[p + 1];
+            const int64_t key = 2 * static_cast<int64_t>(placeMember_[p]);
+            for (int slot = first; slot < last; ++slot)
+                visit(points_[static_cast<size_t>(slot)], key + (hasEnd_[p] && slot > first ? 1 : 0), place);
+        }
+    }
+
+    // Squared, against a squared reach: a search weighs tens of boxes per step, and a root per
+    // box was most of its time. The reach carries kSlack, far above the squares' rounding.
+    static double BoxDistanceSquared(const Box& box, const ge::Point2d& p) {
+        const double dx = std::max({box.xmin - p.x, 0.0, p.x - box.xmax});
+        const double dy = std::max({box.ymin - p.y, 0.0, p.y - box.ymax});
+        return dx * dx + dy * dy;
+    }
+
+    Box BoxOf(int lo, int hi) const {
+        Box box;
+        for (int slot = lo; slot < hi; ++slot) {
+            const ge::Point2d& p = points_[static_cast<size_t>(slot)];
+            box.Add({p.x, p.y, p.x, p.y});
+        }
+        return box;
+    }
+
+    // An open item's points are its start and its end, in that order, and only a member of more
+    // than kMemberLeaf points is reordered within itself: the slot tells the end.
+    static int64_t KeyOf(const TreeNode& node, int slot) {
+        return 2 * static_cast<int64_t>(node.member) + (node.hasEnd && slot > node.lo ? 1 : 0);
+    }
+
+    int NewNode(const Box& box, int lo, int hi, int parent, int member) {
+        TreeNode node;
+        node.box = box, node.lo = lo, node.hi = hi, node.parent = parent, node.member = member;
+        node.place = member < 0 ? -1 : placeOf_[static_cast<size_t>(member)];
+        tree_.push_back(node);
+        return static_cast<int>(tree_.size()) - 1;
+    }
+
+    // The members order[lo, hi), split at the median of their boxes' centres along the wider side
+    // of the centres. Each member's centre travels with it: the splits then read their range in
+    // order instead of reaching into a table by member at every comparison.
+    int BuildMembers(std::vector<MemberCentre>& order, int lo, int hi, int parent) {
+        if (AllSmall(order, lo, hi)) {
+            const int index = NewNode(Box(), lo, hi, parent, -1);
+            tree_[static_cast<size_t>(index)].shared = 1;
+            for (int i = lo; i < hi; ++i) {
+                placeOf_[static_cast<size_t>(order[static_cast<size_t>(i)].member)] = i;
+                top_[static_cast<size_t>(i)] = index;
+            }
+            return index;
+        }
+        if (hi - lo == 1) {
+            const int member = order[static_cast<size_t>(lo)].member;
+            const int first = firstEntry_[static_cast<size_t>(member)],
+                      last = firstEntry_[static_cast<size_t>(member) + 1];
+            // The leaves come in order: the member's place is its position in `order`.
+            placeOf_[static_cast<size_t>(member)] = lo;
+            const int top =
+                BuildPoints(member, hasEnd_[static_cast<size_t>(member)], BoxOf(first, last), first, last, parent);
+            top_[static_cast<size_t>(lo)] = top;
+            return top;
+        }
+        // The inner boxes are left to the first Refresh.
+        const int index = NewNode(Box(), 0, 0, parent, -1);
+        float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+        for (int i = lo; i < hi; ++i) {
+            const MemberCentre& m = order[static_cast<size_t>(i)];
+            x0 = std::min(x0, m.x), x1 = std::max(x1, m.x), y0 = std::min(y0, m.y), y1 = std::max(y1, m.y);
+        }
+        const bool alongX = x1 - x0 >= y1 - y0;
+        const int mid = lo + (hi - lo) / 2;
+        std::nth_element(
+            order.begin() + lo, order.begin() + mid, order.begin() + hi,
+            [alongX](const MemberCentre& a, const MemberCentre& b) { return alongX ? a.x < b.x : a.y < b.y; });
+        BuildMembers(order, lo, mid, index);
+        tree_[static_cast<size_t>(index)].right = BuildMembers(order, mid, hi, index);
+        return index;
+    }
+
+    bool AllSmall(const std::vector<MemberCentre>& order, int lo, int hi) const {
+        if (hi - lo > kBucketMembers) return false;
+        for (int i = lo; i < hi; ++i) {
+            const auto m = static_cast<size_t>(order[static_cast<size_t>(i)].member);
+            if (firstEntry_[m + 1] - firstEntry_[m] > kSmallMember) return false;
+        }
+        return true;
+    }
+
+    // Lays the points out in the order of the places, members without entry points last (only
+    // the plain scan finds them), and turns the per-member tables into per-place ones: a leaf of
+    // small members then reads one run of each.
+    void LayOutByPlace() {
+        const size_t count = members_.size();
+        size_t place = 0;
+        for (const int p : placeOf_) place += p >= 0 ? 1 : 0;
+        allHaveEntries_ = place == count && allFinite_;
+        for (int& p : placeOf_) {
+            if (p < 0) p = static_cast<int>(place++);
+        }
+        placeMember_.assign(count, 0);
+        for (size_t m = 0; m < count; ++m) placeMember_[static_cast<size_t>(placeOf_[m])] = static_cast<int>(m);
+        std::vector<ge::Point2d> laid;
+        laid.reserve(points_.size());
+        std::vector<int> firstByPlace(count + 1);
+        std::vector<int8_t> hasEndByPlace(count);
+        std::vector<int> shift(count);
+        for (size_t p = 0; p < count; ++p) {
+            const auto m = static_cast<size_t>(placeMember_[p]);
+            firstByPlace[p] = static_cast<int>(laid.size());
+            shift[p] = firstByPlace[p] - firstEntry_[m];
+            hasEndByPlace[p] = hasEnd_[m];
+            laid.insert(laid.end(), points_.begin() + firstEntry_[m], points_.begin() + firstEntry_[m + 1]);
+        }
+        firstByPlace[count] = static_cast<int>(laid.size());
+        for (TreeNode& node : tree_) {
+            if (node.shared || node.place < 0) continue;
+            node.lo += shift[static_cast<size_t>(node.place)], node.hi += shift[static_cast<size_t>(node.place)];
+        }
+        points_ = std::move(laid);
+        firstEntry_ = std::move(firstByPlace);
+        hasEnd_ = std::move(hasEndByPlace);
+        placeAlive_.assign(count, 1);
+    }
+
+    // The slots [lo, hi) of one member, split at the median point while more than a leaf's worth.
+    int BuildPoints(int member, uint8_t hasEnd, const Box& box, int lo, int hi, int parent) {
+        const int index = NewNode(box, lo, hi, parent, member);
+        tree_[static_cast<size_t>(index)].hasEnd = hasEnd;
+        if (hi - lo <= (parent >= 0 && tree_[static_cast<size_t>(parent)].member == member ? kLeafSize : kMemberLeaf))
+            return index;
+        const bool alongX = box.xmax - box.xmin >= box.ymax - box.ymin;
+        const int mid = lo + (hi - lo) / 2;
+        std::nth_element(points_.begin() + lo, points_.begin() + mid, points_.begin() + hi,
+                         [&](const ge::Point2d& a, const ge::Point2d& b) { return alongX ? a.x < b.x : a.y < b.y; });
+        BuildPoints(member, hasEnd, BoxOf(lo, mid), lo, mid, index);
+        tree_[static_cast<size_t>(index)].right = BuildPoints(member, hasEnd, BoxOf(mid, hi), mid, hi, index);
+        return index;
+    }
+
+    // A leaf is alive until its member goes (Remove); an inner node while a child is, and its box
+    // shrinks to its live children's. Late in a layer the few live entries lie far apart, and
+    // boxes that still held the taken ones would send each search into most of the tree.
+    // True when the node reads differently after.
+    bool Refresh(int index) {
+        TreeNode& node = tree_[static_cast<size_t>(index)];
+        const TreeNode before = node;
+        if (node.shared) {
+            node.alive = 0, node.minMember = kNoMember, node.box = Box();
+            for (int place = node.lo; place < node.hi; ++place) {
+                const auto p = static_cast<size_t>(place);
+                if (placeAlive_[p] == 0) continue;
+                node.alive = 1;
+                node.minMember = std::min(node.minMember, placeMember_[p]);
+                node.box.Add(BoxOf(firstEntry_[p], firstEntry_[p + 1]));
+            }
+            return Differs(before, node);
+        }
+        if (node.IsLeaf()) {
+            node.alive = 1;
+            node.minMember = node.member;
+            return Differs(before, node);
+        }
+        const TreeNode& left = tree_[static_cast<size_t>(index) + 1];
+        const TreeNode& right = tree_[static_cast<size_t>(node.right)];
+        node.alive = left.alive | right.alive;
+        node.minMember = std::min(left.minMember, right.minMember);
+        node.box = Box();
+        if (left.alive != 0) node.box.Add(left.box);
+        if (right.alive != 0) node.box.Add(right.box);
+        return Differs(before, node);
+    }
+
+    static bool Differs(const TreeNode& a, const TreeNode& b) {
+        return a.alive != b.alive || a.minMember != b.minMember || a.box.xmin != b.box.xmin ||
+               a.box.ymin != b.box.ymin || a.box.xmax != b.box.xmax || a.box.ymax != b.box.ymax;
+    }
+
+    std::vector<int> members_;
+    // The tables below go by member while the tree is built, by place after (LayOutByPlace).
+    std::vector<ge::Point2d> points_;  // per member its entry points; a large member's in tree order
+    std::vector<int> firstEntry_;      // per member, its first slot; one more at the end
+    std::vector<int8_t> hasEnd_;       // per member: its second point is an open item's end
+    std::vector<int> top_;             // per place, its member's highest tree node; -1 without points
+    std::vector<int> placeOf_;         // per member, its place
+    std::vector<int> placeMember_;     // per place, its member
+    std::vector<uint8_t> placeAlive_;  // per place: not removed (read in shared leaves)
+    std::unique_ptr<Stop[]> stops_;    // per place; each set by SetStop
+    bool allHaveEntries_ = true;
+    bool allFinite_ = true;  // every member has a finite entry point
+    std::vector<TreeNode> tree_;
+    // The grid, when the points spread evenly enough for one (gridded_).
+    bool gridded_ = false;
+    GridFrame frame_;
+    std::vector<GridSlot> slots_;  // each cell's slots together, its live ones first
+    std::vector<int> slotEntry_;   // per slot, its point's slot in points_
+    std::vector<int> slotOf_;      // per point, its slot; -1 when removed or not finite
+    std::vector<int> cellStart_;   // per cell, its first slot; one more at the end
+    std::vector<int> cellLive_;    // per cell, its live slots
+    size_t live_ = 0;              // live slots in all
+    size_t laidFor_ = 0;           // live slots when the grid was last laid
+};
+
+// One call of the visit: the nodes of a band, or of a group (the nodes directly inside a parent
+// and the parent itself), and the node taken whose inner contours are being finished.
+struct PathOrdering::Frame {
+    Frame(EntryIndex* frameIndex, int frameGroup) : index(frameIndex), group(frameGroup) {}
+
+    EntryIndex* index = nullptr;
+    int group = -1;  // the group's parent; -1 for a band
+    int rounds = 0;
+    bool pending = false;
+    EntryChoice choice;
+    // The chosen node's Stop and place in `index`.
+    const Stop* stop = nullptr;
+    int place = -1;
+};
+
+// ------------------------------------------------------------------------------------- build
+
+PathOrdering::PathOrdering() = default;
+PathOrdering::~PathOrdering() = default;
+
+void PathOrdering::Build(const kestrix::GeoEntityList& items) {
+    std::vector<kestrix::GeoEntity*> pointers;
+    pointers.reserve(items.size());
+    for (const auto& item : items) pointers.push_back(item.get());
+    Build(pointers);
+}
+
+const ge::Polyline2d* PathOrdering::OutlineOf(kestrix::GeoEntity& item, double tolerance,
+                                              std::vector<std::unique_ptr<ge::Polyline2d>>& made) {
+    // Read where it is: a layer's polylines hold millions of points, and copies of them were
+    // most of what the ordering asked of the heap and gave back at its end.
+    if (const ge::Polyline2d* own = PolylineOfItem(item)) return own;
+    kestrix::DiscretizeOptions options;
+    options.tolerance = tolerance;
+    kestrix::CurveList curves;
+    item.ToPolylines(options, curves);
+    if (curves.size() != 1 || !dynamic_cast<ge::Polyline2d*>(curves.front().get())) return nullptr;
+    made.emplace_back(static_cast<ge::Polyline2d*>(curves.front().release()));
+    return made.back().get();
+}
+
+void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
+    items_ = items;
+    nodes_.clear();
+    madeOutlines_.clear();
+    nodes_.reserve(items.size());
+    minY = 100000.0;
+    maxY = -100000.0;
+    bool imageShown = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        kestrix::GeoEntity* item = items[i];
+        if (item->itemKind != kestrix::kGeoCurveItem && item->itemKind != kestrix::kGeoVertexListItem) {
+            // Only an engrave layer can take an image; the rest of the layer is still cut.
+            if (!imageShown) ShowImageMessage();
+            imageShown = true;
+            continue;
+        }
+        PathNode node;
+        item->Analyse(kBoundsTolerance);
+        node.outline = OutlineOf(*item, kOutlineTolerance, madeOutlines_);
+        node.itemIndex = static_cast<int>(i);
+        node.xmin = item->xMin, node.xmax = item->xMax, node.ymin = item->yMin, node.ymax = item->yMax;
+        node.area = std::fabs(item->enclosedArea);
+        minY = std::min(minY, node.ymin);
+        maxY = std::max(maxY, node.ymax);
+        ge::Point2d first, last;
+        if (auto* list = dynamic_cast<kestrix::GeoVertexListEntity*>(item)) {
+            if (!list->vertices.empty()) {
+                first = {list->vertices.front().x, list->vertices.front().y};
+                last = {list->vertices.back().x, list->vertices.back().y};
+            }
+        } else if (auto* curve = dynamic_cast<kestrix::GeoCurveEntity*>(item); curve && curve->geoCurve) {
+            first = curve->geoCurve->startPoint();
+            last = curve->geoCurve->endPoint();
+        }
+        node.machiningStart = StartOf(item);
+        node.alongLine = AlongLineOf(item);
+        const bool forward = node.alongLine == 1;
+        node.start = forward ? first : last;
+        node.end = forward ? last : first;
+        nodes_.push_back(std::move(node));
+    }
+}
+
+// ------------------------------------------------------------------------------------- order
+
+int PathOrdering::Order(std::vector<kestrix::GeoEntity*>& outItems, std::vector<int16_t>& outDirections) {
+    outItems_ = &outItems;
+    outDirections_ = &outDirections;
+    outItems.clear();
+    outDirections.clear();
+    // One block each: grown an item at a time, a large layer's lists would be copied a dozen
+    // times, the last copies into fresh pages.
+    outItems.reserve(nodes_.size());
+    outDirections.reserve(nodes_.size());
+    cancelled_ = false;
+    if (::g_ResourceManager) {
+        dialog_ = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
+        if (dialog_->Create()) dialog_->show();
+        Progress(0, 1);
+    }
+    if (mode == 0) {
+        OrderAsInput();
+    } else {
+        newStarts_.reserve(nodes_.size());
+        OrderNearest();
+        WriteNewStarts();
+    }
+    if (nestFlags) FillNestingFlags();
+    dialog_.reset();
+    return cancelled_ ? 0 : 1;
+}
+
+bool PathOrdering::Progress(int counter, int every) {
+    if (!dialog_) return !cancelled_;
+    if (counter % every == 0) {
+        dialog_->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), counter / every);
+        dialog_->Pump();
+    }
+    if (dialog_->m_cancel) cancelled_ = true;
+    return !cancelled_;
+}
+
+void PathOrdering::OrderAsInput() {
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        if (!Progress(static_cast<int>(i), kInputProgressEvery)) return;
+        kestrix::GeoEntity* item = items_[static_cast<size_t>(nodes_[i].itemIndex)];
+        outItems_->push_back(item);
+        outDirections_->push_back(AlongLineOf(item));
+    }
+    if (nestFlags) {
+        SortByArea();
+        FindNesting();
+    }
+}
+
+void PathOrdering::OrderNearest() {
+    if (sortByArea || nestFlags) {
+        SortByArea();
+        FindNesting();
+    }
+    if (cancelled_) return;
+    // A band is a property of the node alone, so it is found after the sort. Bands are visited
+    // in ascending number; one without nodes has nothing to visit.
+    const bool bands = useBands && bandHeight > 0.0;
+    std::vector<int64_t> bandOf(nodes_.size(), 0);
+    for (size_t i = 0; bands && i < nodes_.size(); ++i) {
+        const double band = std::trunc(((nodes_[i].ymax + nodes_[i].ymin) / 2.0 - minY) / bandHeight);
+        bandOf[i] = std::isfinite(band) ? static_cast<int64_t>(std::clamp(band, -1e15, 1e15)) : 0;
+        nodes_[i].band = static_cast<int32_t>(std::clamp<int64_t>(bandOf[i], INT32_MIN, INT32_MAX));
+    }
+    PrepareVisits();
+    std::vector<size_t> byBand(nodes_.size());
+    std::iota(byBand.begin(), byBand.end(), size_t{0});
+    // Without bands every node is in band 0 and the list is in order already.
+    if (bands)
+        std::stable_sort(byBand.begin(), byBand.end(), [&](size_t a, size_t b) { return bandOf[a] < bandOf[b]; });
+    for (size_t begin = 0; begin < byBand.size() && !cancelled_;) {
+        size_t end = begin;
+        std::vector<int> list;
+        while (end < byBand.size() && bandOf[byBand[end]] == bandOf[byBand[begin]])
+            list.push_back(static_cast<int>(byBand[end++]));
+        Visit(list);
+        begin = end;
+    }
+}
+
+namespace {
+
+// Stable radix passes of a byte each over the bits [from, to) of the items' keys, skipping the
+// bytes that all keys share.
+template <class T, class KeyOf>
+void RadixSort(std::vector<T>& items, int from, int to, KeyOf keyOf) {
+    std::vector<T> spare(items.size());
+    for (int shift = from; shift < to; shift += 8) {
+        const auto digit = [&](const T& item) { return (keyOf(item) >> shift) & 0xff; };
+        std::array<size_t, 256> count{};
+        for (const T& item : items) ++count[digit(item)];
+        if (count[digit(items.front())] == items.size()) continue;
+        size_t sum = 0;
+        for (size_t& c : count) sum += std::exchange(c, sum);
+        for (const T& item : items) spare[count[digit(item)]++] = item;
+        items.swap(spare);
+    }
+}
+
+// The nodes' positions by quantised area, ties in position order, as a stable sort gives them:
+// radix passes over the keys less the least, only over the bytes their spread reaches (a layer's
+// areas mostly differ in the low three). Linear, where a comparison sort took a step more per
+// doubling of the layer. Key and position share one word when they fit, as they nearly always
+// do: every pass reads and writes the whole table, and pairs were twice the memory, past the
+// cache on a large layer.
+std::vector<size_t> AreaOrder(const std::vector<PathNode>& nodes) {
+    constexpr uint64_t kSignBit = uint64_t{1} << 63;  // flipped: signed keys in unsigned order
+    const size_t n = nodes.size();
+    std::vector<size_t> order(n);
+    if (n == 0) return order;
+    std::vector<uint64_t> keys(n);
+    uint64_t least = std::numeric_limits<uint64_t>::max(), most = 0;
+    for (size_t i = 0; i < n; ++i) {
+        keys[i] = static_cast<uint64_t>(QuantisedArea(nodes[i].area)) ^ kSignBit;
+        least = std::min(least, keys[i]), most = std::max(most, keys[i]);
+    }
+    const int keyBits = std::bit_width(most - least);
+    const int positionBits = std::bit_width(n - 1);
+    if (keyBits + positionBits <= 64) {
+        for (size_t i = 0; i < n; ++i) keys[i] = (keys[i] - least) << positionBits | i;
+        RadixSort(keys, positionBits, positionBits + keyBits, [](uint64_t packed) { return packed; });
+        const uint64_t position = (uint64_t{1} << positionBits) - 1;
+        for (size_t i = 0; i < n; ++i) order[i] = static_cast<size_t>(keys[i] & position);
+        return order;
+    }
+    std::vector<std::pair<uint64_t, size_t>> keyed(n);
+    for (size_t i = 0; i < n; ++i) keyed[i] = {keys[i] - least, i};
+    keys = {};
+    RadixSort(keyed, 0, keyBits, [](const std::pair<uint64_t, size_t>& k) { return k.first; });
+    for (size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
+    return order;
+}
+
+}  // namespace
+
+void PathOrdering::SortByArea() {
+    const std::vector<size_t> permutation = AreaOrder(nodes_);
+    // Applied cycle by cycle in place: a second array of nodes would be the largest block the
+    // ordering asks for, fresh pages to fault in on every layer.
+    // The moves jump across the nodes at random: the nodes a few moves ahead on the cycle are
+    // asked for early, so that their misses overlap instead of following one another.
+    const auto prefetchNode = [this](size_t k) {
+        const char* node = reinterpret_cast<const char*>(&nodes_[k]);
+        __builtin_prefetch(node, 1);
+        __builtin_prefetch(node + sizeof(PathNode) / 2, 1);
+    };
+    std::vector<bool> placed(nodes_.size(), false);
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        if (placed[i]) continue;
+        PathNode first = std::move(nodes_[i]);
+        size_t to = i;
+        size_t ahead = permutation[i];
+        for (int k = 0; k < kMovesAhead && ahead != i; ++k, ahead = permutation[ahead]) prefetchNode(ahead);
+        for (size_t from = permutation[to]; from != i; to = from, from = permutation[to]) {
+            if (ahead != i) prefetchNode(ahead), ahead = permutation[ahead];
+            nodes_[to] = std::move(nodes_[from]);
+            placed[to] = true;
+        }
+        nodes_[to] = std::move(first);
+        placed[to] = true;
+    }
+}
+
+// The first node after `a` (nodes ascend by area) whose box holds a's box, and, with nestFlags,
+// whose outline holds a's start. A box that holds a's box holds its centre, so each node is
+// entered in the grid cells its widened box covers and each node asks only its centre's cell.
+void PathOrdering::FindNesting() {
+    const int n = static_cast<int>(nodes_.size());
+    // The boxes apart from the nodes, taken in the one pass over them: every later pass reads a
+    // box for each node, and the nodes of a large layer are four times the boxes' memory.
+    std::vector<NodeBox> boxes(nodes_.size());
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        PathNode& node = nodes_[i];
+        node.children.clear(), node.parent = -1;
+        boxes[i] = {node.xmin, node.ymin, node.xmax, node.ymax};
+        x0 = std::min(x0, node.xmin), y0 = std::min(y0, node.ymin), x1 = std::max(x1, node.xmax),
+        y1 = std::max(y1, node.ymax);
+    }
+    // Only the outline test reads these.
+    containmentState_.assign(nestFlags ? nodes_.size() : 0, 0);
+    containmentOutline_.assign(nestFlags ? nodes_.size() : 0, nullptr);
+    madeContainmentOutlines_.clear();
+    if (n == 0) return;
+    const bool finite = std::isfinite(x1 - x0) && std::isfinite(y1 - y0);
+    const double width = finite ? std::max(x1 - x0, 1e-6) : 1.0, height = finite ? std::max(y1 - y0, 1e-6) : 1.0;
+    const double cellSize = std::sqrt(width * height / n);
+    const int columns = finite ? static_cast<int>(std::clamp(width / cellSize, 1.0, 2048.0)) : 1;
+    const int rows = finite ? static_cast<int>(std::clamp(height / cellSize, 1.0, 2048.0)) : 1;
+    // A coordinate that is not a number goes to the first column or row: no box with it holds
+    // another, nor is held.
+    auto column = [&](double x) { return CellIndex((x - x0) / width * columns, columns); };
+    auto row = [&](double y) { return CellIndex((y - y0) / height * rows, rows); };
+    // Cell k holds cellNodes[cellStarts[k] .. cellStarts[k + 1]), ascending: one array for all
+    // cells instead of one per cell.
+    const size_t cellCount = static_cast<size_t>(columns) * rows;
+    std::vector<size_t> cellStarts(cellCount + 1, 0);
+    constexpr double kWiden = kNestOther + 0.001;
+    const auto forEachCell = [&](int d, auto&& visit) {
+        const NodeBox& node = boxes[static_cast<size_t>(d)];
+        const int c0 = finite ? column(node.xmin - kWiden) : 0, c1 = finite ? column(node.xmax + kWiden) : 0;
+        const int r0 = finite ? row(node.ymin - kWiden) : 0, r1 = finite ? row(node.ymax + kWiden) : 0;
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * columns + c);
+        }
+    };
+    // Counted into each cell's end, then filled backwards from there: the ends become the starts
+    // and each cell's nodes come out ascending, without a second table of cursors.
+    for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { ++cellStarts[k]; });
+    for (size_t k = 1; k <= cellCount; ++k) cellStarts[k] += cellStarts[k - 1];
+    std::vector<int> cellNodes(cellStarts.back());
+    for (int d = n; d-- > 0;) forEachCell(d, [&](size_t k) { cellNodes[--cellStarts[k]] = d; });
+    // The cell of each node's centre, which its containing nodes all cover.
+    std::vector<int> centreCell(nodes_.size());
+    for (size_t a = 0; a < nodes_.size(); ++a) {
+        const NodeBox& inner = boxes[a];
+        const double cx = (inner.xmin + inner.xmax) / 2.0, cy = (inner.ymin + inner.ymax) / 2.0;
+        centreCell[a] = finite && std::isfinite(cx) && std::isfinite(cy) ? row(cy) * columns + column(cx) : 0;
+    }
+    // The nodes ask their cells in area order, which is all over the plane: each asks for the
+    // cell of a node a few ahead, and for that cell's nodes and their boxes once the cell has
+    // come, so that on a large layer, whose tables outgrow the cache, the misses overlap.
+    const auto cellAt = [&](int a) { return static_cast<size_t>(centreCell[static_cast<size_t>(a)]); };
+    for (int a = 0; a < n; ++a) {
+        if (!Progress(a, kNestingProgressEvery)) return;
+        if (a + 2 * kNestingAhead < n) __builtin_prefetch(&cellStarts[cellAt(a + 2 * kNestingAhead)]);
+        if (a + kNestingAhead < n) {
+            const size_t ahead = cellAt(a + kNestingAhead);
+            for (size_t i = cellStarts[ahead]; i < cellStarts[ahead + 1]; ++i)
+                __builtin_prefetch(&boxes[static_cast<size_t>(cellNodes[i])]);
+        }
+        const size_t k = cellAt(a);
+        const auto cellEnd = cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k + 1]);
+        for (auto it = std::upper_bound(cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k]), cellEnd, a);
+             it != cellEnd; ++it) {
+            const int d = *it;
+            if (!BoxInside(boxes[static_cast<size_t>(a)], boxes[static_cast<size_t>(d)]) ||
+                (nestFlags && !ContainsStart(d, a)))
+                continue;
+            nodes_[static_cast<size_t>(d)].children.push_back(a);
+            nodes_[static_cast<size_t>(a)].parent = d;
+            break;
+        }
+    }
+}
+
+// As PointInEntityOutline: inside (1), or an item whose containment outline is not exactly one
+// polyline (-1), counts as holding the point. The outline is made once per node.
+bool PathOrdering::ContainsStart(int outer, int inner) {
+    int8_t& state = containmentState_[static_cast<size_t>(outer)];
+    if (state == 0) {
+        // Made once: a plate is asked about each of its holes.
+        kestrix::GeoEntity& item = *items_[static_cast<size_t>(nodes_[static_cast<size_t>(outer)].itemIndex)];
+        const ge::Polyline2d* outline = OutlineOf(item, kContainmentTolerance, madeContainmentOutlines_);
+        containmentOutline_[static_cast<size_t>(outer)] = outline;
+        state = outline ? 1 : 2;
+    }
+    if (state == 2) return true;
+    const ge::Point2d& p = nodes_[static_cast<size_t>(inner)].start;
+    return kestrix::PointInPolygonTest(*containmentOutline_[static_cast<size_t>(outer)], p.x, p.y) ==
+           kestrix::kPointInside;
+}
+
+bool PathOrdering::IsClosed(const PathNode& node) const { return EntryDistance(node.start, node.end) < kClosedGap; }
+
+EntryChoice PathOrdering::NearestStart(int index, const ge::Point2d& from) const {
+    const PathNode& node = nodes_[static_cast<size_t>(index)];
+    EntryChoice choice;
+    choice.node = index;
+    choice.code = kNewStart;
+    choice.entry = choice.exit = node.start;
+    if (KeepsStart(node)) {
+        choice.distance = EntryDistance(from, node.start);
+        return choice;
+    }
+    choice.distance = kNoPointDistance;
+    if (!node.outline) return choice;
+    const std::vector<ge::Point2d>& points = node.outline->points();
+    double best = kFarAway;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double d = EntryDistance(from, points[i]);
+        if (!(d < best) || !StartEligible(points, i)) continue;  // a NaN point is never a start
+        best = d;
+        choice.distance = d;
+        choice.entry = choice.exit = points[i];
+    }
+    return choice;
+}
+
+// ------------------------------------------------------------------------------------- visit
+
+// The recursion of the plain visit, unrolled onto a stack of frames. A group asked for from
+// within the same group is the frame already running: its loop goes on over the same nodes, so
+// holes in one plate take one frame, not one per hole.
+void PathOrdering::Visit(const std::vector<int>& list) {
+    std::unique_ptr<EntryIndex> bandIndex = MakeIndex(list, -1);
+    bandIndex_ = bandIndex.get();
+    std::vector<Frame> stack;
+    stack.push_back(Frame(bandIndex.get(), -1));
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.pending) {
+            frame.pending = false;
+            const int group = frame.group;
+            Emit(frame.choice, *frame.stop);
+            const int parent = frame.stop->parent;
+            if (parent < 0 || parent == group || cancelled_) continue;
+            const int open =
+                openChildren_[static_cast<size_t>(parent)] + (emitted_[static_cast<size_t>(parent)] ? 0 : 1);
+            if (open > 1) stack.push_back(Frame(&GroupIndex(parent), parent));
+            continue;
+        }
+        EntryChoice choice;
+        if (!ChooseIn(frame, choice)) {
+            // A finished group is not asked for again, and its index goes now rather than with
+            // the ordering: the next group's index takes over its memory while that is still
+            // in the cache, where a large layer's many small groups each took fresh blocks and
+            // freed them all at the end, a miss or more each. The frame below may run the same
+            // group (its parent taken from within it), and then keeps it.
+            const int group = frame.group;
+            const EntryIndex* index = frame.index;
+            stack.pop_back();
+            if (group >= 0 && (stack.empty() || stack.back().index != index))
+                groupIndexes_[static_cast<size_t>(group)].reset();
+            continue;
+        }
+        Take(*frame.stop, *frame.index, frame.place);
+        frame.pending = true;
+        frame.choice = choice;
+        if (frame.stop->hasChildren) {
+            stack.push_back(Frame(&GroupIndex(choice.node), choice.node));
+        }
+    }
+    // The band's index goes with this call; the nodes forget it.
+    for (int node : list) memberships_[static_cast<size_t>(node)].band = -1;
+    bandIndex_ = nullptr;
+}
+
+PathOrdering::EntryIndex& PathOrdering::GroupIndex(int parent) {
+    auto& index = groupIndexes_[static_cast<size_t>(parent)];
+    if (!index) {
+        std::vector<int> members = nodes_[static_cast<size_t>(parent)].children;
+        members.push_back(parent);
+        index = MakeIndex(std::move(members), parent);
+    }
+    return *index;
+}
+
+void PathOrdering::PrepareVisits() {
+    memberships_.assign(nodes_.size(), {});
+    groupIndexes_.clear();
+    groupIndexes_.resize(nodes_.size());
+    openChildren_.assign(nodes_.size(), 0);
+    hasChildren_.assign(nodes_.size(), 0);
+    emitted_.assign(nodes_.size(), 0);
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        openChildren_[i] = static_cast<int>(nodes_[i].children.size());
+        hasChildren_[i] = openChildren_[i] > 0 ? 1 : 0;
+    }
+}
+
+// The entry points of a node: its start, and its end when it is open; a closed node that may
+// start anew, every point of its outline that could become its start.
+// What AppendEntries can append for the node, before the corner test.
+size_t PathOrdering::EntriesAtMost(const PathNode& node) const {
+    if (!allowStartChange || (IsClosed(node) && KeepsStart(node))) return 1;
+    if (!IsClosed(node)) return 2;
+    return node.outline ? node.outline->points().size() : 0;
+}
+
+bool PathOrdering::AppendEntries(const PathNode& node, std::vector<ge::Point2d>& out) const {
+    if (!allowStartChange) {
+        out.push_back(node.start);
+    } else if (!IsClosed(node)) {
+        out.push_back(node.start);
+        out.push_back(node.end);
+        return true;
+    } else if (KeepsStart(node)) {
+        out.push_back(node.start);
+    } else if (node.outline) {
+        const std::vector<ge::Point2d>& points = node.outline->points();
+        for (size_t p = 0; p < points.size(); ++p) {
+            if (StartEligible(points, p)) out.push_back(points[p]);
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<int> members, int group) {
+    size_t capacity = 0;
+    for (const int node : members) capacity += EntriesAtMost(nodes_[static_cast<size_t>(node)]);
+    auto index = std::make_unique<EntryIndex>(
+        std::move(members), capacity, [this](const std::vector<int>& list, int i, auto& out) {
+            return AppendEntries(nodes_[static_cast<size_t>(list[static_cast<size_t>(i)])], out);
+        });
+    for (int i = 0; i < index->Count(); ++i) {
+        const int node = index->Members()[static_cast<size_t>(i)];
+        const int place = index->PlaceOf(i);
+        index->SetStop(place, StopOf(node));
+        if (emitted_[static_cast<size_t>(node)]) {
+            index->Remove(place);
+        } else {
+            Memberships& m = memberships_[static_cast<size_t>(node)];
+            (group < 0 ? m.band : node == group ? m.ownGroup : m.parentGroup) = place;
+        }
+    }
+    return index;
+}
+
+bool PathOrdering::KeepsStart(const PathNode& node) const {
+    return nodes_.size() > static_cast<size_t>(kManyNodes) && node.area < kSmallArea;
+}
+
+// Without cornerStartsOnly any point; with it the first, the last and the corners of more than
+// 35 degrees.
+bool PathOrdering::StartEligible(const std::vector<ge::Point2d>& points, size_t i) const {
+    if (!cornerStartsOnly || i == 0 || i + 1 == points.size()) return true;
+    const ge::Point2d &a = points[i - 1], &b = points[i], &c = points[i + 1];
+    return kestrix::AngleBetweenVectorsDeg(b.x - a.x, b.y - a.y, 0, c.x - b.x, c.y - b.y, 0) > kCornerDegrees;
+}
+
+// The candidate the plain scan over the frame's nodes would take: the first entry nearer than
+// 0.3 in list order, else the nearest, ties to list order.
+bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
+    if (!Progress(frame.rounds++, kVisitProgressEvery)) return false;
+    const EntryIndex& index = *frame.index;
+    // The nearest entry first: only when it lies within 0.3 can the first such entry in list
+    // order differ from it, and in a layer of spread parts it seldom does.
+    auto [distance, hit] = index.Nearest(currentPos);
+    if (hit.key >= 0 && distance < kCloseEnough) {
+        hit = index.FirstWithin(currentPos, kCloseEnough);
+    } else if (hit.key < 0 || distance >= kNoPointDistance) {
+        // Beyond 10000 a closed node without a start point within reach competes at 10000,
+        // which the tree does not hold: the plain scan decides. Once the tree is empty it only
+        // has to look when some member has no entry points; a search also finds nothing while
+        // entries are left that lie too far for their distances to be numbers.
+        if ((hit.key < 0 && !index.AnyLive() && index.AllHaveEntries()) || !ChooseByScan(index, choice, frame.place))
+            return false;
+        frame.stop = &index.StopAt(frame.place);
+        return true;
+    }
+    const Stop& stop = index.StopAt(hit.place);
+    choice = CandidatesOf(stop).choices[static_cast<size_t>(hit.key % 2)];
+    frame.stop = &stop;
+    frame.place = hit.place;
+    return true;
+}
+
+PathOrdering::Stop PathOrdering::StopOf(int index) const {
+    const PathNode& node = nodes_[static_cast<size_t>(index)];
+    Stop stop;
+    stop.startX = node.start.x, stop.startY = node.start.y;
+    stop.endX = node.end.x, stop.endY = node.end.y;
+    stop.item = items_[static_cast<size_t>(node.itemIndex)];
+    stop.machiningStart = node.machiningStart;
+    stop.node = index;
+    stop.parent = node.parent;
+    stop.alongLine = node.alongLine;
+    stop.hasChildren = hasChildren_[static_cast<size_t>(index)] != 0;
+    if (!allowStartChange) {
+        stop.kind = Stop::kStartOnly;
+    } else if (!IsClosed(node)) {
+        stop.kind = Stop::kBothEnds;
+    } else {
+        stop.kind = KeepsStart(node) ? Stop::kKeptStart : Stop::kOutline;
+    }
+    return stop;
+}
+
+// What the plain scan weighs for a node, in its order: a closed node that may start anew its
+// best start; an open one its start (as stored) and its end (reversed); without start changes
+// the start only.
+PathOrdering::Candidates PathOrdering::CandidatesOf(const Stop& stop) const {
+    Candidates candidates;
+    switch (stop.kind) {
+    case Stop::kKeptStart:
+        // As NearestStart gives it, without reading the node.
+        candidates.choices[candidates.count++] =
+            EntryChoice{stop.node, EntryDistance(currentPos, stop.Start()), kNewStart, stop.Start(), stop.Start()};
+        break;
+    case Stop::kOutline:
+        candidates.choices[candidates.count++] = NearestStart(stop.node, currentPos);
+        break;
+    case Stop::kBothEnds:
+    case Stop::kStartOnly:
+        candidates.choices[candidates.count++] =
+            EntryChoice{stop.node, EntryDistance(currentPos, stop.Start()), kAsStored, stop.Start(), stop.End()};
+        if (stop.kind == Stop::kBothEnds) {
+            candidates.choices[candidates.count++] =
+                EntryChoice{stop.node, EntryDistance(currentPos, stop.End()), kReversed, stop.End(), stop.Start()};
+        }
+        break;
+    }
+    return candidates;
+}
+
+bool PathOrdering::ChooseByScan(const EntryIndex& index, EntryChoice& choice, int& place) const {
+    double best = -1.0;
+    bool found = false;
+    // A candidate at no distance (a NaN, or one too far for its distance to be a number) wins
+    // nothing, but a node left with only such candidates is still machined, the first in list
+    // order, rather than dropped.
+    std::optional<std::pair<EntryChoice, int>> unmeasured;
+    for (int i = 0; i < index.Count(); ++i) {
+        if (emitted_[static_cast<size_t>(index.Members()[static_cast<size_t>(i)])]) continue;
+        for (const EntryChoice& candidate : CandidatesOf(index.StopAt(index.PlaceOf(i)))) {
+            if (!std::isfinite(candidate.distance)) {
+                if (!unmeasured) unmeasured.emplace(candidate, index.PlaceOf(i));
+                continue;
+            }
+            if (best < 0.0) best = candidate.distance + kFirstCandidateMargin;
+            if (candidate.distance < best)
+                choice = candidate, best = candidate.distance, found = true, place = index.PlaceOf(i);
+            if (best < kCloseEnough) return found;
+        }
+    }
+    if (!found && unmeasured) std::tie(choice, place) = *unmeasured, found = true;
+    return found;
+}
+
+void PathOrdering::Take(const Stop& stop, EntryIndex& from, int place) {
+    emitted_[static_cast<size_t>(stop.node)] = 1;
+    if (stop.parent >= 0) --openChildren_[static_cast<size_t>(stop.parent)];
+    from.Remove(place);
+    // A band's node outside every contour with none inside is in no other index: its
+    // memberships need not be read.
+    if (&from == bandIndex_ && stop.parent < 0 && !stop.hasChildren) return;
+    const Memberships& m = memberships_[static_cast<size_t>(stop.node)];
+    if (m.band >= 0) bandIndex_->Remove(m.band);
+    if (m.parentGroup >= 0) groupIndexes_[static_cast<size_t>(stop.parent)]->Remove(m.parentGroup);
+    if (m.ownGroup >= 0) groupIndexes_[static_cast<size_t>(stop.node)]->Remove(m.ownGroup);
+}
+
+void PathOrdering::Emit(const EntryChoice& choice, const Stop& stop) {
+    outItems_->push_back(stop.item);
+    outDirections_->push_back(RelativeCode(choice.code, stop.alongLine));
+    if (choice.code == kNewStart && stop.machiningStart) newStarts_.push_back({stop.machiningStart, choice.entry});
+    // An exit that is not a number would leave every later search nowhere to measure from.
+    if (std::isfinite(choice.exit.x) && std::isfinite(choice.exit.y)) currentPos = choice.exit;
+}
+
+// In the order they were chosen, so that an item listed twice keeps the later start. The items
+// lie anywhere in memory: asked for a few writes ahead, their misses overlap, where during the
+// walk each was one more miss per step.
+void PathOrdering::WriteNewStarts() {
+    for (size_t i = 0; i < newStarts_.size(); ++i) {
+        if (i + kWritesAhead < newStarts_.size()) __builtin_prefetch(newStarts_[i + kWritesAhead].item, 1);
+        newStarts_[i].item->importPointX = newStarts_[i].at.x, newStarts_[i].item->importPointY = newStarts_[i].at.y;
+    }
+    newStarts_ = {};
+}
+
+void PathOrdering::FillNestingFlags() {
+    nestingFlags.assign(items_.size(), 0);
+    for (const PathNode& node : nodes_) {
+        if (node.area == 0.0) continue;
+        nestingFlags[static_cast<size_t>(node.itemIndex)] = !node.children.empty() || node.parent < 0 ? 1 : -1;
+    }
+}
+
+}  // namespace technics

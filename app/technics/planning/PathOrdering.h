@@ -1,0 +1,199 @@
+#pragma once
+// The order and direction in which the items of one layer are machined, and which closed
+// contours lie inside others. Items are curve lists and vertex lists (other kinds are skipped
+// with message 130, once per Build). Use: construct, set the options, Build, Order; the nodes and
+// their nesting stay readable until the object goes.
+//
+// Nearest-start ordering is greedy: from currentPos the next item is the first one in list order
+// that can be entered closer than 0.3, else the nearest (ties to list order); inner contours go
+// before the contour around them, and the other contours inside the same outer contour, then the
+// outer one, are finished before the search returns to the band. The search runs on a grid of
+// entry points (a k-d tree where they crowd into few of its cells) and the nesting on a grid of
+// boxes; all answer exactly what the plain scan over the list would.
+//
+// Direction codes: 1 machine the item as stored, 0 reversed, 2 the closed item starts at a new
+// point, written into the item's importPointX/Y. Codes are given relative to the item's own
+// alongLine: with alongLine other than 1, code 1 becomes 0 and codes 0 and 2 become 1.
+// Nesting flags (nestFlags set): 1 an outer contour (it has inner items or no parent), -1 an
+// innermost hole, 0 an item of zero area or one that is not ordered.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "commands/formats/model/ImportItems.h"
+#include "platform/ge/Point2d.h"
+#include "platform/ge/Polyline2d.h"
+
+namespace shell {
+class CProcessingDlg;
+}
+
+namespace technics {
+
+// Message shown for an item that cannot be ordered (an image), with caption 100.
+inline constexpr int kImageOnlyEngravedText = 130;
+
+// Direction codes.
+inline constexpr int16_t kReversed = 0;
+inline constexpr int16_t kAsStored = 1;
+inline constexpr int16_t kNewStart = 2;
+
+// What each step of the ordering reads of the node it takes comes first and fills one cache
+// line: the walk visits nodes far apart in the array, a line each instead of three. Two lines
+// in all, no more than the fields took unaligned.
+struct alignas(64) PathNode {
+    int itemIndex = 0;
+    // Position of the smallest node that contains this one; -1 for none.
+    int parent = -1;
+    int32_t band = 0;
+    // The item's alongLine, read once: placing a node then needs nothing of the item but its address.
+    int16_t alongLine = 1;
+    ge::Point2d start;
+    ge::Point2d end;
+    // |signed area|; 0 for open paths.
+    double area = 0.0;
+    // The item as a machining start (its direction and new start point); null for none. Found
+    // once, as every node placed reads it.
+    kestrix::MachiningStart* machiningStart = nullptr;
+    // Positions in the node array of the nodes directly inside this one, ascending.
+    std::vector<int> children;
+    // The outline when the item discretises (0.5) into exactly one polyline: a polyline item's
+    // own curve, which is its discretisation at any tolerance, or one the ordering made and keeps.
+    const ge::Polyline2d* outline = nullptr;
+    double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+};
+
+// Where a candidate enters an item and what entering there means.
+struct EntryChoice {
+    int node = -1;
+    double distance = 0.0;
+    int16_t code = kAsStored;
+    ge::Point2d entry;
+    ge::Point2d exit;
+};
+
+class PathOrdering {
+public:
+    PathOrdering();
+    ~PathOrdering();
+    PathOrdering(const PathOrdering&) = delete;
+    PathOrdering& operator=(const PathOrdering&) = delete;
+
+    // One node per item of kind 1 or 3, in input order: bounds and area (0.1), start and end by
+    // the item's alongLine, outline (0.5). The items are not owned and must outlive the ordering.
+    void Build(const std::vector<kestrix::GeoEntity*>& items);
+    void Build(const kestrix::GeoEntityList& items);
+    // Fills outItems and outDirections (emptied first) and, with nestFlags, nestingFlags.
+    // 1 when it ran to the end, 0 when the operator cancelled (the arrays hold what was placed).
+    int Order(std::vector<kestrix::GeoEntity*>& outItems, std::vector<int16_t>& outDirections);
+
+    const std::vector<PathNode>& Nodes() const { return nodes_; }
+    const std::vector<kestrix::GeoEntity*>& Items() const { return items_; }
+
+    // The best start of a closed node seen from `from` (the outline rule with the 35-degree
+    // corners and the keep-the-start rule for small contours of large layers).
+    EntryChoice NearestStart(int node, const ge::Point2d& from) const;
+
+    // 0 keeps the input order; anything else orders by the nearest start.
+    int16_t mode = 0;
+    ge::Point2d currentPos;
+    int sortByArea = 1;
+    int useBands = 0;
+    double bandHeight = 100.0;
+    int allowStartChange = 1;
+    int nestFlags = 0;
+    std::vector<int16_t> nestingFlags;
+    int cornerStartsOnly = 0;
+    double minY = 100000.0;
+    double maxY = -100000.0;
+
+private:
+    // The item's outline at `tolerance` when it is exactly one polyline, else null. A polyline
+    // item is its own outline; another's is made once and kept in `made`.
+    static const ge::Polyline2d* OutlineOf(kestrix::GeoEntity& item, double tolerance,
+                                           std::vector<std::unique_ptr<ge::Polyline2d>>& made);
+    class EntryIndex;
+    struct Frame;
+    struct Stop;
+
+    // Shows the progress every `every` counts; false once the operator cancelled.
+    bool Progress(int counter, int every);
+    void OrderAsInput();
+    void OrderNearest();
+    void SortByArea();
+    void FindNesting();
+    bool ContainsStart(int outer, int inner);
+    void PrepareVisits();
+    void Visit(const std::vector<int>& list);
+    bool ChooseIn(Frame& frame, EntryChoice& choice);
+    // place: where the chosen node's Stop is in the index.
+    bool ChooseByScan(const EntryIndex& index, EntryChoice& choice, int& place) const;
+    // One candidate, or an open item's two; no allocation, as every step asks for them.
+    struct Candidates {
+        std::array<EntryChoice, 2> choices;
+        size_t count = 0;
+        const EntryChoice* begin() const { return choices.data(); }
+        const EntryChoice* end() const { return choices.data() + count; }
+    };
+    Candidates CandidatesOf(const Stop& stop) const;
+    Stop StopOf(int node) const;
+    // Removes the node from `from`, where it has `place`, and from every other index that holds it.
+    void Take(const Stop& stop, EntryIndex& from, int place);
+    void Emit(const EntryChoice& choice, const Stop& stop);
+    // Writes the new starts that Emit kept into their items.
+    void WriteNewStarts();
+    EntryIndex& GroupIndex(int parent);
+    // group: the parent of a group's index, -1 for a band's.
+    std::unique_ptr<EntryIndex> MakeIndex(std::vector<int> members, int group);
+    size_t EntriesAtMost(const PathNode& node) const;
+    // Appends the node's entry points; true when they are an open item's start and end.
+    bool AppendEntries(const PathNode& node, std::vector<ge::Point2d>& out) const;
+    void FillNestingFlags();
+    bool IsClosed(const PathNode& node) const;
+    bool KeepsStart(const PathNode& node) const;
+    bool StartEligible(const std::vector<ge::Point2d>& points, size_t i) const;
+
+    std::vector<kestrix::GeoEntity*> items_;
+    std::vector<PathNode> nodes_;
+    std::vector<kestrix::GeoEntity*>* outItems_ = nullptr;
+    std::vector<int16_t>* outDirections_ = nullptr;
+    std::unique_ptr<shell::CProcessingDlg> dialog_;
+    bool cancelled_ = false;
+    // Per node: its children not emitted yet; whether it has any, apart from the node's second
+    // cache line, which an index would read for nothing else; whether it is emitted, apart from
+    // the node, so that marking it is not a miss per step on a large layer; the index of its
+    // group (children and itself).
+    std::vector<int> openChildren_;
+    std::vector<uint8_t> hasChildren_;
+    std::vector<uint8_t> emitted_;
+    std::vector<std::unique_ptr<EntryIndex>> groupIndexes_;
+    // Per node, the indexes that hold its entry points, so that taking it removes them.
+    // A node is in at most three: its band's, its parent's group's and its own group's; each
+    // holds its place there, -1 for none.
+    struct Memberships {
+        int band = -1;
+        int parentGroup = -1;
+        int ownGroup = -1;
+    };
+    std::vector<Memberships> memberships_;
+    EntryIndex* bandIndex_ = nullptr;  // the index of the band being visited
+    // The new starts chosen, in order, kept for WriteNewStarts.
+    struct NewStart {
+        kestrix::MachiningStart* item;
+        ge::Point2d at;
+    };
+    std::vector<NewStart> newStarts_;
+    // The outlines made for items that are not polylines, in the order they were made, which
+    // is roughly their order on the heap, so that letting them go walks the heap forwards.
+    std::vector<std::unique_ptr<ge::Polyline2d>> madeOutlines_;
+    // Per node: the outline of the containment test (0.05) when the item has exactly one.
+    std::vector<int8_t> containmentState_;
+    std::vector<const ge::Polyline2d*> containmentOutline_;
+    std::vector<std::unique_ptr<ge::Polyline2d>> madeContainmentOutlines_;
+};
+
+// The entry distance of the ordering.
+double EntryDistance(const ge::Point2d& a, const ge::Point2d& b);
+
+}  // namespace technics

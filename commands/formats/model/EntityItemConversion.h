@@ -1,0 +1,69 @@
+#pragma once
+// Conversion between core entities and import items: a vertex-list item becomes a core curve when
+// it is imported or previewed, and drawing entities become items when the drawing itself is read
+// as a source. None of these functions keeps state, and none changes the entity it is given:
+// whatever has to be turned or saved is done on a copy.
+//
+// Failed core calls raise the wrapper's error (CoreCalls.h) for the calling command's guard.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "commands/formats/model/ImportItems.h"
+#include "core/interfaces/CollectionInterfaces.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "platform/com/ComPtr.h"
+
+namespace kestrix {
+
+// The vertex list as one core curve: runs of straight segments become polylines, runs of Bezier
+// points Bezier chains, the last vertex of a run being the first of the next (the first vertex's
+// kind is not used). The only curve when there is one, a normalised composite of several, null
+// for fewer than 2 vertices.
+com::ComPtr<IUxGeCurve2d> ConvertVertexListToCurve(const GeoVertexListEntity& item);
+
+// One new item for the entity, or null for what is not converted (text, group, NURBS, envelope).
+// An image item's bounds are the box of the image's outline turned by its picture's angle.
+std::unique_ptr<GeoEntity> CreateImportItemFromEntity(IUxDbEntity* entity, double step);
+
+// A machine-engrave entity as one item per geometry of its technics set, or the entity's own item
+// when the set is empty. Null results are appended as they are.
+void ConvertMachineEngraveToGeoEntities(GeoEntityList& items, IUxDbEntity* entity, double step);
+
+// One item per member of the set (the outline curves of a text, the exploded members of a mark
+// text), each converted as a graphics entity holding that curve; a member that is an entity gives
+// its geometry, one that has none is passed over.
+void ConvertCurveSetToGeoEntities(GeoEntityList& items, ISet* curves, double step);
+
+// The item's attribute records: "GEO_OID", the entity's own attributes under "MACHINE_DATA", then
+// the six array records under "GROUPATT". Returns 1.
+int32_t EntityRecordWriter(IUxDbEntity* entity, GeoEntity& item, int32_t objectId);
+
+// Where cell (row, column) of an array lies from its base point.
+struct ArrayLayout {
+    int32_t rows = 1;
+    int32_t columns = 1;
+    double width = 0.0;
+    double height = 0.0;
+    double rowGap = 0.0;
+    double columnGap = 0.0;
+    double oddRowShift = 0.0;
+    double oddColumnShift = 0.0;
+};
+// The entity's own array (one cell without gaps when it is no array or `expand` is false; a mark
+// text's at most kMostMarkTextCopies cells).
+ArrayLayout ArrayLayoutOf(IUxDbEntity* entity, bool expand);
+ge::Point2d ArrayCellPosition(const ArrayLayout& layout, int32_t row, int32_t column, double baseX, double baseY);
+
+// The items of a group, cell by cell of its array (only the first cell unless `expand`), moved to
+// their cells, in the colour given, with their members' records. A picture is written next to the
+// source file under a name that did not exist yet, and the item refers to that file; the member
+// itself keeps its own picture path.
+void ConvertGroupToGeoEntities(GeoEntityList& items, IUxDbEntity* group, int32_t colour, int32_t objectId,
+                               const std::string& sourcePath, double baseX, double baseY, int32_t expand);
+
+// A file "<folder>/<name>_TempImage<index>[_<n>].bmp" made empty and exclusively, so that no file
+// already there is overwritten; empty when none could be made.
+std::string CreateTempImageFile(const std::string& sourcePath, int32_t index);
+
+}  // namespace kestrix

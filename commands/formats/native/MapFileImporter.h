@@ -1,0 +1,28 @@
+#pragma once
+// The format handler of the extension "map": it reads no file but the drawing open in the
+// factory's application, as if that drawing had been read from a file. Only entities on feature
+// layers take part; an item's colour is the line colour of its layer's symbol. The summary gives
+// one attribute table per layer colour: the layer's own attributes under "LAYER", then "GEO_TYPE"
+// ("LINE", "POINT" or "IMAGE", from the first entity of that colour in drawing order).
+//
+// Pictures are written into exclusive files of the process's private temporary folder, and the
+// items refer to those files; the drawing's entities, their picture paths included, are never
+// changed. `option` non-zero reads only the selected entities.
+//
+// Without an application, a map or a drawing the reads raise E_POINTER.
+#include "commands/formats/model/ImportModel.h"
+
+namespace kestrix {
+
+class MapFileImporter : public FileFormatHandler {
+public:
+    MapFileImporter();
+
+    int LoadSettings() override;
+    int ReadInfo(ImportData* summary) override;
+    int ReadItems(int mode, GeoEntityList& items) override;
+    int Import(ImportData* summary, GeoEntityList& items) override;
+    int ReadAll(GeoEntityList& items) override { return ReadAllWithMode(items, -1); }
+};
+
+}  // namespace kestrix
