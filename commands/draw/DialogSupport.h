@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/base/library/KestrixModule.h"
+#include "platform/base/Angles.h"
 #include "platform/com/Types.h"
 
 namespace kestrix {
@@ -25,7 +26,7 @@ inline constexpr LONG kKeyC = 67;
 inline constexpr double kDragPixels = 4.0;
 // Points snap within this many pixels.
 inline constexpr double kSnapPixels = 3.0;
-inline constexpr double kDegreesPerRadian = 57.29577951308232;
+using platform::kDegreesPerRadian;
 
 inline std::string TextOf(const QLineEdit* edit) { return edit ? edit->text().toStdString() : std::string(); }
 

@@ -17,6 +17,7 @@
 #include "commands/machining/LeadAttributes.h"
 #include "commands/machining/LeadEditRecord.h"
 #include "commands/machining/LeadLineBuilder.h"
+#include "platform/base/Angles.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace kestrix {
@@ -52,7 +53,7 @@ constexpr double kLongSegment = 40.0;
 constexpr double kCornerAngle = 15.0;
 // At most this many corner candidates reach the distance test.
 constexpr size_t kMostCornerCandidates = 8;
-constexpr double kLeadRadiansPerDegree = 0.017453292519943295;
+constexpr double kLeadRadiansPerDegree = platform::kRadiansPerDegree;
 
 ContourBox BoxOfContour(const LeadContour& c) { return {c.minX, c.minY, c.maxX, c.maxY}; }
 

@@ -15,6 +15,7 @@
 #include "commands/base/library/LibrarySettings.h"
 #include "commands/base/library/MachineEngraveInterface.h"
 #include "core/interfaces/CollectionInterfaces.h"
+#include "platform/base/Angles.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/ge/Polyline2d.h"
 
@@ -22,7 +23,7 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+using platform::kRadiansPerDegree;
 // A stored arc size is the radius of the arc × π/4.
 constexpr double kArcRadiusPerSize = 1.2732395447351628;
 // Knife gaps up to this width make no kerf offset.

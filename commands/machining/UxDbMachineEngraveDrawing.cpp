@@ -10,6 +10,7 @@
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/TopoInterfaces.h"
+#include "platform/base/Angles.h"
 
 namespace kestrix {
 
@@ -23,7 +24,7 @@ constexpr OLE_COLOR kImportMarkColor = 16711680;
 constexpr OLE_COLOR kExportMarkColor = 4227327;
 constexpr OLE_COLOR kSecondStartColor = 57855;
 constexpr OLE_COLOR kArrowColor = 255;
-constexpr double kPi = 3.14159265358979323846;
+using platform::kPi;
 
 com::ComPtr<IUxGeBound2d> BoundOf(IUxGeEntity2d* geometry) {
     com::ComPtr<IUxGeBound2d> bound;

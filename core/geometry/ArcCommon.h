@@ -8,11 +8,12 @@
 #include <numbers>
 
 #include "core/interfaces/PointInterfaces.h"
+#include "platform/base/Angles.h"
 #include "platform/ge/Point2d.h"
 
 namespace ux::arc {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using platform::kTwoPi;
 
 struct Extent {
     double start = 0.0;

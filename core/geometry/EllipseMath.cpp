@@ -1,4 +1,5 @@
 #include "core/geometry/EllipseMath.h"
+#include "platform/base/Angles.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +10,7 @@ namespace ux {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using platform::kPi;
 constexpr double kNoRotation = 1e-8;
 
 double Dot(ge::Point2d u, ge::Point2d v) { return u.x * v.x + u.y * v.y; }

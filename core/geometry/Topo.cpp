@@ -12,6 +12,7 @@
 #include "core/geometry/UxGeCompositeCurve2d.h"
 #include "core/geometry/UxGeNurbCurve2d.h"
 #include "core/geometry/UxGePoint2dArray.h"
+#include "platform/base/Angles.h"
 
 namespace ux {
 
@@ -65,7 +66,7 @@ HRESULT Topo::GetIsIntersectBound(IUxGeCurve2d* pCurve, IUxGeBound2d* pBound, VA
 // line that falls by less than rounding can come out at exactly 2π, which is 0 again.
 HRESULT Topo::LineAngle(double x1, double y1, double x2, double y2, double* pRes) {
     if (!pRes) return E_POINTER;
-    constexpr double kTwoPi = 2.0 * std::numbers::pi;
+    using platform::kTwoPi;
     const double length = std::hypot(x2 - x1, y2 - y1);
     double angle = 0.0;
     if (length > 1e-6) {

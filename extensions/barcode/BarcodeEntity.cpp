@@ -16,6 +16,7 @@
 #include "core/interfaces/UxIdentifiers.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "extensions/barcode/BarGeometry.h"
+#include "platform/base/Angles.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "shell/settings/NumberText.h"
@@ -28,7 +29,7 @@ using kestrix::QueryCore;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using platform::kPi;
 constexpr const char* kSource = "Marrowby barcode";
 
 template <class T>

@@ -4,6 +4,7 @@
 
 #include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "platform/base/Angles.h"
 #include "platform/ge/Line2d.h"
 
 namespace marrowby {
@@ -13,7 +14,7 @@ using kestrix::CreateCoreObject;
 
 namespace {
 
-constexpr double kHalfTurn = 3.14159265358979323846;
+constexpr double kHalfTurn = platform::kPi;
 // A rotation angle (radians) or a scale factor's distance from 1 this small moves no point of a
 // symbol within the 10 km the property pages allow by more than a few nanometres: rounding, not
 // an edit.

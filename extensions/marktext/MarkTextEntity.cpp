@@ -18,6 +18,7 @@
 #include "extensions/marktext/TextPropertySheet.h"
 #include "extensions/marktext/UxDbMarkText.h"
 #include "extensions/text/EntityValues.h"
+#include "platform/base/Angles.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "shell/settings/NumberText.h"
@@ -30,7 +31,7 @@ using kestrix::QueryCore;
 
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+using platform::kRadiansPerDegree;
 
 com::ComPtr<IUxGeBound2d> NewBound(const Box& box) {
     auto bound = CreateCoreObject<IUxGeBound2d>(CLSID_UxGeBound2d);

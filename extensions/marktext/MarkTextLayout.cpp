@@ -10,6 +10,7 @@
 #include "extensions/marktext/MarkTextFonts.h"
 #include "extensions/marktext/TextLayout.h"
 #include "extensions/marktext/UxDbMarkText.h"
+#include "platform/base/Angles.h"
 #include "platform/win/TextCodec.h"
 
 namespace marrowby {
@@ -19,7 +20,7 @@ using kestrix::CreateCoreObject;
 
 namespace {
 
-constexpr double kLayoutRadiansPerDegree = std::numbers::pi / 180.0;
+constexpr double kLayoutRadiansPerDegree = platform::kRadiansPerDegree;
 // Radii below this lay nothing out on an ellipse: the arc has no length to share.
 constexpr double kSmallestRadius = 0.001;
 // Italic amounts below this are rounding, not a slant.

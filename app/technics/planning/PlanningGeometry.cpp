@@ -10,6 +10,7 @@
 #include "commands/formats/model/EntityItemConversion.h"
 #include "commands/formats/model/ImportItems.h"
 #include "core/interfaces/EntityInterfaces.h"
+#include "platform/base/Angles.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/ge/Polyline2d.h"
@@ -19,7 +20,7 @@ namespace technics {
 namespace {
 
 constexpr double kRepeatedPointDistance = 1e-8;
-constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kDegreesToRadians = platform::kRadiansPerDegree;
 // Crossings closer than 1e-5 in x count as one place: they are ordered by this quantised key,
 // and ties keep the order in which the edges produced them.
 constexpr double kCrossingKeyScale = 100000.0;

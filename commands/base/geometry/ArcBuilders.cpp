@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "commands/base/geometry/PointMath.h"
+#include "platform/base/Angles.h"
 
 namespace kestrix {
 
 namespace {
 
-constexpr double kRadiansPerDegree = M_PI / 180.0;
+using platform::kRadiansPerDegree;
 
 // The lead arc runs from arc angle 90 up to `lastAngle` degrees in steps of 2; beyond 450 it
 // would wrap past a whole turn.

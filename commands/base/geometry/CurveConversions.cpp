@@ -15,6 +15,7 @@
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/NurbCurveInterfaces.h"
 #include "core/interfaces/TopoInterfaces.h"
+#include "platform/base/Angles.h"
 #include "platform/ge/KnotVector.h"
 #include "platform/ge/NurbCurve2d.h"
 
@@ -22,7 +23,7 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using platform::kPi;
 constexpr double kSamePoint = 1e-6;
 constexpr double kStraightSpan = 1e-8;
 constexpr double kKnotTolerance = 1e-9;

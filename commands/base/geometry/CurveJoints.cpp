@@ -12,12 +12,13 @@
 #include "core/interfaces/LineSegInterfaces.h"
 #include "core/interfaces/PolylineInterfaces.h"
 #include "core/interfaces/TopoInterfaces.h"
+#include "platform/base/Angles.h"
 
 namespace kestrix {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+using platform::kTwoPi;
 
 using XY = ge::Point2d;
 using CurvePtr = CoreCurve;

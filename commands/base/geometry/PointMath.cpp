@@ -1,4 +1,5 @@
 #include "commands/base/geometry/PointMath.h"
+#include "platform/base/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,7 @@
 namespace kestrix {
 
 namespace {
-constexpr double kDegreesPerRadian = 180.0 / M_PI;
+using platform::kDegreesPerRadian;
 }
 
 double PointDistance(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }

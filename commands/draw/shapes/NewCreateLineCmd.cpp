@@ -15,6 +15,7 @@
 #include "commands/base/library/LibrarySettings.h"
 #include "commands/draw/DialogSupport.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "platform/base/Angles.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/settings/NumberText.h"
@@ -32,7 +33,7 @@ constexpr int kEditLength = 1073;
 constexpr int kEditDirection = 1074;
 constexpr const char* kCreateLineSection = "CreateLineCmd";
 
-constexpr double kDegree = 0.017453292519943295;
+constexpr double kDegree = platform::kRadiansPerDegree;
 constexpr double kAxisTolerance = 1e-10;
 
 // The arrow buttons and the direction each sets, in degrees.

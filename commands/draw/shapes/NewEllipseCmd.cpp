@@ -4,12 +4,13 @@
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/TopoInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "platform/base/Angles.h"
 
 namespace kestrix {
 
 namespace {
 
-constexpr double kStartAngle = 3.141592653589793;
+constexpr double kStartAngle = platform::kPi;
 constexpr double kEndAngle = 9.42477796076938;
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "commands/draw/shx/ShxStroke.h"
+#include "platform/base/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,7 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kFullTurn = 2.0 * std::numbers::pi;
+constexpr double kFullTurn = platform::kTwoPi;
 // An ellipse that an arc becomes under unequal scales is followed with this many chords per
 // full turn: about a thousandth of the radius away from the true curve.
 constexpr int kChordsPerTurn = 64;

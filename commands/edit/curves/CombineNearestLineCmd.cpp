@@ -17,6 +17,7 @@
 #include "commands/edit/curves/UniteLinesOptionsDlg.h"
 #include "commands/edit/nodes/NodeModel.h"
 #include "core/interfaces/UxIdentifiers.h"
+#include "platform/base/Angles.h"
 
 namespace kestrix {
 
@@ -31,7 +32,7 @@ constexpr double kNegligibleSize = 1e-10;
 constexpr double kRepeatedPoint = 1e-5;
 // The turn, in degrees, above which a vertex is a corner where the lead may start.
 constexpr double kCornerTurn = 30.0;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using platform::kDegreesPerRadian;
 
 bool IsNegligible(IUxGeCurve2d* curve) {
     const NodeBound box = EditBoundOf(As<IUxGeEntity2d>(curve).Get());

@@ -11,6 +11,7 @@
 #include "commands/formats/dxf/DxfImporter.h"
 #include "commands/formats/dxf/DxfInsertTransforms.h"
 #include "commands/formats/io/RecordFields.h"
+#include "platform/base/Angles.h"
 #include "platform/ge/BoundBlock2d.h"
 #include "platform/ge/LineSeg2d.h"
 
@@ -18,7 +19,7 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+using platform::kRadiansPerDegree;
 // Below this (degrees) only line segments are turned.
 constexpr double kSmallestRotation = 0.0001;
 

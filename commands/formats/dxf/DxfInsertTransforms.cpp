@@ -4,13 +4,14 @@
 #include <numbers>
 
 #include "commands/base/geometry/ArcBuilders.h"
+#include "platform/base/Angles.h"
 #include "platform/ge/Line2d.h"
 
 namespace kestrix {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+using platform::kDegreesPerRadian;
 
 double WorldAngle(const ge::Point2d& centre, const ge::Point2d& point) {
     return std::atan2(point.y - centre.y, point.x - centre.x) * kDegreesPerRadian;

@@ -13,6 +13,7 @@
 #include "commands/formats/model/MarkTextInterface.h"
 #include "core/interfaces/CollectionInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
+#include "platform/base/Angles.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 #include "platform/ge/Vector2d.h"
@@ -23,7 +24,7 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kTextRadiansPerDegree = std::numbers::pi / 180.0;
+constexpr double kTextRadiansPerDegree = platform::kRadiansPerDegree;
 
 // Unicode of the bytes 0x80 to 0x9F in Windows-1252 (0 where the code page has none); the rest
 // of the code page is Latin-1.

@@ -14,6 +14,7 @@
 #include "commands/formats/hpgl/HpglInstructions.h"
 #include "commands/formats/io/FileBytes.h"
 #include "commands/formats/io/RecordFields.h"
+#include "platform/base/Angles.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/ui/ModalRunner.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr double kPltAnalyseTolerance = 0.1;
 constexpr double kCoincidentGap = 1e-14;
-constexpr double kPltRadiansPerDegree = 0.017453292519943295;
+constexpr double kPltRadiansPerDegree = platform::kRadiansPerDegree;
 constexpr double kPltInchesPerMillimetre = 0.03937007874015748;
 // Plotter units an inch of an HPGL plotter, one of the two the options list offers: the unit of a
 // fresh data folder, so that a plotter file comes in at its size. A unit of 1 made a new

@@ -8,6 +8,7 @@
 #include "commands/base/geometry/VertexLists.h"
 #include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/BoundInterfaces.h"
+#include "platform/base/Angles.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/LineSeg2d.h"
 #include "platform/ge/Polyline2d.h"
@@ -22,7 +23,7 @@ constexpr double kClosedCurveGap = 0.2;
 // A vertex list counts as closed at this many vertices and a squared end gap below the limit.
 constexpr size_t kClosedVertexCount = 4;
 constexpr double kClosedVertexGapSquared = 0.1;
-constexpr double kPi = 3.141592653589793;
+using platform::kPi;
 
 const ge::Polyline2d* AsPolyline(const ge::Curve2d* curve) {
     return curve && curve->type() == ge::EntityId::kPolyline2d ? static_cast<const ge::Polyline2d*>(curve) : nullptr;

@@ -6,6 +6,7 @@
 
 #include "commands/base/geometry/ArcBuilders.h"
 #include "commands/base/library/LibrarySettings.h"
+#include "platform/base/Angles.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/Polyline2d.h"
 #include "shell/settings/NumberText.h"
@@ -14,7 +15,7 @@ namespace kestrix {
 
 namespace {
 
-constexpr double kNcDegreesPerRadian = 57.29577951308232;
+constexpr double kNcDegreesPerRadian = platform::kDegreesPerRadian;
 // A quarter of a degree in radians: the bulge is the tangent of a quarter of the sweep.
 constexpr double kNcQuarterDegree = 0.004363323129985824;
 

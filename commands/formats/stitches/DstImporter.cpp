@@ -7,6 +7,7 @@
 #include "commands/base/library/LibrarySettings.h"
 #include "commands/formats/stitches/DstOptionsDlg.h"
 #include "commands/formats/stitches/DstStitchDecoder.h"
+#include "platform/base/Angles.h"
 #include "platform/ge/Polyline2d.h"
 #include "shell/settings/NumberText.h"
 
@@ -18,7 +19,7 @@ constexpr double kDstUnit = 0.1;
 constexpr double kDstAnalyseTolerance = 0.1;
 // Degrees to radians as the options have always turned them (3.1415 / 180).
 constexpr double kDegreeFactor = 0.01745277777777778;
-constexpr double kHalfTurn = 3.141592653589793;
+constexpr double kHalfTurn = platform::kPi;
 constexpr double kShortestStep = 0.05;
 constexpr double kCloseFactor = 10.0;
 

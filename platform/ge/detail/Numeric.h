@@ -4,10 +4,12 @@
 #include <functional>
 #include <limits>
 
+#include "platform/base/Angles.h"
+
 namespace ge::detail {
 
-inline constexpr double kTwoPi = 6.283185307179586476925286766559;
-inline constexpr double kPi = 3.141592653589793238462643383279;
+using platform::kPi;
+using platform::kTwoPi;
 // The answer of a query that has none: an index out of range, a curve without points.
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 

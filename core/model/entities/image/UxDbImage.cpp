@@ -16,13 +16,14 @@
 #include "core/model/document/ExternAttrib.h"
 #include "core/model/drawing/DeviceMapping.h"
 #include "core/model/entities/EntityOwnedState.h"
+#include "platform/base/Angles.h"
 
 namespace ux {
 
 namespace {
 
 constexpr std::string_view kImageSource = "Ux.UxDbImage";
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+using platform::kRadiansPerDegree;
 
 HRESULT RefuseImage(HRESULT hr, std::string_view description) {
     com::SetErrorDescription(description, kImageSource, IID_IUxDbImage);
