@@ -46,7 +46,8 @@ void InstallProcessTypes();
 //    factory through technics::InstallLaserDataApp), made and initialised here unless one is set
 //    already. The frame, the view, machine control and the dialogs call it; valid until
 //    ShutDown deletes it. While it lives it is planning's work placement source
-//    (technics::SetWorkPlacementSource).
+//    (technics::SetWorkPlacementSource) and the face of planning that machine control asks
+//    (technics::SetMachinePlanning, app/technics/MachinePlanning.h) instead of casting g_DataApp.
 void InstallDataSide();
 
 // 7. g_Machine (app/shell/services/MachineSide.h): machine control, machine::Machine, made and

@@ -177,11 +177,20 @@ void WriteField(const Row& row, WriteInt writeInt, WriteDouble writeDouble) {
 LaserDataApp::LaserDataApp(std::unique_ptr<WorkSource> source)
     : source_(std::move(source)), simulation_(std::make_unique<LaserSimulation>()) {
     SetWorkPlacementSource(this);
+    SetMachinePlanning(this);
 }
 
 LaserDataApp::~LaserDataApp() {
     if (CurrentWorkPlacementSource() == this) SetWorkPlacementSource(nullptr);
+    if (CurrentMachinePlanning() == this) SetMachinePlanning(nullptr);
 }
+
+namespace {
+MachinePlanning* g_machinePlanning = nullptr;
+}  // namespace
+
+MachinePlanning* CurrentMachinePlanning() { return g_machinePlanning; }
+void SetMachinePlanning(MachinePlanning* planning) { g_machinePlanning = planning; }
 
 WorkPlacement LaserDataApp::GetWorkPlacement() const {
     return {logicOrgX, logicOrgY, arrayMinX, arrayMaxX, arrayMinY, arrayMaxY};

@@ -17,6 +17,7 @@
 
 #include "app/shell/services/DataSide.h"
 #include "app/technics/LaserSimulation.h"
+#include "app/technics/MachinePlanning.h"
 #include "app/technics/planning/WorkPlacement.h"
 #include "app/technics/processes/TechnicsManager.h"
 #include "commands/formats/model/ImportModel.h"
@@ -47,8 +48,9 @@ public:
 // The format factory's handler of the work name (the "map" row for the open drawing).
 std::unique_ptr<WorkSource> MakeFormatFactorySource();
 
-// While it lives, it is the source of the work placement that the path generators start from.
-class LaserDataApp : public shell::DataSide, public WorkPlacementSource {
+// While it lives, it is the source of the work placement that the path generators start from, and
+// machine control's face of planning.
+class LaserDataApp : public shell::DataSide, public WorkPlacementSource, public MachinePlanning {
 public:
     explicit LaserDataApp(std::unique_ptr<WorkSource> source = MakeFormatFactorySource());
     ~LaserDataApp() override;
@@ -78,8 +80,17 @@ public:
     // WorkPlacementSource
     WorkPlacement GetWorkPlacement() const override;
 
+    // MachinePlanning
+    std::int32_t& AtOnceExport() override { return atOnceExport; }
+    std::int32_t& OutputTimes() override { return outputTimes; }
+    std::int32_t& DelayTime() override { return delayTime; }
+    double& FeedLength() override { return feedLength; }
+    double& FeedSpeed() override { return feedSpeed; }
+    std::int32_t& FeedDelayTime() override { return feedDelayTime; }
+    std::int32_t& UserHighConfig() override { return userHighConfig; }
+
     int ReadSettings();
-    int WriteSettings();
+    int WriteSettings() override;
     int CreateWorkSettings();
     int ReadWorkSettings();
     int ComputeArrayLayout();
@@ -87,7 +98,7 @@ public:
     // Rebuilds the work summary and the layer order from the bound work.
     void SyncLayerTechnics();
     // Two layers trade places in the output order (codes and records); the saved order follows.
-    void SwapLayers(size_t first, size_t second);
+    void SwapLayers(size_t first, size_t second) override;
     // The source's items of the layer; message 120 (once per call) for 2,000,001 items or more.
     int GetLayerItems(int32_t layer, kestrix::GeoEntityList& items);
     void ComputeSplitBlocks();
@@ -98,9 +109,9 @@ public:
     // that is stopped; when all ran, the stroke back to the logic origin. 1 when all ran.
     int Simulate();
 
-    TechnicsManager& Technics() { return technics_; }
+    TechnicsManager& Technics() override { return technics_; }
     LaserSimulation& Simulation() { return *simulation_; }
-    const kestrix::ImportData& WorkData() const { return workData_; }
+    const kestrix::ImportData& WorkData() const override { return workData_; }
 
     std::string name = "Laser";
     std::string caption = "激光加工应用程序";

@@ -8,7 +8,7 @@
 #include "app/shell/frame/CompanyInfo.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/LaserDataApp.h"
+#include "app/technics/MachinePlanning.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/TextCodec.h"
 #include "shell/localisation/ModuleWords.h"
@@ -63,7 +63,7 @@ int ExportLanguageFile(const std::filesystem::path& moduleFolder, const std::fil
     return written;
 }
 
-CCompanyPage::CCompanyPage(technics::LaserDataApp* dataApp, LaserMachineApp* machineApp, QWidget* parent)
+CCompanyPage::CCompanyPage(technics::MachinePlanning* dataApp, LaserMachineApp* machineApp, QWidget* parent)
     : COptionPage(shell::OrvaneResources(), IDD, parent), dataApp_(dataApp), machineApp_(machineApp) {}
 
 bool CCompanyPage::OnInitDialog() {
@@ -105,7 +105,7 @@ int CCompanyPage::SavePage() {
                            CoordSystemCountWithFeed(count, IsChecked(*this, kFeed), feedPosition));
     const std::int32_t advanced = IsChecked(*this, kAdvancedOptions) ? 1 : 0;
     shell::WriteProfileInt(kApplicationSetting, "UserHighConfige", advanced);
-    if (dataApp_) dataApp_->userHighConfig = advanced;
+    if (dataApp_) dataApp_->UserHighConfig() = advanced;
     shell::WriteProfileInt(kMachineControl, "PerWorkTimesApplyHardHome", *interval);
     if (machineApp_) machineApp_->perWorkTimesApplyHardHome = static_cast<std::int16_t>(*interval);
     shell::WriteProfileInt(kMachineControl, "SupportSplitBlockOutPut", IsChecked(*this, kSplitBlock) ? 1 : 0);

@@ -14,7 +14,7 @@
 #include "shell/widgets/COptionPage.h"
 
 namespace technics {
-class LaserDataApp;
+class MachinePlanning;
 }
 
 namespace machine {
@@ -50,7 +50,7 @@ public:
 
     // The applications take the advanced-options flag and the datum interval along with the
     // settings; either may be null.
-    CCompanyPage(technics::LaserDataApp* dataApp, LaserMachineApp* machineApp, QWidget* parent = nullptr);
+    CCompanyPage(technics::MachinePlanning* dataApp, LaserMachineApp* machineApp, QWidget* parent = nullptr);
 
     int SavePage() override;
     // The text export of button 509, with the program's own files.
@@ -62,7 +62,7 @@ protected:
 private:
     void FillFields();
 
-    technics::LaserDataApp* dataApp_;
+    technics::MachinePlanning* dataApp_;
     LaserMachineApp* machineApp_;
 };
 

@@ -15,7 +15,7 @@
 #include "app/machine/dialogs/TwoAxisPage.h"
 #include "app/machine/panel/LaserControlPanel.h"
 #include "app/shell/frame/MainFrame.h"
-#include "app/technics/LaserDataApp.h"
+#include "app/technics/MachinePlanning.h"
 
 namespace machine {
 
@@ -62,7 +62,7 @@ public:
     }
 
     void ShowMachineOptions(Machine& machine, QWidget* parent) override {
-        CMachineOptionsDlg dialog(machine, dynamic_cast<technics::LaserDataApp*>(g_DataApp), parent);
+        CMachineOptionsDlg dialog(machine, technics::CurrentMachinePlanning(), parent);
         dialog.Run();
     }
 
@@ -72,7 +72,7 @@ public:
     }
 
     void ShowFeedOptions(Machine& machine, QWidget* parent) override {
-        auto* dataApp = dynamic_cast<technics::LaserDataApp*>(g_DataApp);
+        auto* dataApp = technics::CurrentMachinePlanning();
         if (!dataApp) return;
         COutputFeedDlg dialog(machine, *dataApp, parent);
         dialog.Run();

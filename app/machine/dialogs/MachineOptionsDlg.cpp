@@ -12,7 +12,8 @@
 #include "app/machine/dialogs/MotionCardPage.h"
 #include "app/machine/dialogs/SecurityCheckDlg.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/technics/LaserDataApp.h"
+#include "app/technics/MachinePlanning.h"
+#include "app/technics/processes/TechnicsManager.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/localisation/ControlNumbers.h"
 #include "shell/widgets/COptionPage.h"
@@ -43,7 +44,7 @@ Control* ReplacePlaceholder(shell::TemplateDialog& dialog, int number, Control* 
 
 }  // namespace
 
-CMachineOptionsDlg::CMachineOptionsDlg(Machine& machine, technics::LaserDataApp* dataApp, QWidget* parent)
+CMachineOptionsDlg::CMachineOptionsDlg(Machine& machine, technics::MachinePlanning* dataApp, QWidget* parent)
     : TemplateDialog(shell::OrvaneResources(), IDD, parent), machine_(machine), dataApp_(dataApp) {}
 
 bool CMachineOptionsDlg::OnInitDialog() {

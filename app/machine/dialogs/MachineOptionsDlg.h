@@ -16,7 +16,7 @@ class CPageTabCtrl;
 }  // namespace shell
 
 namespace technics {
-class LaserDataApp;
+class MachinePlanning;
 }
 
 namespace machine {
@@ -34,7 +34,7 @@ public:
     static constexpr int kNoPage = -1;
 
     // The data-side application may be null: no process-type pages then, and no change level.
-    CMachineOptionsDlg(Machine& machine, technics::LaserDataApp* dataApp, QWidget* parent = nullptr);
+    CMachineOptionsDlg(Machine& machine, technics::MachinePlanning* dataApp, QWidget* parent = nullptr);
 
     // Runs the dialog through the modal door.
     void Run();
@@ -57,7 +57,7 @@ private:
     void ShowItemPage(QTreeWidgetItem* item);
 
     Machine& machine_;
-    technics::LaserDataApp* dataApp_;
+    technics::MachinePlanning* dataApp_;
     QTreeWidget* tree_ = nullptr;
     shell::CPageTabCtrl* pages_ = nullptr;
 };

@@ -14,7 +14,8 @@
 #include "app/machine/dialogs/ServoParamDlg.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
-#include "app/technics/LaserDataApp.h"
+#include "app/technics/MachinePlanning.h"
+#include "app/technics/processes/TechnicsManager.h"
 #include "platform/win/DataFolder.h"
 #include "shell/localisation/ResourceManager.h"
 #include "shell/settings/NumberText.h"
@@ -93,7 +94,7 @@ void AssignIoTable(IoTable table) {
         shell::WriteProfileLong("MotionOutputIO_" + std::to_string(n), "MotionCard_OutputIOOID", outputs[n]);
 }
 
-CMotionCardPage::CMotionCardPage(Machine* machine, technics::LaserDataApp* dataApp, shell::CPageTabCtrl* pages,
+CMotionCardPage::CMotionCardPage(Machine* machine, technics::MachinePlanning* dataApp, shell::CPageTabCtrl* pages,
                                  QWidget* parent)
     : COptionPage(shell::OrvaneResources(), IDD, parent), machine_(machine), dataApp_(dataApp), pages_(pages) {}
 

@@ -15,7 +15,7 @@ class CPageTabCtrl;
 }
 
 namespace technics {
-class LaserDataApp;
+class MachinePlanning;
 }
 
 namespace machine {
@@ -46,7 +46,7 @@ public:
 
     // The tab control's pages are reloaded when another machine's settings are chosen; the
     // machine's systems and the process types re-read theirs. Any of them may be null.
-    CMotionCardPage(Machine* machine, technics::LaserDataApp* dataApp, shell::CPageTabCtrl* pages,
+    CMotionCardPage(Machine* machine, technics::MachinePlanning* dataApp, shell::CPageTabCtrl* pages,
                     QWidget* parent = nullptr);
 
     void LoadPage() override;
@@ -64,7 +64,7 @@ private:
     void FillMachineCodeList();
 
     Machine* machine_;
-    technics::LaserDataApp* dataApp_;
+    technics::MachinePlanning* dataApp_;
     shell::CPageTabCtrl* pages_;
 };
 

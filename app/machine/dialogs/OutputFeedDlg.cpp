@@ -7,7 +7,8 @@
 #include "app/machine/coords/CoordSystemManager.h"
 #include "app/machine/dialogs/DialogFields.h"
 #include "app/shell/program/ProgramResources.h"
-#include "app/technics/LaserDataApp.h"
+#include "app/technics/MachinePlanning.h"
+#include "app/technics/processes/TechnicsManager.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/settings/NumberText.h"
 
@@ -19,14 +20,14 @@ constexpr int kFeedDecimals = 2;
 constexpr int kFeedChangeLevel = 1;
 }  // namespace
 
-COutputFeedDlg::COutputFeedDlg(Machine& machine, technics::LaserDataApp& dataApp, QWidget* parent)
+COutputFeedDlg::COutputFeedDlg(Machine& machine, technics::MachinePlanning& dataApp, QWidget* parent)
     : TemplateDialog(shell::OrvaneResources(), IDD, parent), machine_(machine), dataApp_(dataApp) {}
 
 bool COutputFeedDlg::OnInitDialog() {
     LocalizeTemplate(*this);
-    SetFieldText(*this, kLength, shell::FormatFixed(dataApp_.feedLength, kFeedDecimals));
-    SetFieldText(*this, kSpeed, shell::FormatFixed(dataApp_.feedSpeed, kFeedDecimals));
-    SetFieldText(*this, kDelay, std::to_string(dataApp_.feedDelayTime));
+    SetFieldText(*this, kLength, shell::FormatFixed(dataApp_.FeedLength(), kFeedDecimals));
+    SetFieldText(*this, kSpeed, shell::FormatFixed(dataApp_.FeedSpeed(), kFeedDecimals));
+    SetFieldText(*this, kDelay, std::to_string(dataApp_.FeedDelayTime()));
     const bool withFeedSystem = machine_.CoordSystems().Count() > 1;
     EnableField(*this, kLength, withFeedSystem);
     EnableField(*this, kSpeed, withFeedSystem);
@@ -44,10 +45,10 @@ bool COutputFeedDlg::OnOk() {
         ShowParameterError(this);
         return false;
     }
-    if (*length != dataApp_.feedLength || *speed != dataApp_.feedSpeed || *delay != dataApp_.feedDelayTime) {
-        dataApp_.feedLength = *length;
-        dataApp_.feedSpeed = *speed;
-        dataApp_.feedDelayTime = *delay;
+    if (*length != dataApp_.FeedLength() || *speed != dataApp_.FeedSpeed() || *delay != dataApp_.FeedDelayTime()) {
+        dataApp_.FeedLength() = *length;
+        dataApp_.FeedSpeed() = *speed;
+        dataApp_.FeedDelayTime() = *delay;
         dataApp_.Technics().MarkModified(kFeedChangeLevel);
     }
     done(kOk);

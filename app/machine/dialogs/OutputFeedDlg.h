@@ -6,7 +6,7 @@
 #include "shell/localisation/TemplateDialog.h"
 
 namespace technics {
-class LaserDataApp;
+class MachinePlanning;
 }
 
 namespace machine {
@@ -22,7 +22,7 @@ public:
     static constexpr int kOk = 1;
     static constexpr int kCancel = 2;
 
-    COutputFeedDlg(Machine& machine, technics::LaserDataApp& dataApp, QWidget* parent = nullptr);
+    COutputFeedDlg(Machine& machine, technics::MachinePlanning& dataApp, QWidget* parent = nullptr);
 
     void Run();
     // True when the values were taken (the dialog closes).
@@ -33,7 +33,7 @@ protected:
 
 private:
     Machine& machine_;
-    technics::LaserDataApp& dataApp_;
+    technics::MachinePlanning& dataApp_;
 };
 
 }  // namespace machine

@@ -16,7 +16,8 @@
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/shell/view/ProjectFiles.h"
-#include "app/technics/LaserDataApp.h"
+#include "app/technics/MachinePlanning.h"
+#include "commands/formats/model/ImportModel.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
 #include "shell/settings/PathNames.h"
@@ -197,7 +198,7 @@ bool CStandAloneFileManagerDlg::Ask(int text) {
 bool CStandAloneFileManagerDlg::WorkReadyForOutput() {
     if (g_WorkControl) g_WorkControl->ApplyRunSettings();
     if (!shell::SaveProject(shell::kSaveForOutput)) return false;
-    const auto* data = dynamic_cast<const technics::LaserDataApp*>(g_DataApp);
+    const auto* data = technics::CurrentMachinePlanning();
     if (data && !data->WorkData().identifiers.empty()) return true;
     ShowFileManagerText(this, kEmptyWorkText, kFileMessageCaption, MB_OK | MB_ICONINFORMATION);
     return false;

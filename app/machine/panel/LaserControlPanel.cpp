@@ -25,7 +25,8 @@
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
-#include "app/technics/LaserDataApp.h"
+#include "app/technics/MachinePlanning.h"
+#include "app/technics/processes/TechnicsManager.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/Clock.h"
 #include "shell/localisation/ControlNumbers.h"
@@ -302,12 +303,10 @@ LaserMachineApp* CDialogBarLaserLayerMgrFrom::App() const {
     return dynamic_cast<LaserMachineApp*>(machine_.Application());
 }
 
-technics::LaserDataApp* CDialogBarLaserLayerMgrFrom::DataApp() const {
-    return dynamic_cast<technics::LaserDataApp*>(g_DataApp);
-}
+technics::MachinePlanning* CDialogBarLaserLayerMgrFrom::DataApp() const { return technics::CurrentMachinePlanning(); }
 
 void CDialogBarLaserLayerMgrFrom::MarkLevel(int level) const {
-    technics::LaserDataApp* data = DataApp();
+    technics::MachinePlanning* data = DataApp();
     if (!data) return;
     data->Fields().changeLevel = std::max(data->Fields().changeLevel, level);
     data->Technics().MarkModified(level);
@@ -348,7 +347,7 @@ void CDialogBarLaserLayerMgrFrom::ShowValues() {
 }
 
 void CDialogBarLaserLayerMgrFrom::WriteRunSettings() const {
-    if (technics::LaserDataApp* data = DataApp()) {
+    if (technics::MachinePlanning* data = DataApp()) {
         data->WriteSettings();
         data->WriteWorkSettings();
     }
@@ -357,11 +356,11 @@ void CDialogBarLaserLayerMgrFrom::WriteRunSettings() const {
 // ------------------------------------------------------------------------- frame operations
 
 void CDialogBarLaserLayerMgrFrom::UpdateFromMachine() {
-    technics::LaserDataApp* data = DataApp();
+    technics::MachinePlanning* data = DataApp();
     LaserMachineApp* app = App();
     if (data && app && app->feedCoordSystemOID < 0) {
-        data->feedLength = 0.0;
-        data->feedSpeed = 5.0;
+        data->FeedLength() = 0.0;
+        data->FeedSpeed() = 5.0;
     }
     RefreshLayerList();
     if (app) {
@@ -370,19 +369,19 @@ void CDialogBarLaserLayerMgrFrom::UpdateFromMachine() {
         power_ = shell::FormatFixed(app->testLaserPower, 2);
     }
     if (data) {
-        times_ = std::to_string(data->outputTimes);
-        delay_ = std::to_string(data->delayTime);
-        immediate_ = data->atOnceExport;
+        times_ = std::to_string(data->OutputTimes());
+        delay_ = std::to_string(data->DelayTime());
+        immediate_ = data->AtOnceExport();
     }
     ShowValues();
 }
 
 void CDialogBarLaserLayerMgrFrom::ApplyRunSettings() {
     TakeValues();
-    technics::LaserDataApp* data = DataApp();
+    technics::MachinePlanning* data = DataApp();
     const std::int32_t times = shell::ParseInt(times_);
     const std::int32_t delay = shell::ParseInt(delay_);
-    if (data && (immediate_ != data->atOnceExport || times != data->outputTimes || delay != data->delayTime))
+    if (data && (immediate_ != data->AtOnceExport() || times != data->OutputTimes() || delay != data->DelayTime()))
         MarkLevel(1);
     if (LaserMachineApp* app = App()) {
         app->testIsSlowSpeed = slow_;
@@ -390,9 +389,9 @@ void CDialogBarLaserLayerMgrFrom::ApplyRunSettings() {
         app->testLaserPower = shell::ParseDouble(power_);
     }
     if (data) {
-        data->outputTimes = times;
-        data->delayTime = delay;
-        data->atOnceExport = immediate_;
+        data->OutputTimes() = times;
+        data->DelayTime() = delay;
+        data->AtOnceExport() = immediate_;
     }
     WriteRunSettings();
     machine_.HandMove().SetStep(shell::ParseDouble(length_));
@@ -510,15 +509,15 @@ void CDialogBarLaserLayerMgrFrom::OnRunOptionChanged(bool click) {
     if (filling_) return;
     TakeValues();
     MarkLevel(1);
-    technics::LaserDataApp* data = DataApp();
+    technics::MachinePlanning* data = DataApp();
     LaserMachineApp* app = App();
     if (click) {
         if (app) app->testIsSlowSpeed = slow_;
-        if (data) data->atOnceExport = immediate_;
+        if (data) data->AtOnceExport() = immediate_;
     } else {
         if (data) {
-            data->outputTimes = shell::ParseInt(times_);
-            data->delayTime = shell::ParseInt(delay_);
+            data->OutputTimes() = shell::ParseInt(times_);
+            data->DelayTime() = shell::ParseInt(delay_);
         }
         if (app) app->testMoveLength = shell::ParseDouble(length_);
     }
@@ -706,7 +705,7 @@ void CDialogBarLaserLayerMgrFrom::OnMachineSelected(int index) {
                    QString::fromStdString(shell::ProgramText(100)), MB_OK | MB_ICONEXCLAMATION);
     CoordSystemManager& systems = machine_.CoordSystems();
     for (std::int32_t n = 0; n < systems.Count(); ++n) systems.At(n)->ReadSettings();
-    if (technics::LaserDataApp* data = DataApp())
+    if (technics::MachinePlanning* data = DataApp())
         for (const auto& technics : data->Technics().GetTechnics()) technics->ReadGlobalSettings();
     if (shell::CMainFrame* frame = shell::CMainFrame::Current()) frame->CheckTableSize();
 }

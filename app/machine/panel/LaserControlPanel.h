@@ -32,7 +32,7 @@ class TemplateDialog;
 }  // namespace shell
 
 namespace technics {
-class LaserDataApp;
+class MachinePlanning;
 class Technics;
 }  // namespace technics
 
@@ -135,7 +135,7 @@ private:
     bool Idle() const;
     bool Busy() const;
     LaserMachineApp* App() const;
-    technics::LaserDataApp* DataApp() const;
+    technics::MachinePlanning* DataApp() const;
     void MarkLevel(int level) const;
 
     void BuildForm();

@@ -12,7 +12,9 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/ProjectServices.h"
-#include "app/technics/LaserDataApp.h"
+#include "app/technics/MachinePlanning.h"
+#include "app/technics/processes/TechnicsManager.h"
+#include "commands/formats/model/ImportModel.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/LayerInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
@@ -35,11 +37,11 @@ std::string TrimmedName(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string LayerValue(const technics::LaserDataApp& data, std::int32_t layer, std::string_view key,
+std::string LayerValue(const technics::MachinePlanning& data, std::int32_t layer, std::string_view key,
                        const char* fallback) {
     return shell::ReadIniString(data.GetSettingsFileName(), technics::LayerSectionOf(layer), key, fallback);
 }
-void WriteLayerValue(const technics::LaserDataApp& data, std::int32_t layer, std::string_view key,
+void WriteLayerValue(const technics::MachinePlanning& data, std::int32_t layer, std::string_view key,
                      const std::string& value) {
     shell::WriteIniString(data.GetSettingsFileName(), technics::LayerSectionOf(layer), key, value);
 }
@@ -65,7 +67,7 @@ void CDialogBarLaserLayerMgrFrom::SelectRows(const std::vector<int>& rows) {
 }
 
 std::int32_t CDialogBarLaserLayerMgrFrom::LayerOfRow(int row) const {
-    const technics::LaserDataApp* data = DataApp();
+    const technics::MachinePlanning* data = DataApp();
     const auto& layers = data->WorkData().identifiers;
     return row >= 0 && static_cast<std::size_t>(row) < layers.size() ? layers[static_cast<std::size_t>(row)] : -1;
 }
@@ -85,7 +87,7 @@ technics::Technics* CDialogBarLaserLayerMgrFrom::TechnicsNamed(const std::string
 }
 
 void CDialogBarLaserLayerMgrFrom::FillLayerRow(int row, std::int32_t layer, const std::vector<std::string>& choices) {
-    technics::LaserDataApp& data = *DataApp();
+    technics::MachinePlanning& data = *DataApp();
     shell::CGridListCtrl& list = *LayerList();
     list.SetCellColor(row, kListLayerColumn, static_cast<std::uint32_t>(layer));
     std::vector<std::string> values;
@@ -99,7 +101,7 @@ void CDialogBarLaserLayerMgrFrom::FillLayerRow(int row, std::int32_t layer, cons
 }
 
 void CDialogBarLaserLayerMgrFrom::RefreshLayerList() {
-    technics::LaserDataApp* data = DataApp();
+    technics::MachinePlanning* data = DataApp();
     shell::CGridListCtrl* list = LayerList();
     if (!data || !list) return;
     list->DeleteAllRows();
@@ -136,7 +138,7 @@ bool CDialogBarLaserLayerMgrFrom::MatchLayerVisibility(std::int32_t layer, bool 
 
 void CDialogBarLaserLayerMgrFrom::OnLayerModeChanged(int row, int column) {
     if (!ListMayChange()) return;
-    technics::LaserDataApp& data = *DataApp();
+    technics::MachinePlanning& data = *DataApp();
     technics::Technics* technics = TechnicsNamed(LayerList()->GetCellText(row, column));
     const std::vector<int> rows = SelectedRows();
     const std::int32_t layer = LayerOfRow(rows.empty() ? row : rows.back());
@@ -154,7 +156,7 @@ void CDialogBarLaserLayerMgrFrom::OnLayerTimesChanged(int row, int times) {
     const std::vector<int> rows = SelectedRows();
     const std::int32_t layer = LayerOfRow(rows.empty() ? row : rows.back());
     if (layer < 0) return;
-    technics::LaserDataApp& data = *DataApp();
+    technics::MachinePlanning& data = *DataApp();
     if (shell::ParseInt(LayerValue(data, layer, kLayerWorkTimesKey, "1")) != times) MarkLevel(2);
     WriteLayerValue(data, layer, kLayerWorkTimesKey, std::to_string(times));
 }
@@ -188,7 +190,7 @@ void CDialogBarLaserLayerMgrFrom::OnLayerDoubleClick(int row) {
 // rebuilt once and the moved rows stay selected.
 void CDialogBarLaserLayerMgrFrom::MoveSelectedRows(int step) {
     if (!ListMayChange()) return;
-    technics::LaserDataApp& data = *DataApp();
+    technics::MachinePlanning& data = *DataApp();
     std::vector<int> rows = SelectedRows();
     if (step > 0) std::reverse(rows.begin(), rows.end());
     const int count = static_cast<int>(data.WorkData().identifiers.size());
@@ -220,7 +222,7 @@ void CDialogBarLaserLayerMgrFrom::OnApplyToAllLayers() {
     if (!ListMayChange()) return;
     const std::vector<int> rows = SelectedRows();
     if (rows.empty()) return;
-    technics::LaserDataApp& data = *DataApp();
+    technics::MachinePlanning& data = *DataApp();
     const std::int32_t layer = LayerOfRow(rows.back());
     const std::string mode = LayerValue(data, layer, technics::kTechnicsModeKey, kDefaultTechnics);
     technics::Technics* technics = nullptr;
