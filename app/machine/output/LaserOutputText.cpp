@@ -31,15 +31,15 @@ using technics::OutputRecordList;
 constexpr int kCalculatingText = 128;
 // The window's text is refreshed every this many lists.
 constexpr int kProgressEvery = 80;
-// Output codes of the data, and the controller outputs they switch.
+// Output codes of the data, and the controller output ports they switch.
 constexpr std::int16_t kLaserCode = 0;
 constexpr std::int16_t kPowerCode = 1;
 constexpr std::int16_t kGasCode = 2;
 constexpr std::int16_t kMoveCutCode = 4;
 constexpr std::int16_t kToolCode = 8;
-constexpr std::int32_t kLaserOutput = 1;
-constexpr std::int32_t kGasOutput = 2;
-constexpr std::int32_t kToolOutput = 3;
+constexpr std::int32_t kLaserPort = 1;
+constexpr std::int32_t kGasPort = 2;
+constexpr std::int32_t kToolPort = 3;
 // NeedOutput530 follows laser-on with this word's argument.
 constexpr std::int32_t kOutput530 = 3;
 // Controller axes.
@@ -250,13 +250,13 @@ int LaserOutputModule::WriteTrackText(OutputRecordList& list, TextFile& file) {
             if (command.code == kPowerCode) {
                 WriteTrackPowers(command, *target, file);
             } else if (command.code == kLaserCode) {
-                shell::WriteCommandLine2(file, "CMD050", kLaserOutput, command.value);
+                shell::WriteCommandLine2(file, "CMD050", kLaserPort, command.value);
                 state.laserOn = command.value;
                 if (needOutput530 != 0 && command.value == 1) shell::WriteCommandLine1(file, "CMD053", kOutput530);
             } else if (command.code == kGasCode) {
-                shell::WriteCommandLine2(file, "CMD050", kGasOutput, command.value);
+                shell::WriteCommandLine2(file, "CMD050", kGasPort, command.value);
             } else if (command.code == kToolCode || command.code == kMoveCutCode) {
-                shell::WriteCommandLine2(file, "CMD050", kToolOutput, command.value);
+                shell::WriteCommandLine2(file, "CMD050", kToolPort, command.value);
             }
             break;
         }
@@ -419,7 +419,7 @@ int LaserOutputModule::WriteScanText(OutputRecordList& list, TextFile& file) {
                 shell::WriteCommandLine1(file, "CMD402", work);
                 shell::WriteCommandLine2(file, "CMD408", work, work2);
             } else if (command.code == kGasCode) {
-                shell::WriteCommandLine2(file, "CMD050", kGasOutput, command.value);
+                shell::WriteCommandLine2(file, "CMD050", kGasPort, command.value);
             }
             break;
         }

@@ -30,9 +30,9 @@ constexpr int kStartProgress = 2;
 constexpr int kOrderedProgress = 5;
 constexpr int kFirstItemProgress = 3;
 
-constexpr std::int16_t kLaserOutput = 0;
+constexpr std::int16_t kLaserCommand = 0;
 constexpr std::int16_t kPowerCommand = 1;
-constexpr std::int16_t kGasOutput = 2;
+constexpr std::int16_t kGasCommand = 2;
 // Blow type that keeps the gas on for the whole layer.
 constexpr std::int16_t kGasForLayer = 1;
 // Outlines are discretised into at least this many points.
@@ -265,7 +265,7 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
     writer.LastParams().SetParam(kLaserGroup, "LASERPOWER_WORKPOWER2", shell::FormatFixed(workPower2, 3));
     // A million shots are four million records without parameters.
     writer.KeepCompact();
-    if (blowType == kGasForLayer) writer.Command(kGasOutput, 1);
+    if (blowType == kGasForLayer) writer.Command(kGasCommand, 1);
 
     kestrix::PointArray shots;
     kestrix::PointArray travel(1);
@@ -275,13 +275,13 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
                                                     for (const ge::Point2d& shot : shots) {
                                                         travel[0] = shot;
                                                         writer.Path(kTravelSpeed, travel, false);
-                                                        writer.Command(kLaserOutput, 1);
+                                                        writer.Command(kLaserCommand, 1);
                                                         writer.Delay(delayTime);
-                                                        writer.Command(kLaserOutput, 0);
+                                                        writer.Command(kLaserCommand, 0);
                                                     }
                                                     return true;
                                                 });
-    if (blowType == kGasForLayer) writer.Command(kGasOutput, 0);
+    if (blowType == kGasForLayer) writer.Command(kGasCommand, 0);
     lists.push_back(std::move(list));
     progress.Close();
     if (failed > 0) ShowItemsLeftOut(kHitPointErrorText, failed);

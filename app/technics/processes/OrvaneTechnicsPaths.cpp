@@ -23,11 +23,11 @@ constexpr int kStartProgress = 2;
 constexpr int kOrderedProgress = 5;
 
 // Output codes of the command records.
-constexpr std::int16_t kLaserOutput = 0;
+constexpr std::int16_t kLaserCommand = 0;
 constexpr std::int16_t kPowerCommand = 1;
-constexpr std::int16_t kGasOutput = 2;
-constexpr std::int16_t kMoveCutOutput = 4;
-constexpr std::int16_t kLaserDoorOutput = 7;
+constexpr std::int16_t kGasCommand = 2;
+constexpr std::int16_t kMoveCutCommand = 4;
+constexpr std::int16_t kLaserDoorCommand = 7;
 constexpr std::int16_t kMoveCutInput = 15;
 // The laser door opens this long before the laser.
 constexpr double kDoorOpenDelay = 0.2;
@@ -102,20 +102,20 @@ public:
 
     void LayerStart() {
         if (t_.blowType != 2) return;
-        Command(kGasOutput, 1);
+        Command(kGasCommand, 1);
         if (t_.moveCutType != 1 || !MoveCut()) return;
         if (t_.gasLeadTime < kShortestDelay) t_.gasLeadTime = kDelayUsedInstead;
         DelayWhenSet(t_.gasLeadTime);
-        Command(kMoveCutOutput, 1);
+        Command(kMoveCutCommand, 1);
         if (t_.moveCutDelay < kShortestDelay) t_.moveCutDelay = kDelayUsedInstead;
         DelayWhenSet(t_.moveCutDelay);
         WaitForMoveCutInput();
     }
     void LayerEnd() {
         if (t_.blowType != 2) return;
-        Command(kGasOutput, 0);
+        Command(kGasCommand, 0);
         if (t_.moveCutType != 1 || !MoveCut()) return;
-        Command(kMoveCutOutput, 0);
+        Command(kMoveCutCommand, 0);
         DelayWhenSet(t_.moveCutDelay);
         if (t_.liftLength != 0.0) Lift(t_.liftLength);
     }
@@ -127,10 +127,10 @@ public:
         const bool gasPerContour = t_.blowType != 0 && t_.blowType != 2;
         const bool longTravel = points[1].distanceTo(points[0]) > travelSpeed_ * t_.gasHoldTime;
         const bool switchGas = gasPerContour && (firstContour || longTravel);
-        if (switchGas && !firstContour) Command(kGasOutput, 0);
+        if (switchGas && !firstContour) Command(kGasCommand, 0);
         for (std::size_t i = 1; i < points.size(); ++i) Path(kTravelSpeed, {points[i - 1], points[i]}, false);
         if (switchGas) {
-            Command(kGasOutput, 1);
+            Command(kGasCommand, 1);
             DelayWhenSet(t_.gasLeadTime);
         }
         return 1;
@@ -140,24 +140,24 @@ public:
     // move-cut and lifting axis are switched as around any other cut.
     void BeforeCut(bool dashed) {
         if (t_.laserDoorDelay > 0.0) {
-            Command(kLaserDoorOutput, 1);
+            Command(kLaserDoorCommand, 1);
             Delay(kDoorOpenDelay);
         }
         if (MoveCutPerContour()) {
-            Command(kMoveCutOutput, 1);
+            Command(kMoveCutCommand, 1);
             DelayWhenSet(t_.moveCutDelay);
             WaitForMoveCutInput();
         }
         if (!dashed) DelayWhenSet(t_.delayBeforeLaserOn);
         if (MoveCutFollows() && t_.liftLength != 0.0) Lift(t_.liftLength);
-        if (!dashed) Command(kLaserOutput, 1);
+        if (!dashed) Command(kLaserCommand, 1);
         if (t_.laserDoorDelay > 0.0) {
             Delay(t_.laserDoorDelay);
-            Command(kLaserDoorOutput, 0);
+            Command(kLaserDoorCommand, 0);
         }
         if (!dashed) DelayWhenSet(t_.delayAfterLaserOn);
         if (MoveCutFollows()) {
-            Command(kMoveCutOutput, 1);
+            Command(kMoveCutCommand, 1);
             DelayWhenSet(t_.moveCutDelay);
         }
     }
@@ -165,12 +165,12 @@ public:
     void AfterCut(bool dashed) {
         if (!dashed) {
             DelayWhenSet(t_.delayBeforeLaserOff);
-            Command(kLaserOutput, 0);
+            Command(kLaserCommand, 0);
         }
-        if (t_.blowType == 1) Command(kGasOutput, 0);
+        if (t_.blowType == 1) Command(kGasCommand, 0);
         if (!dashed) DelayWhenSet(t_.delayAfterLaserOff);
         if (MoveCutFollows() || MoveCutPerContour()) {
-            Command(kMoveCutOutput, 0);
+            Command(kMoveCutCommand, 0);
             DelayWhenSet(t_.moveCutDelay);
             if (t_.moveCutType == 1 && t_.liftLength != 0.0) Lift(t_.liftLength);
         }
@@ -182,11 +182,11 @@ public:
             return;
         }
         DelayWhenSet(t_.delayBeforeLaserOn);
-        Command(kLaserOutput, 1);
+        Command(kLaserCommand, 1);
         DelayWhenSet(t_.delayAfterLaserOn);
         Path(t_.speed, piece, false);
         DelayWhenSet(t_.delayBeforeLaserOff);
-        Command(kLaserOutput, 0);
+        Command(kLaserCommand, 0);
         DelayWhenSet(t_.delayAfterLaserOff);
     }
 
@@ -326,7 +326,7 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
         });
     // After the last contour cut, which need not be the last one ordered: a contour left out
     // must not leave the gas on.
-    if (cutAny && !cancelled) writer.Command(kGasOutput, 0);
+    if (cutAny && !cancelled) writer.Command(kGasCommand, 0);
     writer.LayerEnd();
     if (!cancelled) RemoveStrayPoints(*list);
     lists.push_back(std::move(list));
