@@ -162,7 +162,9 @@ protected:
     void StartTheProgram() {
         app_ = std::make_unique<shell::CTarvelApp>();
         ASSERT_EQ(app_->InitInstance(), 1);
-        // A common desktop size.
+        // A common desktop size: the first window fills the screen, and the offscreen screen is
+        // smaller than the desktop an operator has.
+        Frame().showNormal();
         Frame().resize(1280, 800);
         Frame().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
@@ -526,6 +528,9 @@ protected:
         EXPECT_EQ(*mark, kDatum) << Pane(4).toStdString();
         EXPECT_GT(MarkPixels(ViewNow(), before, kDatum), 0);
         Shoot("homed");
+        // Zoom to all fits the selection while there is one: the job and its frame need the whole
+        // drawing in view.
+        QTest::keyClick(&MapWindow(), Qt::Key_Escape);
         ClickToolbarCommand(kFitDrawingCommand);
     }
     // A button of the frame's toolbars, by its command number.
