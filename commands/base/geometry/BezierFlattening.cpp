@@ -76,7 +76,9 @@ void FlattenBezierPath(const VertexArray& vertices, bool closed, VertexArray& ou
     const size_t n = vertices.size();
     if (n < 4) return;
     const size_t start = out.size();
-    for (size_t k = 0; k < (n - 1) / 3; ++k) FlattenBezierSpan(&vertices[3 * k + 1], out, tolerance);
+    // Span k needs vertex 3k+4: a list whose last anchor has no incoming control yet (n-1 a
+    // multiple of 3) ends one span sooner, rather than reading past its end.
+    for (size_t k = 0; 3 * k + 4 < n; ++k) FlattenBezierSpan(&vertices[3 * k + 1], out, tolerance);
     if (closed) {
         const Vertex closing[4] = {vertices[n - 2], vertices[n - 1], vertices[0], vertices[1]};
         FlattenBezierSpan(closing, out, tolerance);

@@ -22,8 +22,8 @@ void SplitBezierSpan(const Vertex* span, Vertex* halves);
 // The span as vertices of flat pieces (its ends included, exact repeats removed).
 void FlattenBezierSpan(const Vertex* span, VertexArray& out, double tolerance);
 
-// Every span of a cubic vertex list (at least four vertices), and with `closed` the closing span
-// (vertex n-2, n-1, 0, 1), flattened one after the other; exact repeats removed.
+// Every whole span of a cubic vertex list (at least four vertices), and with `closed` the closing
+// span (vertex n-2, n-1, 0, 1), flattened one after the other; exact repeats removed.
 void FlattenBezierPath(const VertexArray& vertices, bool closed, VertexArray& out, double tolerance);
 
 }  // namespace kestrix

@@ -167,6 +167,20 @@ TEST(ImportItems, CubicRunsAreFlattenedWithinTheTolerance) {
     flat.clear();
     FlattenBezierSpan(first.data(), flat, 0.0);
     EXPECT_LE(flat.size(), (1u << kMaxFlatteningDepth) + 1);
+    // A list whose last anchor has no control after it holds fewer whole spans than a third of
+    // its vertices: the last one is not read past the list's end (exactly sized, so that the
+    // address sanitizer sees a read beyond it).
+    for (const size_t n : {4u, 7u, 10u}) {
+        VertexArray cut(n);
+        for (size_t i = 0; i < n; ++i) cut[i] = {static_cast<double>(i), 0, 0, 1};
+        ASSERT_EQ(cut.capacity(), n);
+        VertexArray out;
+        FlattenBezierPath(cut, false, out, 0.01);
+        if (n == 4)
+            EXPECT_TRUE(out.empty());
+        else
+            EXPECT_EQ(out.back().x, static_cast<double>(n - 3)) << n;
+    }
 }
 
 TEST(ImportItems, AnItemsCurveConvertsToCoreGeometry) {
