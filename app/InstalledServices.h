@@ -10,7 +10,11 @@
 // use themselves. The component libraries keep a g_ResourceManager of their own, which their
 // modules (LibraryModule) set.
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // 1. The key-state tracker (platform/ui/KeyState.h) on the application that main() made:
 //    its event filter keeps the key and mouse-button state that GetKeyState answers. Any window
@@ -77,4 +81,4 @@ void InstallRegistryKey();
 //    application, and installs the SHX font service into the drawing's environment; both stay
 //    until the view goes.
 
-}  // namespace shell
+}  // namespace orvane

@@ -38,7 +38,11 @@
 #include "shell/localisation/ModuleWords.h"
 #include "shell/settings/PathNames.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -208,4 +212,4 @@ int CTarvelApp::ExitInstance() {
 
 void CTarvelApp::WinHelp(unsigned long /*data*/, unsigned int /*command*/) { ShowHelp(QApplication::activeWindow()); }
 
-}  // namespace shell
+}  // namespace orvane

@@ -8,7 +8,11 @@
 
 class QApplication;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 class CMainFrame;
 
@@ -45,4 +49,4 @@ void MakeConfigFileWritable();
 // The frame resource of a face: 612 for face 5, else 248.
 int FrameResourceOfFace(std::string_view mainFaceType);
 
-}  // namespace shell
+}  // namespace orvane

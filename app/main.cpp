@@ -12,8 +12,8 @@ int main(int argc, char* argv[]) {
     // Qt has just set every category from the user's locale; numbers in files and rows keep the dot.
     std::setlocale(LC_NUMERIC, "C");
     // A fresh data folder gets the settings of an installation, not only the code's defaults.
-    shell::SeedSettingsFromDefaults(win::ProgramFolder());
-    shell::CTarvelApp theApp;
+    orvane::SeedSettingsFromDefaults(win::ProgramFolder());
+    orvane::CTarvelApp theApp;
     if (!theApp.InitInstance()) return theApp.ExitInstance();
     application.exec();
     return theApp.ExitInstance();

@@ -86,7 +86,7 @@ void WriteMachineSettings() {
                                               {"TWOAXIS_0", "NeedRevise", "0"},
                                               {"TWOAXIS_0", "OneAxisOnePulseMoveLength", "0.0078125"},
                                               {"TWOAXIS_0", "TwoAxisOnePulseMoveLength", "0.0078125"}})
-        shell::WriteProfileString(section, key, value);
+        orvane::WriteProfileString(section, key, value);
 }
 
 void Convert(benchmark::State& state, bool grade) {

@@ -94,7 +94,7 @@ private:
                                                   {"TWOAXIS_0", "NeedRevise", "0"},
                                                   {"TWOAXIS_0", "OneAxisOnePulseMoveLength", "0.0078125"},
                                                   {"TWOAXIS_0", "TwoAxisOnePulseMoveLength", "0.0078125"}})
-            shell::WriteProfileString(section, key, value);
+            orvane::WriteProfileString(section, key, value);
     }
 
     bench_support::BenchDataFolder folder_;

@@ -70,7 +70,7 @@ void WriteMachineSettings() {
                                               {"MachineControl", "CoordSystemNumber", "1"},
                                               {"CoordSystem_0", "CoordSystem_Type", "TWOAXIS"},
                                               {"TWOAXIS_0", "NeedRevise", "0"}})
-        shell::WriteProfileString(section, key, value);
+        orvane::WriteProfileString(section, key, value);
 }
 
 void ReportPeakMemory(benchmark::State& state) {

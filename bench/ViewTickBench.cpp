@@ -51,21 +51,21 @@ void TimerTick(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     setenv("ORVANE_DATA_DIR", folder.c_str(), 1);
     ui::ModalScript::Instance().Start();
-    g_ResourceManager = shell::MakeProgramResourceManager().release();
+    g_ResourceManager = orvane::MakeProgramResourceManager().release();
     g_ResourceManager->Init("Vorlix");
-    g_Machine = new shell::IdleMachine;
-    g_DataApp = new shell::EmptyDataSide;
+    g_Machine = new orvane::IdleMachine;
+    g_DataApp = new orvane::EmptyDataSide;
     {
-        auto frame = std::make_unique<shell::CMainFrame>();
+        auto frame = std::make_unique<orvane::CMainFrame>();
         frame->LoadFrame(248);
-        auto* view = new shell::CTarvelView(frame.get());
+        auto* view = new orvane::CTarvelView(frame.get());
         frame->setCentralWidget(view);
         view->OnInitialUpdate();
         AddLines(static_cast<LONG>(state.range(0)));
         for (auto _ : state) view->OnTimer();
         state.SetItemsProcessed(state.iterations());
     }
-    shell::ShutDown();
+    orvane::ShutDown();
     ui::ModalScript::Instance().Stop();
     std::filesystem::remove_all(folder);
 }

@@ -44,11 +44,11 @@ int LaserApplicationBase::SetWorkName(std::string_view path) {
 }
 
 std::string LaserApplicationBase::GetOutputFileName() const {
-    return workName.empty() ? std::string() : shell::WorkNameWithExtension(workName, shell::kOutputFileExtension);
+    return workName.empty() ? std::string() : orvane::WorkNameWithExtension(workName, orvane::kOutputFileExtension);
 }
 
 std::string LaserApplicationBase::GetSettingsFileName() const {
-    return workName.empty() ? std::string() : shell::WorkNameWithExtension(workName, shell::kSettingsFileExtension);
+    return workName.empty() ? std::string() : orvane::WorkNameWithExtension(workName, orvane::kSettingsFileExtension);
 }
 
 void LaserApplicationBase::SwitchWorkOutputs(std::int32_t value) {

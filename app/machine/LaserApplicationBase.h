@@ -9,7 +9,7 @@
 // machine's work minutes only when it finds the machine running (a stopped job has nothing to
 // count), sets the machine idle and switches outputs 3 and 9 back to 1 in every case.
 //
-// The work's files follow the one rule of shell::WorkNameWithExtension: "/w/a/test.uxp" gives
+// The work's files follow the one rule of orvane::WorkNameWithExtension: "/w/a/test.uxp" gives
 // "/w/a/TEST.G00" and "/w/a/TEST.ini"; a work without a name has neither.
 //
 // The machine-side application (derived) creates the output module in its Init and fills the run

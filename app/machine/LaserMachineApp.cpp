@@ -29,14 +29,14 @@ constexpr std::int16_t kEndWorkOutput = 7;
 constexpr int kTrapezoidMode = 1;
 
 void ShowJobMessage(int text, int caption, unsigned icon) {
-    MessageBox(nullptr, QString::fromStdString(shell::ProgramText(text)),
-               QString::fromStdString(shell::ProgramText(caption)), MB_OK | icon);
+    MessageBox(nullptr, QString::fromStdString(orvane::ProgramText(text)),
+               QString::fromStdString(orvane::ProgramText(caption)), MB_OK | icon);
 }
 }  // namespace
 
 LaserMachineApp::LaserMachineApp()
-    : timeText(shell::ProgramText(kTimeText)), countText(shell::ProgramText(kCountText)),
-      cellEndText(shell::ProgramText(kCellEndText)), exceedsText(shell::ProgramText(kDataExceedsTableText)) {}
+    : timeText(orvane::ProgramText(kTimeText)), countText(orvane::ProgramText(kCountText)),
+      cellEndText(orvane::ProgramText(kCellEndText)), exceedsText(orvane::ProgramText(kDataExceedsTableText)) {}
 
 LaserMachineApp::~LaserMachineApp() {
     if (&technics::GetMachineSideHooks() == this) technics::SetMachineSideHooks(nullptr);
@@ -92,14 +92,14 @@ int LaserMachineApp::ReadMachineSettings() {
 
 int LaserMachineApp::SaveMachineSettings() {
     const auto* section = kMachineControlSection;
-    shell::WriteProfileInt(section, "TestIsSlowSpeed", testIsSlowSpeed);
-    shell::WriteProfileDouble(section, "TestMoveLength", testMoveLength);
-    shell::WriteProfileDouble(section, "TestLaserPower", testLaserPower);
-    shell::WriteProfileDouble(section, "ClipBoxPower", clipBoxPower);
-    shell::WriteProfileDouble(section, "ClipBoxPower2", clipBoxPower2);
-    shell::WriteProfileDouble(section, "ClipBoxOffsetLen", clipBoxOffsetLen);
-    shell::WriteProfileDouble(section, "ClipBoxSpeed", clipBoxSpeed);
-    shell::WriteProfileDouble(section, "AlignMachineZPos", alignMachineZPos);
+    orvane::WriteProfileInt(section, "TestIsSlowSpeed", testIsSlowSpeed);
+    orvane::WriteProfileDouble(section, "TestMoveLength", testMoveLength);
+    orvane::WriteProfileDouble(section, "TestLaserPower", testLaserPower);
+    orvane::WriteProfileDouble(section, "ClipBoxPower", clipBoxPower);
+    orvane::WriteProfileDouble(section, "ClipBoxPower2", clipBoxPower2);
+    orvane::WriteProfileDouble(section, "ClipBoxOffsetLen", clipBoxOffsetLen);
+    orvane::WriteProfileDouble(section, "ClipBoxSpeed", clipBoxSpeed);
+    orvane::WriteProfileDouble(section, "AlignMachineZPos", alignMachineZPos);
     return 1;
 }
 
@@ -276,7 +276,7 @@ int LaserMachineApp::PrepareWorkOrigin(double& x, double& y, double& z) {
 // ---- the job ----
 
 bool LaserMachineApp::KnifeMachine() const {
-    return shell::ParseInt(shell::ReadProfileString(kApplicationSection, "MainFaceType", "0")) == kKnifeMachineFace;
+    return shell::ParseInt(orvane::ReadProfileString(kApplicationSection, "MainFaceType", "0")) == kKnifeMachineFace;
 }
 
 void LaserMachineApp::LowerKnife() {
@@ -284,7 +284,7 @@ void LaserMachineApp::LowerKnife() {
     for (std::int32_t n = 0; n < systems.Count(); ++n) {
         auto* knife = dynamic_cast<OneAxisCoordSystem*>(systems.At(n));
         if (!knife) continue;
-        knife->SetSpeed(shell::ParseDouble(shell::ReadProfileString("TECHNICS_KNIFECUT", "KnifeCutDownSpeed", "0")));
+        knife->SetSpeed(shell::ParseDouble(orvane::ReadProfileString("TECHNICS_KNIFECUT", "KnifeCutDownSpeed", "0")));
         knife->MoveTo(0.0);
         break;
     }
@@ -510,8 +510,8 @@ int LaserMachineApp::RunStartWorkSequence(shell::TextFile& file) {
 }
 
 std::string LaserMachineApp::GetStatusText() {
-    finishedText = "[" + shell::ProgramText(kFinishedText) + std::to_string(totalWorkTimes) + " " +
-                   shell::ProgramText(kTimesText) + "]";
+    finishedText = "[" + orvane::ProgramText(kFinishedText) + std::to_string(totalWorkTimes) + " " +
+                   orvane::ProgramText(kTimesText) + "]";
     return cellText + finishedText;
 }
 

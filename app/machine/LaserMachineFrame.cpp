@@ -96,8 +96,8 @@ int LaserMachineApp::WalkFrame(int cut) {
     auto* table = dynamic_cast<TwoAxisCoordSystem*>(machine->CoordSystems().GetMainCoordSystem());
     if (!table) return 0;
     if (runMustDatum && table->IsHomed() != 1) {
-        MessageBox(nullptr, QString::fromStdString(shell::ProgramText(kDatumBeforeRunText)),
-                   QString::fromStdString(shell::ProgramText(technics::kOutputCaption)), MB_OK | MB_ICONINFORMATION);
+        MessageBox(nullptr, QString::fromStdString(orvane::ProgramText(kDatumBeforeRunText)),
+                   QString::fromStdString(orvane::ProgramText(technics::kOutputCaption)), MB_OK | MB_ICONINFORMATION);
         return 0;
     }
     double ox = 0.0, oy = 0.0, oz = 0.0;

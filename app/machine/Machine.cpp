@@ -35,7 +35,7 @@ int Machine::Create() {
 
 void Machine::ShowMachineOptions(QWidget* parent) {
     MachineWindowMaker* maker = GetMachineWindowMaker();
-    if (maker && state == shell::kMachineIdle) maker->ShowMachineOptions(*this, parent);
+    if (maker && state == orvane::kMachineIdle) maker->ShowMachineOptions(*this, parent);
 }
 
 void Machine::ShowMoveTo(QWidget* parent) {
@@ -165,8 +165,8 @@ void Machine::DeactivateAfterStop() {
 
 // The main system's table in the first range; the idle machine's answers until a two-axis system
 // gives its own ranges.
-shell::CoordinateRange Machine::MainCoordinateRange() const {
-    shell::CoordinateRange range;
+orvane::CoordinateRange Machine::MainCoordinateRange() const {
+    orvane::CoordinateRange range;
     auto* main = coordSystems.GetMainCoordSystem();
     if (!main) return range;
     double first[2] = {0.0, 0.0};
@@ -185,8 +185,8 @@ bool Machine::FirstCoordinateSystemHomed() const {
     return first && first->IsHomed() == 1;
 }
 
-shell::LaserPositionState Machine::LaserPosition() const {
-    shell::LaserPositionState position;
+orvane::LaserPositionState Machine::LaserPosition() const {
+    orvane::LaserPositionState position;
     auto* main = coordSystems.GetMainCoordSystem();
     if (!main) return position;
     position.homed = main->IsHomed() == 1;
@@ -221,10 +221,10 @@ shell::LaserPositionState Machine::LaserPosition() const {
 
 long Machine::QueryDevice(long objectId) { return hardware.QueryDevice(static_cast<std::int16_t>(objectId)); }
 
-shell::ControlPanel* Machine::CreateControlPanel(QWidget* parent) {
+orvane::ControlPanel* Machine::CreateControlPanel(QWidget* parent) {
     MachineWindowMaker* maker = GetMachineWindowMaker();
-    shell::ControlPanel* panel = maker ? maker->CreateControlPanel(parent) : nullptr;
-    return panel ? panel : new shell::ControlPanel(parent);
+    orvane::ControlPanel* panel = maker ? maker->CreateControlPanel(parent) : nullptr;
+    return panel ? panel : new orvane::ControlPanel(parent);
 }
 
 }  // namespace machine

@@ -23,16 +23,16 @@
 
 namespace machine {
 
-inline constexpr std::int32_t MACHINE_IDLE = shell::kMachineIdle;
-inline constexpr std::int32_t MACHINE_PAUSED = shell::kMachineStanding;
-inline constexpr std::int32_t MACHINE_RUNNING = shell::kMachineMoving;
+inline constexpr std::int32_t MACHINE_IDLE = orvane::kMachineIdle;
+inline constexpr std::int32_t MACHINE_PAUSED = orvane::kMachineStanding;
+inline constexpr std::int32_t MACHINE_RUNNING = orvane::kMachineMoving;
 
 // The output that carries the laser: switched off at every stop.
 inline constexpr std::int16_t kLaserOutputId = 0;
 // How long a stop waits for the card to report done, in clock milliseconds.
 inline constexpr std::uint32_t kStopWaitMilliseconds = 5000;
 
-class Machine : public shell::MachineSide {
+class Machine : public orvane::MachineSide {
 public:
     Machine();
     ~Machine() override;
@@ -46,16 +46,16 @@ public:
     void OnTimer() override;
     void OnTimer2() override;
     int State() const override { return state; }
-    shell::CoordinateRange MainCoordinateRange() const override;
+    orvane::CoordinateRange MainCoordinateRange() const override;
     bool FirstCoordinateSystemHomed() const override;
-    shell::LaserPositionState LaserPosition() const override;
+    orvane::LaserPositionState LaserPosition() const override;
     long QueryDevice(long objectId) override;
 
     void SetWorkName(std::string_view workName) override;
     double ElapsedWorkSeconds() const override;
     std::string StatusText() const override;
     void ResetWorkTime() override;
-    shell::ControlPanel* CreateControlPanel(QWidget* parent) override;
+    orvane::ControlPanel* CreateControlPanel(QWidget* parent) override;
     // Only while idle.
     void ShowMachineOptions(QWidget* parent) override;
     void ShowMoveTo(QWidget* parent) override;

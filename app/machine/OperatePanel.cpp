@@ -32,7 +32,7 @@ LaserMachineApp* MachineApp(Machine& machine) { return dynamic_cast<LaserMachine
 // false when the save was cancelled or failed.
 bool SaveForOutput() {
     if (g_WorkControl) g_WorkControl->ApplyRunSettings();
-    return shell::SaveProject(shell::kSaveForOutput) != 0;
+    return orvane::SaveProject(orvane::kSaveForOutput) != 0;
 }
 
 // A command whose names come from its row; it may act whenever, or only while no job runs. The
@@ -118,12 +118,12 @@ public:
         first->GoHome(0);
         if (!afterGoHomeToLogicHome) return;
         machine->SetState(MACHINE_RUNNING);
-        shell::SyncDataAppFromMap();
+        orvane::SyncDataAppFromMap();
         // The table origin is the drawing's point that lies on the table's zero: in the stored
         // form of a position it is the job offset's negative, scaled as every logic origin is.
         LaserMachineApp* application = MachineApp(*machine);
         if (application && g_DataApp) {
-            const shell::DataSideFields& fields = g_DataApp->Fields();
+            const orvane::DataSideFields& fields = g_DataApp->Fields();
             application->tableZeroPositionX = fields.tableOriginX;
             application->tableZeroPositionY = fields.tableOriginY;
             first->SetLogicOrigin(application->StoredPosition(fields.tableOriginX, fields.tableOriginY));

@@ -38,7 +38,7 @@ void WorkTimer::Reset(std::int32_t machineState, std::string_view workName, std:
 void WorkTimer::Save(std::int32_t machineState, std::string_view workName, std::string_view applicationName) {
     oneWorkTime = GetElapsed(machineState);
     if (workName.empty()) return;
-    const std::filesystem::path file = shell::WorkNameWithExtension(workName, shell::kSettingsFileExtension);
+    const std::filesystem::path file = orvane::WorkNameWithExtension(workName, orvane::kSettingsFileExtension);
     const std::string section = TechnicsDataSection(applicationName);
     shell::WriteIniInt(file, section, "OneWorkNeedTimes", oneWorkTime);
     shell::WriteIniInt(file, section, "TotalWorkTimes", totalWorkTimes);
@@ -50,7 +50,7 @@ void WorkTimer::AddMachineWorkMinutes(std::string_view applicationName) const {
     const std::string section = TechnicsDataSection(applicationName);
     const std::int64_t minutes = (win::CalendarSeconds() - startTime) / 60;
     const std::int32_t total = ReadIntSetting(section, "MachineHasWorkMinute", "0");
-    shell::WriteProfileInt(section, "MachineHasWorkMinute", static_cast<std::int32_t>(total + minutes));
+    orvane::WriteProfileInt(section, "MachineHasWorkMinute", static_cast<std::int32_t>(total + minutes));
 }
 
 }  // namespace machine

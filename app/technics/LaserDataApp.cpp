@@ -42,8 +42,8 @@ constexpr std::string_view kBlockKey = "BLOCKNUMBER";
 constexpr std::string_view kWorkTimesKey = "TechnicsWorkTimes";
 
 void ShowDataMessage(int text, unsigned icon) {
-    MessageBox(QApplication::activeWindow(), QString::fromStdString(shell::ProgramText(text)),
-               QString::fromStdString(shell::ProgramText(kOutputCaption)), MB_OK | icon);
+    MessageBox(QApplication::activeWindow(), QString::fromStdString(orvane::ProgramText(text)),
+               QString::fromStdString(orvane::ProgramText(kOutputCaption)), MB_OK | icon);
 }
 
 bool IsPathItem(const kestrix::GeoEntity& item) {
@@ -62,7 +62,7 @@ public:
         factory_.rules = kestrix::ReaderRules::Program;
         // What a drawing could not give (texts without outline or font, image files) comes to the
         // operator once for the file.
-        factory_.problemReport = &shell::ReportImportProblems;
+        factory_.problemReport = &orvane::ReportImportProblems;
         factory_.SetTarget(com::ComPtr<IZvApplication>(application), outputSelected);
         return factory_.CreateHandler(workPath);
     }
@@ -198,7 +198,7 @@ WorkPlacement LaserDataApp::GetWorkPlacement() const {
 
 int LaserDataApp::Init() {
     technics_.CreateTechnics();
-    userHighConfig = shell::ParseInt(shell::ReadProfileString("ApplicationSetting", "UserHighConfige", "0"));
+    userHighConfig = shell::ParseInt(orvane::ReadProfileString("ApplicationSetting", "UserHighConfige", "0"));
     simulation_->LoadSettings();
     ReadSettings();
     GiveLevel();
@@ -214,11 +214,11 @@ int LaserDataApp::Exit() {
 }
 
 std::string LaserDataApp::GetSettingsFileName() const {
-    return workPath.empty() ? std::string() : shell::WorkNameWithExtension(workPath, shell::kSettingsFileExtension);
+    return workPath.empty() ? std::string() : orvane::WorkNameWithExtension(workPath, orvane::kSettingsFileExtension);
 }
 
 std::string LaserDataApp::GetOutputFileName() const {
-    return workPath.empty() ? std::string() : shell::WorkNameWithExtension(workPath, shell::kOutputFileExtension);
+    return workPath.empty() ? std::string() : orvane::WorkNameWithExtension(workPath, orvane::kOutputFileExtension);
 }
 
 void LaserDataApp::MarkModified() {
@@ -258,9 +258,9 @@ int LaserDataApp::SetWork(std::string_view path) {
 int LaserDataApp::ReadSettings() {
     for (const SettingRow& row : SettingRows()) {
         if (row.use & SettingRow::ProgramRead)
-            StoreText(row, shell::ReadProfileString(kDataSection, row.key, row.defaultValue));
+            StoreText(row, orvane::ReadProfileString(kDataSection, row.key, row.defaultValue));
     }
-    supportSplitBlock = shell::ParseInt(shell::ReadProfileString("MachineControl", "SupportSplitBlockOutPut", "0"));
+    supportSplitBlock = shell::ParseInt(orvane::ReadProfileString("MachineControl", "SupportSplitBlockOutPut", "0"));
     logicOrgX = logicOrgY = logicOrgZ = tableZeroX = tableZeroY = kUnsetPosition;
     workData_.xmin = workData_.xmax = workData_.ymin = workData_.ymax = 0.0;
     arrayMinX = arrayMaxX = arrayMinY = arrayMaxY = 0.0;
@@ -273,8 +273,8 @@ int LaserDataApp::WriteSettings() {
     for (const SettingRow& row : SettingRows()) {
         if (!(row.use & SettingRow::ProgramWritten)) continue;
         WriteField(
-            row, [](std::string_view key, int32_t value) { shell::WriteProfileInt(kDataSection, key, value); },
-            [](std::string_view key, double value) { shell::WriteProfileDouble(kDataSection, key, value); });
+            row, [](std::string_view key, int32_t value) { orvane::WriteProfileInt(kDataSection, key, value); },
+            [](std::string_view key, double value) { orvane::WriteProfileDouble(kDataSection, key, value); });
     }
     return 1;
 }
@@ -572,7 +572,7 @@ int LaserDataApp::WriteOutputData() {
     for (size_t position = 0; position < layers.size() && !failed; ++position) {
         if (dialog) {
             dialog->m_text =
-                shell::MakeProgressText(shell::ProgramText(kCalculatingText), static_cast<int32_t>(position) + 4);
+                shell::MakeProgressText(orvane::ProgramText(kCalculatingText), static_cast<int32_t>(position) + 4);
             dialog->Pump();
             if (dialog->m_cancel) {
                 failed = true;
@@ -609,7 +609,7 @@ int LaserDataApp::CheckLayers() {
     for (size_t position = 0; position < workData_.identifiers.size(); ++position) {
         if (dialog) {
             dialog->m_text =
-                shell::MakeProgressText(shell::ProgramText(kCalculatingText), static_cast<int32_t>(position));
+                shell::MakeProgressText(orvane::ProgramText(kCalculatingText), static_cast<int32_t>(position));
             dialog->Pump();
             if (dialog->m_cancel) break;
         }
@@ -667,7 +667,7 @@ int LaserDataApp::EstimateWorkTime() {
 }
 
 void InstallLaserDataApp() {
-    shell::SetDataSideFactory([]() -> std::unique_ptr<shell::DataSide> { return std::make_unique<LaserDataApp>(); });
+    orvane::SetDataSideFactory([]() -> std::unique_ptr<orvane::DataSide> { return std::make_unique<LaserDataApp>(); });
 }
 
 }  // namespace technics

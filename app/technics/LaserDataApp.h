@@ -50,12 +50,12 @@ std::unique_ptr<WorkSource> MakeFormatFactorySource();
 
 // While it lives, it is the source of the work placement that the path generators start from, and
 // machine control's face of planning.
-class LaserDataApp : public shell::DataSide, public WorkPlacementSource, public MachinePlanning {
+class LaserDataApp : public orvane::DataSide, public WorkPlacementSource, public MachinePlanning {
 public:
     explicit LaserDataApp(std::unique_ptr<WorkSource> source = MakeFormatFactorySource());
     ~LaserDataApp() override;
 
-    // shell::DataSide
+    // orvane::DataSide
     int Init() override;
     int Exit() override;
     int SetWork(std::string_view workPath) override;
@@ -69,7 +69,7 @@ public:
     // The estimate of one copy from the logic origin; its box shows all array copies.
     int EstimateWorkTime() override;
     void SyncLayerTechnics(IZvApplication* application) override;
-    shell::DataSideFields& Fields() override { return fields_; }
+    orvane::DataSideFields& Fields() override { return fields_; }
     // 1 from the first pass of a replay to the end of its closing stroke.
     int SimulationRunning() const override;
     void RequestSimulationStop() override { simulation_->RequestStop(); }
@@ -146,7 +146,7 @@ private:
     TechnicsManager technics_;
     kestrix::ImportData workData_;
     IZvApplication* application_ = nullptr;
-    shell::DataSideFields fields_;
+    orvane::DataSideFields fields_;
     std::unique_ptr<LaserSimulation> simulation_;
     bool simulating_ = false;
 };

@@ -84,7 +84,7 @@ std::int32_t ClampedSeconds(double seconds) {
     return static_cast<std::int32_t>(std::clamp(std::trunc(seconds), 0.0, kMost));
 }
 
-std::string TextOf(int number) { return shell::ProgramText(number); }
+std::string TextOf(int number) { return orvane::ProgramText(number); }
 
 std::int32_t BlockNumberOf(OutputRecordList& list) {
     return shell::ParseInt(list.header.GetParam("SPLITBLOCK", "BLOCKNUMBER", "0"));
@@ -102,12 +102,12 @@ LaserSimulation::LaserSimulation() {
 int LaserSimulation::LoadSettings() {
     SimulationModule::LoadSettings();
     speedScales_.clear();
-    const int32_t rows = shell::ParseInt(shell::ReadProfileString(kScaleSection, "SimulateSpeedScaleNumber", "0"));
+    const int32_t rows = shell::ParseInt(orvane::ReadProfileString(kScaleSection, "SimulateSpeedScaleNumber", "0"));
     for (int32_t i = 0; i < rows; ++i) {
         const std::string prefix = "SimulateSpeed" + std::to_string(i);
-        speedScales_.push_back({shell::ParseDouble(shell::ReadProfileString(kScaleSection, prefix + "_Min", "0")),
-                                shell::ParseDouble(shell::ReadProfileString(kScaleSection, prefix + "_Max", "0")),
-                                shell::ParseDouble(shell::ReadProfileString(kScaleSection, prefix + "_Scale", "0"))});
+        speedScales_.push_back({shell::ParseDouble(orvane::ReadProfileString(kScaleSection, prefix + "_Min", "0")),
+                                shell::ParseDouble(orvane::ReadProfileString(kScaleSection, prefix + "_Max", "0")),
+                                shell::ParseDouble(orvane::ReadProfileString(kScaleSection, prefix + "_Scale", "0"))});
     }
     return 1;
 }
@@ -133,8 +133,9 @@ std::int32_t LaserSimulation::Run() {
     bool replayed = true;
     try {
         shadow_ = ShadowOfMainSystem(oneAxisOriginDirection_, oneAxisOverlapLength_);
-        const std::string twin =
-            filePath_.empty() ? std::string() : shell::WorkNameWithExtension(filePath_, shell::kSettingsFileExtension);
+        const std::string twin = filePath_.empty()
+                                     ? std::string()
+                                     : orvane::WorkNameWithExtension(filePath_, orvane::kSettingsFileExtension);
         ReadSplitBlocks(twin);
         if (splitBlockCount_ > 0) {
             OutputData data;

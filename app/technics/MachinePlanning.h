@@ -12,9 +12,9 @@ namespace kestrix {
 class ImportData;
 }
 
-namespace shell {
+namespace orvane {
 struct DataSideFields;
-}
+}  // namespace orvane
 
 namespace technics {
 
@@ -28,7 +28,7 @@ public:
     // The work's summary: its layers' identifiers in output order.
     virtual const kestrix::ImportData& WorkData() const = 0;
     virtual std::string GetSettingsFileName() const = 0;
-    virtual shell::DataSideFields& Fields() = 0;
+    virtual orvane::DataSideFields& Fields() = 0;
     // Two layers trade places in the output order.
     virtual void SwapLayers(std::size_t first, std::size_t second) = 0;
     virtual int WriteSettings() = 0;

@@ -33,12 +33,12 @@ SimulationModule::SimulationModule() = default;
 SimulationModule::~SimulationModule() = default;
 
 int SimulationModule::LoadSettings() {
-    stepDelay_ = shell::ParseInt(shell::ReadProfileString(moduleName_, "AutoSimulateSpeed", "90"));
+    stepDelay_ = shell::ParseInt(orvane::ReadProfileString(moduleName_, "AutoSimulateSpeed", "90"));
     return 1;
 }
 
 int SimulationModule::SaveSettings() {
-    shell::WriteProfileInt(moduleName_, "AutoSimulateSpeed", stepDelay_);
+    orvane::WriteProfileInt(moduleName_, "AutoSimulateSpeed", stepDelay_);
     return 1;
 }
 

@@ -7,8 +7,8 @@
 namespace machine {
 
 void ShowMachineMessage(int text) {
-    MessageBox(nullptr, QString::fromStdString(shell::ProgramText(text)),
-               QString::fromStdString(shell::ProgramText(technics::kOutputCaption)), MB_OK | MB_ICONERROR);
+    MessageBox(nullptr, QString::fromStdString(orvane::ProgramText(text)),
+               QString::fromStdString(orvane::ProgramText(technics::kOutputCaption)), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace machine

@@ -10,7 +10,7 @@
 namespace machine {
 
 std::string ReadTextSetting(std::string_view section, std::string_view key, std::string_view defaultValue) {
-    return shell::ReadProfileString(section, key, defaultValue);
+    return orvane::ReadProfileString(section, key, defaultValue);
 }
 
 std::int32_t ReadIntSetting(std::string_view section, std::string_view key, std::string_view defaultValue) {
@@ -56,7 +56,7 @@ std::string ReadConfigPassword() {
 }
 
 void WriteConfigPassword(std::int32_t password) {
-    shell::WriteProfileInt(kConfigPasswordSection, kConfigPasswordKey, password);
+    orvane::WriteProfileInt(kConfigPasswordSection, kConfigPasswordKey, password);
 }
 
 }  // namespace machine

@@ -5,9 +5,9 @@
 // debug window.
 class QWidget;
 
-namespace shell {
+namespace orvane {
 class ControlPanel;
-}
+}  // namespace orvane
 
 namespace machine {
 
@@ -23,7 +23,7 @@ public:
     // The debug-message window, modeless, its refresh timer started; null when there is none.
     virtual QWidget* CreateDebugWindow(QWidget* parent) = 0;
     // The layer and control panel of the frame; null leaves the frame an empty one.
-    virtual shell::ControlPanel* CreateControlPanel(QWidget*) { return nullptr; }
+    virtual orvane::ControlPanel* CreateControlPanel(QWidget*) { return nullptr; }
     // The modal "Machine Options" of the machine; nothing without a maker.
     virtual void ShowMachineOptions(Machine&, QWidget*) {}
     // The modal "MoveTo" and the output's feed options; nothing without a maker.

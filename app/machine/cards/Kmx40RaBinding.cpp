@@ -18,7 +18,7 @@ Kmx40RaBinding::~Kmx40RaBinding() { Unbind(); }
 
 int Kmx40RaBinding::Bind(const std::filesystem::path& library) {
     Unbind();
-    library_ = shell::LoadTrustedLibrary(library);
+    library_ = orvane::LoadTrustedLibrary(library);
     if (!library_) return -1;
     for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i] = dlsym(library_, kEntryNames[i]);
     if (!Has(RaEntry::ra_init_board)) {

@@ -38,8 +38,8 @@ constexpr int kOutput1Mask = 1;
 constexpr int kOutput4Mask = 1 << 16;
 
 void ShowLoadError() {
-    MessageBox(nullptr, QString::fromStdString(shell::ProgramText(kLoadErrorText)),
-               QString::fromStdString(shell::ProgramText(kLoadErrorCaption)), MB_OK | MB_ICONINFORMATION);
+    MessageBox(nullptr, QString::fromStdString(orvane::ProgramText(kLoadErrorText)),
+               QString::fromStdString(orvane::ProgramText(kLoadErrorCaption)), MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ std::unique_ptr<shell::CProcessingDlg> ShowHomingWindow() {
     auto window = std::make_unique<shell::CProcessingDlg>(*g_ResourceManager, QApplication::activeWindow());
     if (!window->Create()) return nullptr;
     if (auto* cancel = window->GetDlgItem(shell::CProcessingDlg::kCancelButton)) cancel->hide();
-    window->m_text = shell::ProgramText(kHomingText);
+    window->m_text = orvane::ProgramText(kHomingText);
     window->CenterWindow();
     window->show();
     window->Pump();

@@ -60,7 +60,7 @@ void OneAxisCoordSystem::ReadFrom(const std::string& section) {
 void OneAxisCoordSystem::ReadSettings() {
     ReadFrom(NumberedSection("ONEAXIS", id));
     const bool knife = ReadIntSetting("ApplicationSetting", "MainFaceType", "0") == kKnifeFace;
-    name = shell::ProgramText(knife ? kKnifeText : kFeedingText);
+    name = orvane::ProgramText(knife ? kKnifeText : kFeedingText);
 }
 
 void OneAxisCoordSystem::LoadDefaults() { ReadFrom("ONEAXIS_DEFAULT"); }
@@ -69,7 +69,7 @@ void OneAxisCoordSystem::WriteSettings() {
     const std::string section = NumberedSection("ONEAXIS", id);
     char pulseText[64];
     std::snprintf(pulseText, sizeof pulseText, "%.15f", pulseLength);
-    shell::WriteProfileString(section, "OnePulseMoveLength", pulseText);
+    orvane::WriteProfileString(section, "OnePulseMoveLength", pulseText);
     const std::pair<const char*, double> doubles[] = {
         {"TableLength", tableLength},
         {"TableMinPosition", tableMin},
@@ -83,9 +83,9 @@ void OneAxisCoordSystem::WriteSettings() {
         {"SpaceSpeed", spaceSpeed},
         {"OriginOffsetLen", originOffsetLen},
     };
-    for (const auto& [key, value] : doubles) shell::WriteProfileDouble(section, key, value);
-    shell::WriteProfileShort(section, "OriginDirector", static_cast<std::int16_t>(originDirector));
-    shell::WriteProfileShort(section, "NeedRevise", static_cast<std::int16_t>(needRevise));
+    for (const auto& [key, value] : doubles) orvane::WriteProfileDouble(section, key, value);
+    orvane::WriteProfileShort(section, "OriginDirector", static_cast<std::int16_t>(originDirector));
+    orvane::WriteProfileShort(section, "NeedRevise", static_cast<std::int16_t>(needRevise));
 }
 
 int OneAxisCoordSystem::Start() {

@@ -186,7 +186,7 @@ void TwoAxisCoordSystem::ReadFrom(const std::string& section, bool factory) {
 
 void TwoAxisCoordSystem::ReadSettings() {
     ReadFrom(NumberedSection("TWOAXIS", id), false);
-    name = shell::ProgramText(kWorktableText);
+    name = orvane::ProgramText(kWorktableText);
 }
 
 void TwoAxisCoordSystem::LoadDefaults() { ReadFrom("TWOAXIS_DEFAULT", true); }
@@ -199,12 +199,12 @@ void TwoAxisCoordSystem::WriteSettings() {
             [&](auto* field) {
                 using Field = std::remove_pointer_t<decltype(field)>;
                 if constexpr (std::is_same_v<Field, std::int16_t> || std::is_same_v<Field, std::int32_t>) {
-                    shell::WriteProfileShort(section, key.key, static_cast<std::int16_t>(*field));
+                    orvane::WriteProfileShort(section, key.key, static_cast<std::int16_t>(*field));
                 } else if constexpr (std::is_same_v<Field, double>) {
                     if (key.saved == SettingKey::Saved::kPulseLength)
-                        shell::WriteProfileString(section, key.key, shell::FormatFixed(*field, 15));
+                        orvane::WriteProfileString(section, key.key, shell::FormatFixed(*field, 15));
                     else
-                        shell::WriteProfileDouble(section, key.key, *field);
+                        orvane::WriteProfileDouble(section, key.key, *field);
                 }
             },
             key.field);

@@ -19,14 +19,14 @@ constexpr int kPulseUnitDecimals = 10;
 
 void RunCalculator(shell::TemplateDialog& page, int pulseUnitField, CalculatorKeys keys) {
     CPulseUnitCalcDlg calculator(&page);
-    calculator.pulseText = shell::ReadProfileString(kRuntimeSection, keys.pulses, kDefaultPulses);
-    calculator.lengthText = shell::ReadProfileString(kRuntimeSection, keys.length, kDefaultLength);
+    calculator.pulseText = orvane::ReadProfileString(kRuntimeSection, keys.pulses, kDefaultPulses);
+    calculator.lengthText = orvane::ReadProfileString(kRuntimeSection, keys.length, kDefaultLength);
     calculator.pulseUnit = shell::ParseDouble(FieldText(page, pulseUnitField));
     calculator.Ask();
     if (!calculator.accepted) return;
     ShowPulseUnit(page, pulseUnitField, calculator.pulseUnit);
-    shell::WriteProfileString(kRuntimeSection, keys.pulses, calculator.pulseText);
-    shell::WriteProfileString(kRuntimeSection, keys.length, calculator.lengthText);
+    orvane::WriteProfileString(kRuntimeSection, keys.pulses, calculator.pulseText);
+    orvane::WriteProfileString(kRuntimeSection, keys.length, calculator.lengthText);
 }
 }  // namespace
 

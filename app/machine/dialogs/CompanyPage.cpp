@@ -28,7 +28,7 @@ constexpr std::int32_t kTableOnly = 1;
 constexpr std::int32_t kAddedFeedPosition = 1;
 
 std::int32_t ReadSettingInt(const char* section, const char* key, const char* defaultText) {
-    return shell::ParseInt(shell::ReadProfileString(section, key, defaultText));
+    return shell::ParseInt(orvane::ReadProfileString(section, key, defaultText));
 }
 
 struct ExportedModule {
@@ -64,7 +64,7 @@ int ExportLanguageFile(const std::filesystem::path& moduleFolder, const std::fil
 }
 
 CCompanyPage::CCompanyPage(technics::MachinePlanning* dataApp, LaserMachineApp* machineApp, QWidget* parent)
-    : COptionPage(shell::OrvaneResources(), IDD, parent), dataApp_(dataApp), machineApp_(machineApp) {}
+    : COptionPage(orvane::OrvaneResources(), IDD, parent), dataApp_(dataApp), machineApp_(machineApp) {}
 
 bool CCompanyPage::OnInitDialog() {
     LocalizeTemplate(*this);
@@ -75,19 +75,19 @@ bool CCompanyPage::OnInitDialog() {
 }
 
 void CCompanyPage::FillFields() {
-    const shell::CompanyInfo info = shell::ReadCompanyInfo();
+    const orvane::CompanyInfo info = orvane::ReadCompanyInfo();
     SetFieldText(*this, kCompanyName, info.companyName);
     SetFieldText(*this, kTelephone, info.telephone);
     SetFieldText(*this, kWebsite, info.http);
     for (const int control : {kCompanyName, kTelephone, kWebsite, kElapsedTime}) MakeReadOnly(*this, control);
-    SetFieldText(*this, kSlogan, shell::ProgramText(kSloganText));
+    SetFieldText(*this, kSlogan, orvane::ProgramText(kSloganText));
     // The work timer counts whole minutes.
     const std::int32_t minutes = ReadSettingInt("Technics_Laser_Data", "MachineHasWorkMinute", "0");
     SetFieldText(*this, kElapsedTime, shell::FormatDuration(minutes * kSecondsPerMinute));
     SetChecked(*this, kAdvancedOptions, ReadSettingInt(kApplicationSetting, "UserHighConfige", "0") != 0);
     SetChecked(*this, kFeed, ReadSettingInt(kMachineControl, "CoordSystemNumber", "1") > kTableOnly);
     SetChecked(*this, kSplitBlock, ReadSettingInt(kMachineControl, "SupportSplitBlockOutPut", "0") != 0);
-    SetFieldText(*this, kDatumInterval, shell::ReadProfileString(kMachineControl, "PerWorkTimesApplyHardHome", "0"));
+    SetFieldText(*this, kDatumInterval, orvane::ReadProfileString(kMachineControl, "PerWorkTimesApplyHardHome", "0"));
     SetChecked(*this, win::SystemLanguageId() == shell::kChineseLanguage ? kChinese : kEnglish, true);
 }
 
@@ -101,14 +101,14 @@ int CCompanyPage::SavePage() {
     // The feed system's position matters only where it may have systems after it.
     const std::int32_t feedPosition =
         count > kTableOnly + 1 ? ReadSettingInt(kMachineControl, "FeedCoordSystemOID", "-1") : kAddedFeedPosition;
-    shell::WriteProfileInt(kMachineControl, "CoordSystemNumber",
-                           CoordSystemCountWithFeed(count, IsChecked(*this, kFeed), feedPosition));
+    orvane::WriteProfileInt(kMachineControl, "CoordSystemNumber",
+                            CoordSystemCountWithFeed(count, IsChecked(*this, kFeed), feedPosition));
     const std::int32_t advanced = IsChecked(*this, kAdvancedOptions) ? 1 : 0;
-    shell::WriteProfileInt(kApplicationSetting, "UserHighConfige", advanced);
+    orvane::WriteProfileInt(kApplicationSetting, "UserHighConfige", advanced);
     if (dataApp_) dataApp_->UserHighConfig() = advanced;
-    shell::WriteProfileInt(kMachineControl, "PerWorkTimesApplyHardHome", *interval);
+    orvane::WriteProfileInt(kMachineControl, "PerWorkTimesApplyHardHome", *interval);
     if (machineApp_) machineApp_->perWorkTimesApplyHardHome = static_cast<std::int16_t>(*interval);
-    shell::WriteProfileInt(kMachineControl, "SupportSplitBlockOutPut", IsChecked(*this, kSplitBlock) ? 1 : 0);
+    orvane::WriteProfileInt(kMachineControl, "SupportSplitBlockOutPut", IsChecked(*this, kSplitBlock) ? 1 : 0);
     return 1;
 }
 

@@ -30,7 +30,7 @@ bool HasSecondLaser(const CoordSystemManager& systems) {
 }
 
 CCutFrameOptionsDlg::CCutFrameOptionsDlg(const CutFrameFields& fields, bool secondLaser, QWidget* parent)
-    : TemplateDialog(shell::OrvaneResources(), IDD, parent), fields_(fields), secondLaser_(secondLaser) {}
+    : TemplateDialog(orvane::OrvaneResources(), IDD, parent), fields_(fields), secondLaser_(secondLaser) {}
 
 bool CCutFrameOptionsDlg::OnInitDialog() {
     LocalizeTemplate(*this);

@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kDebugTextBytes = 2048;
 
 bool FrameLinkInUse() {
-    const shell::CMainFrame* frame = shell::CMainFrame::Current();
+    const orvane::CMainFrame* frame = orvane::CMainFrame::Current();
     return frame && frame->StandAloneOutput() != 0;
 }
 
@@ -35,7 +35,7 @@ QPlainTextEdit* ReplaceWithTextBox(QWidget* field) {
 }  // namespace
 
 CDebugMsgDlg::CDebugMsgDlg(QWidget* parent)
-    : TemplateDialog(shell::OrvaneResources(), IDD, parent), linkInUse_(FrameLinkInUse) {
+    : TemplateDialog(orvane::OrvaneResources(), IDD, parent), linkInUse_(FrameLinkInUse) {
     // Modeless beside the frame, gone when closed.
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);

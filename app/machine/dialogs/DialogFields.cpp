@@ -32,7 +32,7 @@ void LocalizeTemplate(shell::TemplateDialog& dialog, int localisationNumber) {
     const int id = localisationNumber != 0 ? localisationNumber : dialog.TemplateNumber();
     g_ResourceManager->LocalizeDialog(&dialog, id);
     const shell::DialogTemplate* layout =
-        shell::OrvaneResources().FindDialog(dialog.TemplateNumber(), win::SystemLanguageId());
+        orvane::OrvaneResources().FindDialog(dialog.TemplateNumber(), win::SystemLanguageId());
     if (!layout) return;
     for (const shell::DialogControl& control : layout->controls)
         if (CarriesLabel(control)) g_ResourceManager->LocalizeControl(&dialog, id, control.number);
@@ -69,8 +69,8 @@ void MakeReadOnly(shell::TemplateDialog& dialog, int control) {
 }
 
 void ShowParameterError(QWidget* parent) {
-    MessageBox(parent, QString::fromStdString(shell::ProgramText(kParameterErrorText)),
-               QString::fromStdString(shell::ProgramText(kMessageCaption)), MB_OK | MB_ICONWARNING);
+    MessageBox(parent, QString::fromStdString(orvane::ProgramText(kParameterErrorText)),
+               QString::fromStdString(orvane::ProgramText(kMessageCaption)), MB_OK | MB_ICONWARNING);
 }
 
 template <typename Value>

@@ -10,7 +10,7 @@
 namespace machine {
 
 CFocusHeightDlg::CFocusHeightDlg(double height, QWidget* parent)
-    : TemplateDialog(shell::OrvaneResources(), IDD, parent), height_(height) {}
+    : TemplateDialog(orvane::OrvaneResources(), IDD, parent), height_(height) {}
 
 bool CFocusHeightDlg::OnInitDialog() {
     LocalizeTemplate(*this);

@@ -47,11 +47,11 @@ public:
     }
 
     // The frame's mode value and job state go with the panel it docks.
-    shell::ControlPanel* CreateControlPanel(QWidget* parent) override {
+    orvane::ControlPanel* CreateControlPanel(QWidget* parent) override {
         auto* machine = dynamic_cast<Machine*>(g_Machine);
         if (!machine) return nullptr;
         StandAloneJob job;
-        if (auto* frame = dynamic_cast<shell::CMainFrame*>(parent))
+        if (auto* frame = dynamic_cast<orvane::CMainFrame*>(parent))
             job = {frame->StandAloneOutput(), frame->StandAloneJobState()};
         auto* panel = new CDialogBarLaserLayerMgrFrom(*machine, job, parent);
         if (!panel->Create()) {

@@ -45,7 +45,7 @@ Control* ReplacePlaceholder(shell::TemplateDialog& dialog, int number, Control* 
 }  // namespace
 
 CMachineOptionsDlg::CMachineOptionsDlg(Machine& machine, technics::MachinePlanning* dataApp, QWidget* parent)
-    : TemplateDialog(shell::OrvaneResources(), IDD, parent), machine_(machine), dataApp_(dataApp) {}
+    : TemplateDialog(orvane::OrvaneResources(), IDD, parent), machine_(machine), dataApp_(dataApp) {}
 
 bool CMachineOptionsDlg::OnInitDialog() {
     LocalizeTemplate(*this);
@@ -53,11 +53,11 @@ bool CMachineOptionsDlg::OnInitDialog() {
     tree_->header()->hide();
     pages_ = ReplacePlaceholder(*this, kPages, new shell::CPageTabCtrl(this));
 
-    auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(shell::ProgramText(kMachineOptionsText))});
+    auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(orvane::ProgramText(kMachineOptionsText))});
     root->setData(0, Qt::UserRole, 0);
     pages_->AddPage("", new CCompanyPage(dataApp_, dynamic_cast<LaserMachineApp*>(machine_.Application())),
                     CCompanyPage::IDD);
-    AddPage(root, shell::ProgramText(kMotionCardText), new CMotionCardPage(&machine_, dataApp_, pages_),
+    AddPage(root, orvane::ProgramText(kMotionCardText), new CMotionCardPage(&machine_, dataApp_, pages_),
             CMotionCardPage::IDD);
     AddCoordSystemPages(root);
     root->setExpanded(true);
@@ -107,7 +107,7 @@ void CMachineOptionsDlg::AddWorkModePages() {
         std::unique_ptr<shell::COptionPage> page = technics->CreateParameterPage(templateId);
         if (!page) continue;
         if (!workMode) {
-            workMode = new QTreeWidgetItem(tree_, {QString::fromStdString(shell::ProgramText(kWorkModeText))});
+            workMode = new QTreeWidgetItem(tree_, {QString::fromStdString(orvane::ProgramText(kWorkModeText))});
             workMode->setData(0, Qt::UserRole, kNoPage);
         }
         AddPage(workMode, technics->caption, page.release(), templateId);

@@ -70,15 +70,15 @@ void ChooseItem(shell::TemplateDialog& page, int control, int item) {
 }
 
 std::int32_t SettingInt(std::string_view section, std::string_view key, std::string_view defaultText) {
-    return shell::ParseInt(shell::ReadProfileString(section, key, defaultText));
+    return shell::ParseInt(orvane::ReadProfileString(section, key, defaultText));
 }
 
 // The stand-alone controller's settings, written into the file of the current configuration.
 void WriteStandAloneSettings(const std::string& machineCount) {
-    shell::WriteProfileString(kStep40Section, "TJCardNumber", machineCount);
-    shell::WriteProfileString("MotionCard_0", "MotionCard_Name", kStep40Driver);
-    shell::WriteProfileString(kCardApplicationSection, "OutPutWorkFile", "1");
-    shell::WriteProfileString(kStep40Section, "CardVer", kCardEntries[1].variant);
+    orvane::WriteProfileString(kStep40Section, "TJCardNumber", machineCount);
+    orvane::WriteProfileString("MotionCard_0", "MotionCard_Name", kStep40Driver);
+    orvane::WriteProfileString(kCardApplicationSection, "OutPutWorkFile", "1");
+    orvane::WriteProfileString(kStep40Section, "CardVer", kCardEntries[1].variant);
     AssignIoTable(IoTable::kStandard);
 }
 
@@ -89,14 +89,14 @@ void AssignIoTable(IoTable table) {
     const auto& inputs = lx ? kLxInputs : kStandardInputs;
     const auto& outputs = lx ? kLxOutputs : kStandardOutputs;
     for (int n = 0; n < kInputCount; ++n)
-        shell::WriteProfileLong("MotionInputIO_" + std::to_string(n), "MotionCard_InputIOOID", inputs[n]);
+        orvane::WriteProfileLong("MotionInputIO_" + std::to_string(n), "MotionCard_InputIOOID", inputs[n]);
     for (int n = 0; n < kOutputCount; ++n)
-        shell::WriteProfileLong("MotionOutputIO_" + std::to_string(n), "MotionCard_OutputIOOID", outputs[n]);
+        orvane::WriteProfileLong("MotionOutputIO_" + std::to_string(n), "MotionCard_OutputIOOID", outputs[n]);
 }
 
 CMotionCardPage::CMotionCardPage(Machine* machine, technics::MachinePlanning* dataApp, shell::CPageTabCtrl* pages,
                                  QWidget* parent)
-    : COptionPage(shell::OrvaneResources(), IDD, parent), machine_(machine), dataApp_(dataApp), pages_(pages) {}
+    : COptionPage(orvane::OrvaneResources(), IDD, parent), machine_(machine), dataApp_(dataApp), pages_(pages) {}
 
 bool CMotionCardPage::OnInitDialog() {
     LocalizeTemplate(*this);
@@ -129,10 +129,10 @@ void CMotionCardPage::LoadPage() {
         entry = kStandAloneEntry;
     } else {
         const QString driver =
-            QString::fromStdString(shell::ReadProfileString("MotionCard_0", "MotionCard_Name", kStep40Driver));
+            QString::fromStdString(orvane::ReadProfileString("MotionCard_0", "MotionCard_Name", kStep40Driver));
         if (driver.compare(kStep40Driver, Qt::CaseInsensitive) == 0) {
             entry =
-                shell::ReadProfileString(kStep40Section, "CardVer", kCardEntries[0].variant) == kCardEntries[0].variant
+                orvane::ReadProfileString(kStep40Section, "CardVer", kCardEntries[0].variant) == kCardEntries[0].variant
                     ? 0
                     : 1;
         } else if (driver.compare(kLxDriver, Qt::CaseInsensitive) == 0) {
@@ -144,8 +144,8 @@ void CMotionCardPage::LoadPage() {
     ChooseItem(*this, kIoLevel, SettingInt(section, "ValidIOLevel", "0") != 0 ? 1 : 0);
     ChooseItem(*this, kLimitLevel, SettingInt(section, "ValidLimitLevel", "0") != 0 ? 1 : 0);
     ChooseItem(*this, kLaserModel, SettingInt(section, "LaserPowerMode", "0"));
-    SetFieldText(*this, kMaxPower, shell::ReadProfileString(section, "LaserMaxPower", "100"));
-    SetFieldText(*this, kMachineNumber, shell::ReadProfileString(kStep40Section, "TJCardNumber", "1"));
+    SetFieldText(*this, kMaxPower, orvane::ReadProfileString(section, "LaserMaxPower", "100"));
+    SetFieldText(*this, kMachineNumber, orvane::ReadProfileString(kStep40Section, "TJCardNumber", "1"));
     FillMachineCodeList();
 }
 
@@ -156,7 +156,7 @@ void CMotionCardPage::FillMachineCodeList() {
     list->clear();
     const std::int32_t machines = SettingInt(kStep40Section, "TJCardNumber", "1");
     for (std::int32_t n = 0; n < machines; ++n) {
-        const std::string code = shell::ReadProfileString(kStep40Section, "TJCARD_NUMBER_" + std::to_string(n), "0");
+        const std::string code = orvane::ReadProfileString(kStep40Section, "TJCARD_NUMBER_" + std::to_string(n), "0");
         list->addItem(QString::fromStdString(std::to_string(n + 1) + "-" + code));
     }
     list->setCurrentIndex(g_ConfigNumber < list->count() ? g_ConfigNumber : -1);
@@ -179,18 +179,19 @@ int CMotionCardPage::SavePage() {
     }
     if (entry < 0 || entry >= static_cast<int>(kCardEntries.size())) return 0;
     const CardEntry& card = kCardEntries[entry];
-    const std::string stored =
-        QString::fromStdString(shell::ReadProfileString("MotionCard_0", "MotionCard_Name", "")).trimmed().toStdString();
+    const std::string stored = QString::fromStdString(orvane::ReadProfileString("MotionCard_0", "MotionCard_Name", ""))
+                                   .trimmed()
+                                   .toStdString();
     if (stored != card.driver) {
-        shell::WriteProfileString("MotionCard_0", "MotionCard_Name", card.driver);
+        orvane::WriteProfileString("MotionCard_0", "MotionCard_Name", card.driver);
         AssignIoTable(entry == kLxEntry ? IoTable::kLX : IoTable::kStandard);
     }
-    shell::WriteProfileString(kCardApplicationSection, "OutPutWorkFile", entry == kStandAloneEntry ? "1" : "0");
-    shell::WriteProfileString(card.section, "CardVer", card.variant);
-    shell::WriteProfileInt(card.section, "ValidIOLevel", ChosenItem(*this, kIoLevel));
-    shell::WriteProfileInt(card.section, "ValidLimitLevel", ChosenItem(*this, kLimitLevel));
-    shell::WriteProfileInt(card.section, "LaserPowerMode", ChosenItem(*this, kLaserModel));
-    shell::WriteProfileString(card.section, "LaserMaxPower", FieldText(*this, kMaxPower));
+    orvane::WriteProfileString(kCardApplicationSection, "OutPutWorkFile", entry == kStandAloneEntry ? "1" : "0");
+    orvane::WriteProfileString(card.section, "CardVer", card.variant);
+    orvane::WriteProfileInt(card.section, "ValidIOLevel", ChosenItem(*this, kIoLevel));
+    orvane::WriteProfileInt(card.section, "ValidLimitLevel", ChosenItem(*this, kLimitLevel));
+    orvane::WriteProfileInt(card.section, "LaserPowerMode", ChosenItem(*this, kLaserModel));
+    orvane::WriteProfileString(card.section, "LaserMaxPower", FieldText(*this, kMaxPower));
     return 0;
 }
 

@@ -14,7 +14,7 @@
 namespace machine {
 
 CMoveToDlg::CMoveToDlg(Machine& machine, QWidget* parent)
-    : TemplateDialog(shell::OrvaneResources(), IDD, parent), machine_(machine) {}
+    : TemplateDialog(orvane::OrvaneResources(), IDD, parent), machine_(machine) {}
 
 bool CMoveToDlg::OnInitDialog() {
     LocalizeTemplate(*this);
@@ -35,13 +35,13 @@ bool CMoveToDlg::OnOk() {
     }
     CoordSystem* table = machine_.CoordSystems().At(0);
     // A busy machine or one that has not found its datum does not know where the head is.
-    if (!table || machine_.GetState() != shell::kMachineIdle || !table->IsHomed()) return false;
+    if (!table || machine_.GetState() != orvane::kMachineIdle || !table->IsHomed()) return false;
     AxisPoint target = {*x, *y, 0.0};
     table->ClampToTable(target);
-    machine_.SetState(shell::kMachineMoving);
+    machine_.SetState(orvane::kMachineMoving);
     table->LineTo(target[0], target[1]);
     machine_.WaitMotionDone();
-    machine_.SetState(shell::kMachineIdle);
+    machine_.SetState(orvane::kMachineIdle);
     return true;
 }
 

@@ -34,7 +34,7 @@ void PlaceTable(AxisSettings& axis) {
 }  // namespace
 
 COneAxisPage::COneAxisPage(OneAxisCoordSystem& system, QWidget* parent)
-    : COptionPage(shell::OrvaneResources(), IDD, parent), system_(system) {}
+    : COptionPage(orvane::OrvaneResources(), IDD, parent), system_(system) {}
 
 bool COneAxisPage::OnInitDialog() {
     LocalizeTemplate(*this);

@@ -21,7 +21,7 @@ constexpr int kFeedChangeLevel = 1;
 }  // namespace
 
 COutputFeedDlg::COutputFeedDlg(Machine& machine, technics::MachinePlanning& dataApp, QWidget* parent)
-    : TemplateDialog(shell::OrvaneResources(), IDD, parent), machine_(machine), dataApp_(dataApp) {}
+    : TemplateDialog(orvane::OrvaneResources(), IDD, parent), machine_(machine), dataApp_(dataApp) {}
 
 bool COutputFeedDlg::OnInitDialog() {
     LocalizeTemplate(*this);

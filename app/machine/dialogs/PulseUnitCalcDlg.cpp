@@ -14,7 +14,7 @@ namespace {
 constexpr int kLengthDecimals = 6;
 }  // namespace
 
-CPulseUnitCalcDlg::CPulseUnitCalcDlg(QWidget* parent) : TemplateDialog(shell::OrvaneResources(), IDD, parent) {}
+CPulseUnitCalcDlg::CPulseUnitCalcDlg(QWidget* parent) : TemplateDialog(orvane::OrvaneResources(), IDD, parent) {}
 
 int CPulseUnitCalcDlg::Ask() {
     if (!IsCreated() && !Create()) return IDCANCEL;

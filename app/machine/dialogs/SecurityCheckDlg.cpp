@@ -21,13 +21,13 @@ constexpr int kPasswordErrorText = 114;
 constexpr int kPasswordCaption = 100;
 
 void ShowPasswordError(QWidget* parent, int text) {
-    MessageBox(parent, QString::fromStdString(shell::ProgramText(text)),
-               QString::fromStdString(shell::ProgramText(kPasswordCaption)), MB_OK | MB_ICONERROR);
+    MessageBox(parent, QString::fromStdString(orvane::ProgramText(text)),
+               QString::fromStdString(orvane::ProgramText(kPasswordCaption)), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
 
-CSecurityCheckDlg::CSecurityCheckDlg(QWidget* parent) : TemplateDialog(shell::OrvaneResources(), IDD, parent) {}
+CSecurityCheckDlg::CSecurityCheckDlg(QWidget* parent) : TemplateDialog(orvane::OrvaneResources(), IDD, parent) {}
 
 bool CSecurityCheckDlg::OnInitDialog() {
     LocalizeTemplate(*this);
@@ -52,7 +52,7 @@ void CSecurityCheckDlg::OnOk() {
         return;
     }
     accepted_ = true;
-    shell::WriteProfileInt(kConfigPasswordSection, kKeepPasswordKey, IsChecked(*this, kKeep) ? 1 : 0);
+    orvane::WriteProfileInt(kConfigPasswordSection, kKeepPasswordKey, IsChecked(*this, kKeep) ? 1 : 0);
     done(kOk);
 }
 
@@ -63,7 +63,7 @@ bool CSecurityCheckDlg::Run() {
     return accepted_;
 }
 
-CModifyPasswordDlg::CModifyPasswordDlg(QWidget* parent) : TemplateDialog(shell::OrvaneResources(), IDD, parent) {}
+CModifyPasswordDlg::CModifyPasswordDlg(QWidget* parent) : TemplateDialog(orvane::OrvaneResources(), IDD, parent) {}
 
 bool CModifyPasswordDlg::OnInitDialog() {
     LocalizeTemplate(*this);

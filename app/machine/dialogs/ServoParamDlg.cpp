@@ -19,7 +19,7 @@ constexpr const char* kServoSection = "Step40Card_0";
 constexpr int kShownDecimals = 6;
 }  // namespace
 
-CServoParamDlg::CServoParamDlg(QWidget* parent) : TemplateDialog(shell::OrvaneResources(), IDD, parent) {}
+CServoParamDlg::CServoParamDlg(QWidget* parent) : TemplateDialog(orvane::OrvaneResources(), IDD, parent) {}
 
 bool CServoParamDlg::OnInitDialog() {
     LocalizeTemplate(*this);
@@ -44,7 +44,7 @@ bool CServoParamDlg::OnOk() {
         values[n] = *value;
     }
     for (std::size_t n = 0; n < kFields.size(); ++n)
-        shell::WriteProfileDouble(kServoSection, kServoKeys[n][0], values[n]);
+        orvane::WriteProfileDouble(kServoSection, kServoKeys[n][0], values[n]);
     return true;
 }
 

@@ -59,7 +59,7 @@ bool IsPlainTitleCharacter(unsigned char c) {
 
 // The path with its file name upper-cased and its extension replaced; the folders keep their case.
 fs::path WithUpperName(const fs::path& path, const char* extension) {
-    return shell::WorkNameWithExtension(path.string(), extension);
+    return orvane::WorkNameWithExtension(path.string(), extension);
 }
 
 // The name the controller gives its file with that number; its size when asked for.
@@ -72,8 +72,8 @@ std::string ControllerFileName(int number, std::int32_t* size = nullptr) {
 }
 
 int ShowFileManagerText(QWidget* parent, int text, int caption, unsigned type) {
-    return MessageBox(parent, QString::fromStdString(shell::ProgramText(text)),
-                      QString::fromStdString(shell::ProgramText(caption)), type);
+    return MessageBox(parent, QString::fromStdString(orvane::ProgramText(text)),
+                      QString::fromStdString(orvane::ProgramText(caption)), type);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ fs::path CheckWorkFileName(const fs::path& path) {
 }
 
 CStandAloneFileManagerDlg::CStandAloneFileManagerDlg(Machine& machine, int mode, QWidget* parent)
-    : TemplateDialog(shell::OrvaneResources(), IDD, parent), machine_(machine), mode_(mode) {}
+    : TemplateDialog(orvane::OrvaneResources(), IDD, parent), machine_(machine), mode_(mode) {}
 
 bool CStandAloneFileManagerDlg::OnInitDialog() {
     LocalizeTemplate(*this, kLocalisation);
@@ -103,7 +103,7 @@ bool CStandAloneFileManagerDlg::OnInitDialog() {
     }
     list_ = new shell::CSortListCtrl(this);
     list_->Create(this, kFileList, area.isValid() ? &area : nullptr);
-    list_->SetColumns(shell::ProgramText(kFileListColumns));
+    list_->SetColumns(orvane::ProgramText(kFileListColumns));
     list_->EnableHeaderButtons(false);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     OnClick(*this, kDownloadCfg, [this] { OnDownloadCfg(); });
@@ -197,7 +197,7 @@ bool CStandAloneFileManagerDlg::Ask(int text) {
 
 bool CStandAloneFileManagerDlg::WorkReadyForOutput() {
     if (g_WorkControl) g_WorkControl->ApplyRunSettings();
-    if (!shell::SaveProject(shell::kSaveForOutput)) return false;
+    if (!orvane::SaveProject(orvane::kSaveForOutput)) return false;
     const auto* data = technics::CurrentMachinePlanning();
     if (data && !data->WorkData().identifiers.empty()) return true;
     ShowFileManagerText(this, kEmptyWorkText, kFileMessageCaption, MB_OK | MB_ICONINFORMATION);
@@ -291,7 +291,7 @@ std::string CStandAloneFileManagerDlg::AskFileName(bool save, int filterText) {
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix("mol");
-    dialog.setNameFilter(shell::FileDialogFilter(shell::ProgramText(filterText)));
+    dialog.setNameFilter(orvane::FileDialogFilter(orvane::ProgramText(filterText)));
     if (ui::RunModal(dialog) != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? std::string() : files.first().toStdString();

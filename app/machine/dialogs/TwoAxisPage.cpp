@@ -55,7 +55,7 @@ void PlaceTables(Fields& fields) {
 }  // namespace
 
 CTwoAxisPage::CTwoAxisPage(TwoAxisCoordSystem& system, QWidget* parent)
-    : COptionPage(shell::OrvaneResources(), IDD, parent), system_(system) {}
+    : COptionPage(orvane::OrvaneResources(), IDD, parent), system_(system) {}
 
 bool CTwoAxisPage::OnInitDialog() {
     LocalizeTemplate(*this);

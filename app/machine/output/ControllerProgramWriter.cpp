@@ -55,7 +55,7 @@ double ReadCardDouble(const char* key, const char* defaultText) {
 void WriteRealsLine(shell::TextFile& file, const char* word, std::initializer_list<double> values) {
     std::string line = word;
     for (const double value : values) line += "," + shell::FormatFixed(value, 6);
-    shell::WriteCommandLine(file, line);
+    orvane::WriteCommandLine(file, line);
 }
 
 }  // namespace
@@ -107,10 +107,10 @@ bool ControllerProgramWriter::WriteProgram(shell::TextFile& file) {
     if (programType_ == kConfigurationProgram) {
         CardSettings card;
         if (thirdAxis_) card.zMoveType = ReadIntSetting(kCardSection, "ZMoveType", "0");
-        shell::WriteCommandLine(file, kSystemBlock);
+        orvane::WriteCommandLine(file, kSystemBlock);
         WriteParameterBlock(file, card);
         WriteMotionBlock(file);
-        shell::WriteCommandLine(file, kSystemBlock);
+        orvane::WriteCommandLine(file, kSystemBlock);
     }
     return true;
 }
@@ -122,11 +122,11 @@ int ControllerProgramWriter::ZPulses(double length) const {
 }
 
 void ControllerProgramWriter::WriteHeader(shell::TextFile& file) const {
-    shell::WriteCommandLine4(file, "VER", 1, 0, 0, 0);
-    shell::WriteCommandLine(file, kFileNameLine);
-    shell::WriteCommandLine3(file, "FLG", 0, 0, 0);
-    shell::WriteCommandLine1(file, "TYP", programType_);
-    shell::WriteCommandLine(file, "");
+    orvane::WriteCommandLine4(file, "VER", 1, 0, 0, 0);
+    orvane::WriteCommandLine(file, kFileNameLine);
+    orvane::WriteCommandLine3(file, "FLG", 0, 0, 0);
+    orvane::WriteCommandLine1(file, "TYP", programType_);
+    orvane::WriteCommandLine(file, "");
 }
 
 void ControllerProgramWriter::WriteParameterBlock(shell::TextFile& file, const CardSettings& card) const {
@@ -141,29 +141,30 @@ void ControllerProgramWriter::WriteParameterBlock(shell::TextFile& file, const C
     }
     const auto& x = main_->XAxis();
     const auto& y = main_->YAxis();
-    shell::WriteCommandLine1(file, "SET001", card.laserPowerMode);
-    shell::WriteCommandLine1(file, "SET002", card.laserDefaultPulse);
-    shell::WriteCommandLine1(file, "SET003", 4);
-    shell::WriteCommandLine1(file, "SET004", 3);
-    shell::WriteCommandLine1(file, "SET005", 2);
-    shell::WriteCommandLine1(file, "SET006", 0);
-    shell::WriteCommandLine1(file, "SET007", XPulses(x.tableLength));
-    shell::WriteCommandLine1(file, "SET008", YPulses(y.tableLength));
-    shell::WriteCommandLine1(file, "SET009", 0);
-    shell::WriteCommandLine1(file, "SET010", zTravelStart);
-    shell::WriteCommandLine1(file, "SET011", zTravelEnd);
-    shell::WriteCommandLine1(file, "SET012", card.validLimitLevel);
-    shell::WriteCommandLine1(file, "SET013", main_->NeedRevise());
-    shell::WriteCommandLine4(file, "SET014", 1,
-                             XPulses(ReadDoubleSetting(kBacklashSection, "OrvaneOneAxisBackLashLength", "0")), 2,
-                             YPulses(ReadDoubleSetting(kBacklashSection, "OrvaneTwoAxisBackLashLength", "0")));
-    shell::WriteCommandLineIntReal3(file, "SET015", 1, 1.0 / main_->GetXPulseLength(), 2,
-                                    1.0 / main_->GetYPulseLength(), 3, zScale);
-    shell::WriteCommandLine1(file, "SET016", card.laserLowerPulse);
-    shell::WriteCommandLine1(file, "SET017", card.laserLowerPower * kHundredthsPerPercent);
-    shell::WriteCommandLine1(file, "SET018", 0);
-    shell::WriteCommandLine3(file, "SET019", x.originDirector == 1 ? 1 : 0, y.originDirector == 1 ? 1 : 0,
-                             static_cast<std::int32_t>(std::trunc(card.laserPowerRepairPower * kHundredthsPerPercent)));
+    orvane::WriteCommandLine1(file, "SET001", card.laserPowerMode);
+    orvane::WriteCommandLine1(file, "SET002", card.laserDefaultPulse);
+    orvane::WriteCommandLine1(file, "SET003", 4);
+    orvane::WriteCommandLine1(file, "SET004", 3);
+    orvane::WriteCommandLine1(file, "SET005", 2);
+    orvane::WriteCommandLine1(file, "SET006", 0);
+    orvane::WriteCommandLine1(file, "SET007", XPulses(x.tableLength));
+    orvane::WriteCommandLine1(file, "SET008", YPulses(y.tableLength));
+    orvane::WriteCommandLine1(file, "SET009", 0);
+    orvane::WriteCommandLine1(file, "SET010", zTravelStart);
+    orvane::WriteCommandLine1(file, "SET011", zTravelEnd);
+    orvane::WriteCommandLine1(file, "SET012", card.validLimitLevel);
+    orvane::WriteCommandLine1(file, "SET013", main_->NeedRevise());
+    orvane::WriteCommandLine4(file, "SET014", 1,
+                              XPulses(ReadDoubleSetting(kBacklashSection, "OrvaneOneAxisBackLashLength", "0")), 2,
+                              YPulses(ReadDoubleSetting(kBacklashSection, "OrvaneTwoAxisBackLashLength", "0")));
+    orvane::WriteCommandLineIntReal3(file, "SET015", 1, 1.0 / main_->GetXPulseLength(), 2,
+                                     1.0 / main_->GetYPulseLength(), 3, zScale);
+    orvane::WriteCommandLine1(file, "SET016", card.laserLowerPulse);
+    orvane::WriteCommandLine1(file, "SET017", card.laserLowerPower * kHundredthsPerPercent);
+    orvane::WriteCommandLine1(file, "SET018", 0);
+    orvane::WriteCommandLine3(
+        file, "SET019", x.originDirector == 1 ? 1 : 0, y.originDirector == 1 ? 1 : 0,
+        static_cast<std::int32_t>(std::trunc(card.laserPowerRepairPower * kHundredthsPerPercent)));
     WriteServoLines(file);
 }
 
@@ -188,18 +189,18 @@ void ControllerProgramWriter::WriteServoLines(shell::TextFile& file) const {
 // The panel's jogs of the three axes, the table's datum and the lift's datum. Every speed of the
 // table, the Y axis's included, is in X pulses; only lengths along Y are in Y pulses.
 void ControllerProgramWriter::WriteMotionBlock(shell::TextFile& file) const {
-    shell::WriteCommandLine(file, "");
+    orvane::WriteCommandLine(file, "");
     const int constant = XPulses(main_->ConstantSpeed());
     const int fast = XPulses(main_->HandFastSpeed());
     const int slow = XPulses(main_->HandSlowSpeed());
     const int acceleration = XPulses(main_->WorkAcc());
-    shell::WriteCommandLine6(file, "SUB601", 1, constant, fast, slow, acceleration, XPulses(kPanelJogLength));
-    shell::WriteCommandLine6(file, "SUB601", 2, constant, fast, slow, acceleration, YPulses(kPanelJogLength));
+    orvane::WriteCommandLine6(file, "SUB601", 1, constant, fast, slow, acceleration, XPulses(kPanelJogLength));
+    orvane::WriteCommandLine6(file, "SUB601", 2, constant, fast, slow, acceleration, YPulses(kPanelJogLength));
     WriteThirdAxisJog(file);
     const auto& x = main_->XAxis();
     const auto& y = main_->YAxis();
     const int start = XPulses(main_->StartSpeed());
-    shell::WriteCommandLine15(
+    orvane::WriteCommandLine15(
         file, "SUB602",
         {start, XPulses(x.goOriginSpeed), acceleration, start, XPulses(y.goOriginSpeed), acceleration, x.originDirector,
          y.originDirector, start, XPulses(main_->SpaceSpeed()), acceleration, XPulses(x.originOffsetLen),
@@ -210,24 +211,24 @@ void ControllerProgramWriter::WriteMotionBlock(shell::TextFile& file) const {
 void ControllerProgramWriter::WriteThirdAxisJog(shell::TextFile& file) const {
     if (!thirdAxis_) {
         const auto& v = kFixedZJog;
-        shell::WriteCommandLine6(file, "SUB601", v[0], v[1], v[2], v[3], v[4], v[5]);
+        orvane::WriteCommandLine6(file, "SUB601", v[0], v[1], v[2], v[3], v[4], v[5]);
         return;
     }
     const auto z = thirdAxis_->GetSettings();
-    shell::WriteCommandLine6(file, "SUB601", 3, ZPulses(z.startSpeed), ZPulses(z.handFastSpeed),
-                             ZPulses(z.handSlowSpeed), ZPulses(z.workAcc), ZPulses(kPanelZJogLength));
+    orvane::WriteCommandLine6(file, "SUB601", 3, ZPulses(z.startSpeed), ZPulses(z.handFastSpeed),
+                              ZPulses(z.handSlowSpeed), ZPulses(z.workAcc), ZPulses(kPanelZJogLength));
 }
 
 void ControllerProgramWriter::WriteThirdAxisDatum(shell::TextFile& file) const {
     if (!thirdAxis_) {
-        shell::WriteCommandLine9(file, "SUB611", kFixedZDatum);
+        orvane::WriteCommandLine9(file, "SUB611", kFixedZDatum);
         return;
     }
     const auto z = thirdAxis_->GetSettings();
-    shell::WriteCommandLine9(file, "SUB611",
-                             {ZPulses(z.startSpeed), ZPulses(z.goOriginSpeed), ZPulses(z.workAcc), z.originDirector,
-                              ZPulses(kZBackOffSpeedScale * z.startSpeed), ZPulses(z.handFastSpeed), ZPulses(z.workAcc),
-                              ZPulses(z.originOffsetLen), 0});
+    orvane::WriteCommandLine9(file, "SUB611",
+                              {ZPulses(z.startSpeed), ZPulses(z.goOriginSpeed), ZPulses(z.workAcc), z.originDirector,
+                               ZPulses(kZBackOffSpeedScale * z.startSpeed), ZPulses(z.handFastSpeed),
+                               ZPulses(z.workAcc), ZPulses(z.originOffsetLen), 0});
 }
 
 }  // namespace machine

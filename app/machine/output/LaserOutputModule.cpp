@@ -152,7 +152,7 @@ std::optional<std::string> LaserOutputModule::OutputLayerMode(OutputRecordList& 
 }
 
 std::string LaserOutputModule::SettingsTwin() const {
-    return fileName.empty() ? std::string() : shell::WorkNameWithExtension(fileName, shell::kSettingsFileExtension);
+    return fileName.empty() ? std::string() : orvane::WorkNameWithExtension(fileName, orvane::kSettingsFileExtension);
 }
 
 bool LaserOutputModule::SelectXAxisFor(std::string_view technicsMode) {

@@ -96,7 +96,7 @@ std::unique_ptr<shell::CProcessingDlg> ShowProgressWindow() {
 
 void ShowProgress(shell::CProcessingDlg* dialog, int counter) {
     if (!dialog) return;
-    dialog->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), counter);
+    dialog->m_text = shell::MakeProgressText(orvane::ProgramText(kCalculatingText), counter);
     dialog->Pump();
 }
 
@@ -193,15 +193,15 @@ int LaserOutputModule::Convert(TextFile& file) {
     if (refused) return kConvertRefused;
     if (subroutineColours.empty()) return 0;
     CloseSubroutine(file);
-    shell::WriteCommandLine(file, "");
+    orvane::WriteCommandLine(file, "");
     return static_cast<int>(subroutineColours.size());
 }
 
 void LaserOutputModule::CloseSubroutine(TextFile& file) {
     if (lastWasScan != 0)
-        shell::WriteCommandLine2(file, "CMD002", LengthToPulses(positionX, textXPulse_),
-                                 LengthToPulses(positionY, textYPulse_));
-    shell::WriteCommandLine(file, SubroutineWord(subroutineColours.size()));
+        orvane::WriteCommandLine2(file, "CMD002", LengthToPulses(positionX, textXPulse_),
+                                  LengthToPulses(positionY, textYPulse_));
+    orvane::WriteCommandLine(file, SubroutineWord(subroutineColours.size()));
 }
 
 int LaserOutputModule::ConvertList(OutputRecordList& list, TextFile& file) {
@@ -211,9 +211,9 @@ int LaserOutputModule::ConvertList(OutputRecordList& list, TextFile& file) {
             CloseSubroutine(file);
             lastWasScan = 0;
         }
-        shell::WriteCommandLine(file, "");
+        orvane::WriteCommandLine(file, "");
         subroutineColours.push_back(colour);
-        shell::WriteCommandLine(file, SubroutineWord(subroutineColours.size()));
+        orvane::WriteCommandLine(file, SubroutineWord(subroutineColours.size()));
     }
     switch (OutputModeOf(list)) {
     case OutputMode::Track:
@@ -241,7 +241,7 @@ int LaserOutputModule::WriteTrackText(OutputRecordList& list, TextFile& file) {
     for (const auto& record : list.records) {
         switch (record->typeId) {
         case technics::kValueRecord:
-            shell::WriteCommandLine1(
+            orvane::WriteCommandLine1(
                 file, "CMD051",
                 Whole(static_cast<technics::OutputValueRecord&>(*record).value * kMillisecondsPerSecond));
             break;
@@ -250,13 +250,13 @@ int LaserOutputModule::WriteTrackText(OutputRecordList& list, TextFile& file) {
             if (command.code == kPowerCode) {
                 WriteTrackPowers(command, *target, file);
             } else if (command.code == kLaserCode) {
-                shell::WriteCommandLine2(file, "CMD050", kLaserPort, command.value);
+                orvane::WriteCommandLine2(file, "CMD050", kLaserPort, command.value);
                 state.laserOn = command.value;
-                if (needOutput530 != 0 && command.value == 1) shell::WriteCommandLine1(file, "CMD053", kOutput530);
+                if (needOutput530 != 0 && command.value == 1) orvane::WriteCommandLine1(file, "CMD053", kOutput530);
             } else if (command.code == kGasCode) {
-                shell::WriteCommandLine2(file, "CMD050", kGasPort, command.value);
+                orvane::WriteCommandLine2(file, "CMD050", kGasPort, command.value);
             } else if (command.code == kToolCode || command.code == kMoveCutCode) {
-                shell::WriteCommandLine2(file, "CMD050", kToolPort, command.value);
+                orvane::WriteCommandLine2(file, "CMD050", kToolPort, command.value);
             }
             break;
         }
@@ -280,14 +280,14 @@ int LaserOutputModule::WriteTrackText(OutputRecordList& list, TextFile& file) {
 void LaserOutputModule::WriteTrackMode(OutputRecordList& list, const TextTarget& target, TextFile& file,
                                        bool& constantSpeed) {
     if (list.header.GetParam(kLaserGroup, "TECHPATH_OUTPUTMODE_EX", "") == kTrackPointMode) {
-        shell::WriteCommandLine1(file, "CMD101", kConstantSpeed);
-        shell::WriteCommandLine3(file, "CMD103", target.X(target.TravelStart()), target.X(target.fields.spaceSpeed),
-                                 target.X(target.fields.workAcc));
+        orvane::WriteCommandLine1(file, "CMD101", kConstantSpeed);
+        orvane::WriteCommandLine3(file, "CMD103", target.X(target.TravelStart()), target.X(target.fields.spaceSpeed),
+                                  target.X(target.fields.workAcc));
     } else if (NumberParam(list.header, kLaserGroup, "TECHPATH_REF_FSPEED", "100") < target.fields.constantSpeed) {
-        shell::WriteCommandLine1(file, "CMD101", kConstantSpeed);
+        orvane::WriteCommandLine1(file, "CMD101", kConstantSpeed);
         constantSpeed = true;
     } else {
-        shell::WriteCommandLine1(file, "CMD101", kContinuousPath);
+        orvane::WriteCommandLine1(file, "CMD101", kContinuousPath);
     }
 }
 
@@ -301,29 +301,29 @@ void LaserOutputModule::WriteTrackPowers(technics::OutputCommandRecord& record, 
     std::int32_t startSpeed = IntParam(params, kLaserGroup, "LASERPOWER_LSTARTSPEED", "10");
     const std::int32_t workSpeed = IntParam(params, kLaserGroup, "LASERPOWER_LWORKSPEED", "50");
     if (startSpeed > workSpeed) startSpeed = Whole(workSpeed * kStartSpeedShare);
-    shell::WriteCommandLine4(file, "CMD401", startSpeed, corner, workSpeed, work);
-    shell::WriteCommandLine1(file, "CMD402", work);
-    shell::WriteCommandLine6(file, "CMD409", startSpeed, corner, corner2, workSpeed, work, work2);
-    shell::WriteCommandLine2(file, "CMD408", work, work2);
+    orvane::WriteCommandLine4(file, "CMD401", startSpeed, corner, workSpeed, work);
+    orvane::WriteCommandLine1(file, "CMD402", work);
+    orvane::WriteCommandLine6(file, "CMD409", startSpeed, corner, corner2, workSpeed, work, work2);
+    orvane::WriteCommandLine2(file, "CMD408", work, work2);
 }
 
 void LaserOutputModule::WriteTrackProcess(technics::OutputIntRecord& record, TextFile& file) {
     auto& params = record.params;
     if (record.value == technics::kPwmFrequencySet) {
-        shell::WriteCommandLine1(file, "SET002", IntParam(params, kLaserGroup, "LASERPOWER_PWMFRQ", "25000"));
+        orvane::WriteCommandLine1(file, "SET002", IntParam(params, kLaserGroup, "LASERPOWER_PWMFRQ", "25000"));
     } else if (record.value == technics::kSpeedChangeSet) {
         const std::int32_t cornerAcc = IntParam(params, kLaserGroup, "CHANGSPEED_CFG_GWACC", "12200");
         const std::int32_t maxSpeed = IntParam(params, kLaserGroup, "CHANGSPEED_CFG_MAXSPACESPEED", "8200");
         const std::int32_t workAcc = IntParam(params, kLaserGroup, "CHANGSPEED_CFG_WORKACC", "51200");
         std::int32_t startSpeed = IntParam(params, kLaserGroup, "CHANGSPEED_CFG_STARTSPEED", "1200");
         if (startSpeed > maxSpeed) startSpeed = Whole(maxSpeed * kStartSpeedShare);
-        shell::WriteCommandLine3(file, "CMD102", startSpeed, maxSpeed, workAcc);
-        shell::WriteCommandLine1(file, "CMD104", cornerAcc);
+        orvane::WriteCommandLine3(file, "CMD102", startSpeed, maxSpeed, workAcc);
+        orvane::WriteCommandLine1(file, "CMD104", cornerAcc);
     } else if (record.value == technics::kBacklashSet) {
         const std::int32_t x = IntParam(params, kLaserGroup, "BACKLASH_ONEAXIS", "0");
         const std::int32_t y = IntParam(params, kLaserGroup, "BACKLASH_TWOAXIS", "0");
-        shell::WriteCommandLine4(file, "SET014", 1, x, 2, y);
-        shell::WriteCommandLine1(file, "CMD109", x == 0 && y == 0 ? 0 : 1);
+        orvane::WriteCommandLine4(file, "SET014", 1, x, 2, y);
+        orvane::WriteCommandLine1(file, "CMD109", x == 0 && y == 0 ? 0 : 1);
     }
 }
 
@@ -337,7 +337,7 @@ void LaserOutputModule::WriteLiftText(technics::OutputPointRecord& record, Track
     const auto z = lift->GetSettings();
     const auto Z = [&z](double value) { return LengthToPulses(value, z.pulseLength); };
     if (!state.zProfileWritten) {
-        shell::WriteCommandLine4(file, "CMD107", kLiftAxis, Z(z.startSpeed), Z(record.x), Z(z.workAcc));
+        orvane::WriteCommandLine4(file, "CMD107", kLiftAxis, Z(z.startSpeed), Z(record.x), Z(z.workAcc));
         state.zProfileWritten = true;
     }
     const double upLength = NumberParam(record.params, kLaserGroup, "UPLEN", "0");
@@ -349,19 +349,19 @@ void LaserOutputModule::WriteLiftText(technics::OutputPointRecord& record, Track
     const bool working = record.y == kWorkingHeight;
     if (working && !state.lifted) {
         state.lifted = true;
-        if (!state.cutUp) shell::WriteCommandLine1(file, "SET018", Z(upLength));
+        if (!state.cutUp) orvane::WriteCommandLine1(file, "SET018", Z(upLength));
     }
     if (working) {
-        shell::WriteCommandLine1(file, "CMD052", pen);
+        orvane::WriteCommandLine1(file, "CMD052", pen);
         state.penMode = true;
     } else if (state.penMode && state.cutUp) {
-        shell::WriteCommandLine1(file, "SET018", Z(state.upLength));
-        shell::WriteCommandLine1(file, "CMD052", pen);
-        shell::WriteCommandLine1(file, "SET018", 0);
+        orvane::WriteCommandLine1(file, "SET018", Z(state.upLength));
+        orvane::WriteCommandLine1(file, "CMD052", pen);
+        orvane::WriteCommandLine1(file, "SET018", 0);
     } else if (state.penMode) {
-        shell::WriteCommandLine1(file, "CMD052", 0);
+        orvane::WriteCommandLine1(file, "CMD052", 0);
     } else {
-        shell::WriteCommandLine2(file, "CMD003", kLiftAxis, Z(record.y));
+        orvane::WriteCommandLine2(file, "CMD003", kLiftAxis, Z(record.y));
     }
 }
 
@@ -374,25 +374,25 @@ void LaserOutputModule::WritePathText(technics::OutputPolylineRecord& record, co
     const auto& fields = target.fields;
     if (constantSpeed) {
         if (speed > 0.0)
-            shell::WriteCommandLine3(file, "CMD103", target.X(target.TravelStart()), target.X(fields.spaceSpeed),
-                                     target.X(fields.workAcc));
+            orvane::WriteCommandLine3(file, "CMD103", target.X(target.TravelStart()), target.X(fields.spaceSpeed),
+                                      target.X(fields.workAcc));
         if (count > 0) {
             const auto start = path.fitPointAt(0);
-            shell::WriteCommandLine2(file, "CMD002", target.X(start.x + offsetX), target.Y(start.y + offsetY));
+            orvane::WriteCommandLine2(file, "CMD002", target.X(start.x + offsetX), target.Y(start.y + offsetY));
         }
     }
     if (speed > 0.0) {
         const double circleAcc = NumberParam(record.params, kCodeGroup, "CIR_ACC", "0");
         const double cutStart = fields.startSpeed > speed ? speed * kStartSpeedShare : fields.startSpeed;
-        shell::WriteCommandLine3(file, "CMD103", target.X(cutStart), target.X(speed),
-                                 target.X(circleAcc > 0.0 ? circleAcc : fields.workAcc));
+        orvane::WriteCommandLine3(file, "CMD103", target.X(cutStart), target.X(speed),
+                                  target.X(circleAcc > 0.0 ? circleAcc : fields.workAcc));
     }
     const char* word = laserOn != 0 ? "CMD001" : "CMD002";
     for (int n = 0; n < count; ++n) {
         const auto point = path.fitPointAt(n);
         positionX = point.x + offsetX;
         positionY = point.y + offsetY;
-        shell::WriteCommandLine2(file, word, target.X(positionX), target.Y(positionY));
+        orvane::WriteCommandLine2(file, word, target.X(positionX), target.Y(positionY));
     }
 }
 
@@ -416,10 +416,10 @@ int LaserOutputModule::WriteScanText(OutputRecordList& list, TextFile& file) {
                 const int work = target->Power(NumberParam(command.params, kLaserGroup, "LASERPOWER_WORKPOWER", "80"));
                 const int work2 =
                     target->Power(NumberParam(command.params, kLaserGroup, "LASERPOWER_WORKPOWER2", "80"));
-                shell::WriteCommandLine1(file, "CMD402", work);
-                shell::WriteCommandLine2(file, "CMD408", work, work2);
+                orvane::WriteCommandLine1(file, "CMD402", work);
+                orvane::WriteCommandLine2(file, "CMD408", work, work2);
             } else if (command.code == kGasCode) {
-                shell::WriteCommandLine2(file, "CMD050", kGasPort, command.value);
+                orvane::WriteCommandLine2(file, "CMD050", kGasPort, command.value);
             }
             break;
         }
@@ -431,9 +431,9 @@ int LaserOutputModule::WriteScanText(OutputRecordList& list, TextFile& file) {
                 positionX = point.x + offsetX;
                 positionY = point.y + offsetY;
                 if (lastWasScan == 0) {
-                    shell::WriteCommandLine2(file, "CMD001", target->X(positionX), target->Y(positionY));
+                    orvane::WriteCommandLine2(file, "CMD001", target->X(positionX), target->Y(positionY));
                 } else {
-                    shell::WriteCommandLine2(file, "CMD006", kScanYAxis, target->Y(positionY));
+                    orvane::WriteCommandLine2(file, "CMD006", kScanYAxis, target->Y(positionY));
                 }
             }
             break;
@@ -463,12 +463,13 @@ void LaserOutputModule::WriteScanProcessText(technics::OutputIntRecord& record, 
     // A divisor below one pulse per bit (a maximum length of 0 or less) would divide by zero.
     pulseDivisor = std::max(1, Whole(maxLength / (target.xPulse * kScanBitsPerLine) + 1.0));
     bufferPulses = target.X(bufferLength);
-    shell::WriteCommandLine1(file, "CMD101", gradeScan != 0 ? kGradeScan : kOnOffScan);
-    shell::WriteCommandLine2(file, "CMD405", bufferPulses, pulseDivisor);
-    shell::WriteCommandLine3(file, "CMD102", target.X(target.fields.startSpeed), target.X(target.fields.spaceSpeed),
-                             target.X(target.fields.workAcc));
-    shell::WriteCommandLine4(file, "CMD107", kScanXAxis, target.X(startSpeed), target.X(speed), target.X(acceleration));
-    shell::WriteCommandLine2(file, "CMD108", kScanYAxis, target.Y(ySpeed));
+    orvane::WriteCommandLine1(file, "CMD101", gradeScan != 0 ? kGradeScan : kOnOffScan);
+    orvane::WriteCommandLine2(file, "CMD405", bufferPulses, pulseDivisor);
+    orvane::WriteCommandLine3(file, "CMD102", target.X(target.fields.startSpeed), target.X(target.fields.spaceSpeed),
+                              target.X(target.fields.workAcc));
+    orvane::WriteCommandLine4(file, "CMD107", kScanXAxis, target.X(startSpeed), target.X(speed),
+                              target.X(acceleration));
+    orvane::WriteCommandLine2(file, "CMD108", kScanYAxis, target.Y(ySpeed));
     if (gradeScan == 0) return;
     const double corner = NumberParam(params, kLaserGroup, "LASERPOWER_CONNERPOWER", "10");
     const double work = NumberParam(params, kLaserGroup, "LASERPOWER_WORKPOWER", "60");
@@ -479,7 +480,7 @@ void LaserOutputModule::WriteScanProcessText(technics::OutputIntRecord& record, 
                       static_cast<unsigned>(target.Power(corner + i * (work - corner) * kGradeStep)));
         table += digits;
     }
-    shell::WriteCommandLineStr(file, "CMD404", table);
+    orvane::WriteCommandLineStr(file, "CMD404", table);
 }
 
 bool LaserOutputModule::WriteScanLineText(const technics::OutputPointListRecord& record, const TextTarget& target,
@@ -520,7 +521,7 @@ bool LaserOutputModule::WriteScanLineText(const technics::OutputPointListRecord&
         }
         if (target.plainBits) {
             bitEncoder_.SetBitmap(scanWords_, wordCount);
-            shell::WriteCommandLineStr(file, "CMD406", bitEncoder_.FormatRaw());
+            orvane::WriteCommandLineStr(file, "CMD406", bitEncoder_.FormatRaw());
         } else {
             WriteScanBits(file, bitCount, scanWords_.data());
         }
@@ -547,9 +548,9 @@ bool LaserOutputModule::WriteScanLineText(const technics::OutputPointListRecord&
         }
         WriteScanBits(file, bitCount, scanWords_.data());
         const std::string& levels = powerEncoder_.Encode(scanLevels_, bitCount);
-        shell::WriteCommandLineIntStr(file, "CMD407", powerEncoder_.PairWordCount(), levels);
+        orvane::WriteCommandLineIntStr(file, "CMD407", powerEncoder_.PairWordCount(), levels);
     }
-    shell::WriteCommandLine2(file, "CMD005", kScanXAxis, target.X(endX));
+    orvane::WriteCommandLine2(file, "CMD005", kScanXAxis, target.X(endX));
     positionX = endX;
     positionY = record.d2 + offsetY;
     return true;
@@ -560,7 +561,7 @@ void LaserOutputModule::WriteScanBits(TextFile& file, std::int32_t bitCount, con
     bitEncoder_.SetBitmap(std::span<const std::uint32_t>(words, static_cast<std::size_t>(wordCount)), wordCount);
     bitEncoder_.Encode();
     const bool packed = bitEncoder_.runCount >= 1 && bitEncoder_.IsPacked();
-    shell::WriteCommandLineStr(file, "CMD406", packed ? bitEncoder_.Format() : bitEncoder_.FormatRaw());
+    orvane::WriteCommandLineStr(file, "CMD406", packed ? bitEncoder_.Format() : bitEncoder_.FormatRaw());
 }
 
 }  // namespace machine

@@ -85,7 +85,7 @@ private:
     }
     void WriteMoves(const std::array<FramePoint, 5>& path, std::size_t from) {
         for (std::size_t n = from; n < path.size(); ++n)
-            shell::WriteCommandLine2(file_, "CMD001", X(path[n].x), Y(path[n].y));
+            orvane::WriteCommandLine2(file_, "CMD001", X(path[n].x), Y(path[n].y));
     }
     void WriteFocus();
     void WritePlacements(std::int16_t subroutines);
@@ -113,18 +113,18 @@ bool StartWorkWriter::FitsTable() const {
 }
 
 void StartWorkWriter::WriteTravel() {
-    shell::WriteCommandLine(file_, "");
-    shell::WriteCommandLine5(file_, "SUB603", X(fields_.startSpeed), X(fields_.spaceSpeed), X(fields_.workAcc2),
-                             X(logicOrigin_.x), Y(logicOrigin_.y));
+    orvane::WriteCommandLine(file_, "");
+    orvane::WriteCommandLine5(file_, "SUB603", X(fields_.startSpeed), X(fields_.spaceSpeed), X(fields_.workAcc2),
+                              X(logicOrigin_.x), Y(logicOrigin_.y));
 }
 
 void StartWorkWriter::WriteFrameWalk() {
-    shell::WriteCommandLine(file_, "");
-    shell::WriteCommandLine(file_, "SUB609");
-    shell::WriteCommandLine1(file_, "CMD104", X(fields_.workAcc * kFrameCornerAccShare));
-    shell::WriteCommandLine3(file_, "CMD103", X(fields_.startSpeed), X(fields_.spaceSpeed), X(fields_.workAcc2));
+    orvane::WriteCommandLine(file_, "");
+    orvane::WriteCommandLine(file_, "SUB609");
+    orvane::WriteCommandLine1(file_, "CMD104", X(fields_.workAcc * kFrameCornerAccShare));
+    orvane::WriteCommandLine3(file_, "CMD103", X(fields_.startSpeed), X(fields_.spaceSpeed), X(fields_.workAcc2));
     WriteMoves(Frame(0.0), 0);
-    shell::WriteCommandLine(file_, "SUB609");
+    orvane::WriteCommandLine(file_, "SUB609");
 }
 
 void StartWorkWriter::WriteFrameCut() {
@@ -133,40 +133,40 @@ void StartWorkWriter::WriteFrameCut() {
     const int speed = X(job_.clipBoxSpeed);
     const int power = Power(job_.clipBoxPower);
     const int power2 = Power(job_.clipBoxPower2);
-    shell::WriteCommandLine(file_, "");
-    shell::WriteCommandLine(file_, "SUB610");
-    shell::WriteCommandLine1(file_, "CMD104", X(fields_.workAcc * kFrameCornerAccShare));
-    shell::WriteCommandLine2(file_, "CMD001", X(path[0].x), Y(path[0].y));
-    shell::WriteCommandLine3(file_, "CMD103", start, speed, X(fields_.workAcc));
-    shell::WriteCommandLine4(file_, "CMD401", start, power, speed, power);
-    shell::WriteCommandLine6(file_, "CMD409", start, power, power2, speed, power, power2);
-    shell::WriteCommandLine2(file_, "CMD050", kStartLaserOutput, 1);
+    orvane::WriteCommandLine(file_, "");
+    orvane::WriteCommandLine(file_, "SUB610");
+    orvane::WriteCommandLine1(file_, "CMD104", X(fields_.workAcc * kFrameCornerAccShare));
+    orvane::WriteCommandLine2(file_, "CMD001", X(path[0].x), Y(path[0].y));
+    orvane::WriteCommandLine3(file_, "CMD103", start, speed, X(fields_.workAcc));
+    orvane::WriteCommandLine4(file_, "CMD401", start, power, speed, power);
+    orvane::WriteCommandLine6(file_, "CMD409", start, power, power2, speed, power, power2);
+    orvane::WriteCommandLine2(file_, "CMD050", kStartLaserOutput, 1);
     WriteMoves(path, 1);
-    shell::WriteCommandLine2(file_, "CMD050", kStartLaserOutput, 0);
-    shell::WriteCommandLine(file_, "SUB610");
+    orvane::WriteCommandLine2(file_, "CMD050", kStartLaserOutput, 0);
+    orvane::WriteCommandLine(file_, "SUB610");
 }
 
 void StartWorkWriter::WriteWorkBody(std::int16_t subroutines) {
-    shell::WriteCommandLine(file_, "");
-    shell::WriteCommandLine(file_, "WRK001");
+    orvane::WriteCommandLine(file_, "");
+    orvane::WriteCommandLine(file_, "WRK001");
     const double thirdScale = second_ ? 1.0 / second_->GetSettings().pulseLength : kStartFixedZPulsesPerMillimetre;
-    shell::WriteCommandLineIntReal3(file_, "SET015", 1, 1.0 / table_.GetXPulseLength(), 2,
-                                    1.0 / table_.GetYPulseLength(), 3, thirdScale);
-    shell::WriteCommandLine1(file_, "CMD110", job_.atOnceExport);
+    orvane::WriteCommandLineIntReal3(file_, "SET015", 1, 1.0 / table_.GetXPulseLength(), 2,
+                                     1.0 / table_.GetYPulseLength(), 3, thirdScale);
+    orvane::WriteCommandLine1(file_, "CMD110", job_.atOnceExport);
     WriteFocus();
     WritePlacements(subroutines);
-    shell::WriteCommandLine(file_, "CSB603");
+    orvane::WriteCommandLine(file_, "CSB603");
     WriteFeed();
-    shell::WriteCommandLine(file_, "WRK001");
+    orvane::WriteCommandLine(file_, "WRK001");
 }
 
 void StartWorkWriter::WriteFocus() {
     if (!second_ || ReadIntSetting(kMachineControlSection, "ZAxisForLaserFocus", "0") == 0) return;
     const auto z = second_->GetSettings();
-    shell::WriteCommandLine4(file_, "CMD107", kThirdAxis, Z(z.startSpeed), Z(z.spaceSpeed), Z(z.workAcc));
+    orvane::WriteCommandLine4(file_, "CMD107", kThirdAxis, Z(z.startSpeed), Z(z.spaceSpeed), Z(z.workAcc));
     const double height =
         z.originDirector == kDatumAtBottom ? job_.zHeightForLaserFocus : z.tableMax - job_.zHeightForLaserFocus;
-    shell::WriteCommandLine2(file_, "CMD005", kThirdAxis, Z(height));
+    orvane::WriteCommandLine2(file_, "CMD005", kThirdAxis, Z(height));
 }
 
 void StartWorkWriter::WritePlacements(std::int16_t subroutines) {
@@ -174,7 +174,7 @@ void StartWorkWriter::WritePlacements(std::int16_t subroutines) {
     for (const auto& cell : job_.arrayCells)
         for (int n = 1; n <= subroutines; ++n) {
             std::snprintf(word, sizeof word, "CSB%.3d", n);
-            shell::WriteCommandLine2(file_, word, X(cell.x), Y(cell.y));
+            orvane::WriteCommandLine2(file_, word, X(cell.x), Y(cell.y));
         }
 }
 
@@ -182,12 +182,12 @@ void StartWorkWriter::WritePlacements(std::int16_t subroutines) {
 void StartWorkWriter::WriteFeed() {
     if (job_.feedLength == 0.0 || !second_) return;
     const auto f = second_->GetSettings();
-    shell::WriteCommandLine2(file_, "CMD050", kFeedOutput, 1);
-    shell::WriteCommandLine1(file_, "CMD051", LengthToPulses(job_.feedDelayTime * kStartMillisecondsPerSecond, 1.0));
-    shell::WriteCommandLine4(file_, "CMD107", kThirdAxis, Z(f.startSpeed), Z(job_.feedSpeed), Z(f.workAcc));
-    shell::WriteCommandLine2(file_, "CMD003", kThirdAxis, Z(job_.feedLength));
-    shell::WriteCommandLine1(file_, "CMD051", kFeedSettleMilliseconds);
-    shell::WriteCommandLine2(file_, "CMD050", kFeedOutput, 0);
+    orvane::WriteCommandLine2(file_, "CMD050", kFeedOutput, 1);
+    orvane::WriteCommandLine1(file_, "CMD051", LengthToPulses(job_.feedDelayTime * kStartMillisecondsPerSecond, 1.0));
+    orvane::WriteCommandLine4(file_, "CMD107", kThirdAxis, Z(f.startSpeed), Z(job_.feedSpeed), Z(f.workAcc));
+    orvane::WriteCommandLine2(file_, "CMD003", kThirdAxis, Z(job_.feedLength));
+    orvane::WriteCommandLine1(file_, "CMD051", kFeedSettleMilliseconds);
+    orvane::WriteCommandLine2(file_, "CMD050", kFeedOutput, 0);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ constexpr int kLocalizedControls[] = {
     LayerPanel::kPowerLabel, LayerPanel::kClipBox,     LayerPanel::kDownLoad,   LayerPanel::kMachineLabel};
 
 std::string SettingText(const char* section, const std::string& key, const char* defaultValue) {
-    return shell::ReadProfileString(section, key, defaultValue);
+    return orvane::ReadProfileString(section, key, defaultValue);
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ bool CDialogBarLaserLayerMgrFrom::Create() {
     timer_->setObjectName(QString::number(kTimerId));
     connect(timer_, &QTimer::timeout, this, [this] { OnTimer(); });
     timer_->start(kTimerMilliseconds);
-    LayerList()->SetColumns(shell::ProgramText(kColumnsText));
+    LayerList()->SetColumns(orvane::ProgramText(kColumnsText));
     LayerList()->SetDblClickColumns({kLayerColumn, kSpeedColumn, kPowerColumn});
     Localize();
     UpdateFromMachine();
@@ -149,7 +149,7 @@ bool CDialogBarLaserLayerMgrFrom::Create() {
 // The template's form inside the panel, with the list and the jog buttons as the controls that
 // post their messages.
 void CDialogBarLaserLayerMgrFrom::BuildForm() {
-    auto* form = new shell::TemplateDialog(shell::OrvaneResources(), IDD, this);
+    auto* form = new shell::TemplateDialog(orvane::OrvaneResources(), IDD, this);
     form->setWindowFlags(Qt::Widget);
     if (!form->Create()) {
         delete form;
@@ -285,9 +285,9 @@ void CDialogBarLaserLayerMgrFrom::Show(int control, bool show) {
     if (QWidget* widget = Item(control)) widget->setVisible(show);
 }
 
-void CDialogBarLaserLayerMgrFrom::SetCaption(int control, int text) { SetText(control, shell::ProgramText(text)); }
+void CDialogBarLaserLayerMgrFrom::SetCaption(int control, int text) { SetText(control, orvane::ProgramText(text)); }
 
-void CDialogBarLaserLayerMgrFrom::SendCode(int code) const { shell::Kmx50LinkControl(job_.mode, code); }
+void CDialogBarLaserLayerMgrFrom::SendCode(int code) const { orvane::Kmx50LinkControl(job_.mode, code); }
 
 void CDialogBarLaserLayerMgrFrom::SetJobState(std::int32_t state) const {
     if (job_.state) *job_.state = state;
@@ -419,7 +419,7 @@ void CDialogBarLaserLayerMgrFrom::Start() {
         machine_.SetState(MACHINE_RUNNING);
         return;
     }
-    if (!shell::SaveProject(shell::kSaveForOutput)) return;
+    if (!orvane::SaveProject(orvane::kSaveForOutput)) return;
     if (LaserApplicationBase* app = machine_.Application()) app->StartJob();
 }
 
@@ -459,7 +459,7 @@ void CDialogBarLaserLayerMgrFrom::OnRunBox() {
         SendCode(kCodeRunBox);
         return;
     }
-    if (!Idle() || !shell::SaveProject(shell::kSaveForOutput)) return;
+    if (!Idle() || !orvane::SaveProject(orvane::kSaveForOutput)) return;
     if (LaserMachineApp* app = App()) app->WalkFrame(0);
 }
 
@@ -468,7 +468,7 @@ void CDialogBarLaserLayerMgrFrom::OnClipBox() {
     LaserMachineApp* app = App();
     if (!StandAlone()) {
         ApplyRunSettings();
-        if (shell::SaveProject(shell::kSaveForOutput) && app) app->WalkFrame(1);
+        if (orvane::SaveProject(orvane::kSaveForOutput) && app) app->WalkFrame(1);
         return;
     }
     CutFrameOptionsDialog* dialog = GetCutFrameOptionsDialog();
@@ -497,7 +497,7 @@ void CDialogBarLaserLayerMgrFrom::OnCalculate() {
     }
     if (Busy()) return;
     MarkLevel(2);
-    shell::SaveProject(shell::kSaveForOutput);
+    orvane::SaveProject(orvane::kSaveForOutput);
 }
 
 void CDialogBarLaserLayerMgrFrom::OnStep() {
@@ -701,13 +701,13 @@ void CDialogBarLaserLayerMgrFrom::OnMachineSelected(int index) {
         }
     }
     if (!found)
-        MessageBox(this, QString::fromStdString(shell::ProgramText(61512)),
-                   QString::fromStdString(shell::ProgramText(100)), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, QString::fromStdString(orvane::ProgramText(61512)),
+                   QString::fromStdString(orvane::ProgramText(100)), MB_OK | MB_ICONEXCLAMATION);
     CoordSystemManager& systems = machine_.CoordSystems();
     for (std::int32_t n = 0; n < systems.Count(); ++n) systems.At(n)->ReadSettings();
     if (technics::MachinePlanning* data = DataApp())
         for (const auto& technics : data->Technics().GetTechnics()) technics->ReadGlobalSettings();
-    if (shell::CMainFrame* frame = shell::CMainFrame::Current()) frame->CheckTableSize();
+    if (orvane::CMainFrame* frame = orvane::CMainFrame::Current()) frame->CheckTableSize();
 }
 
 // --------------------------------------------------------------------------------- the timer

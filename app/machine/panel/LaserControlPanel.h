@@ -56,7 +56,7 @@ struct StandAloneJob {
     std::int32_t* state = nullptr;
 };
 
-class CDialogBarLaserLayerMgrFrom : public shell::ControlPanel {
+class CDialogBarLaserLayerMgrFrom : public orvane::ControlPanel {
 public:
     static constexpr int IDD = 8376;
     // Controls of the template.

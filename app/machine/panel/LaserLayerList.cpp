@@ -127,7 +127,7 @@ bool CDialogBarLaserLayerMgrFrom::MatchLayerVisibility(std::int32_t layer, bool 
     if (!g_ZvApplication) return false;
     com::ComPtr<IUxMap> map;
     if (FAILED(g_ZvApplication->GetMap(map.Put())) || !map) return false;
-    com::ComPtr<IUxLayer> drawingLayer = shell::FindNearestColorLayer(map.Get(), static_cast<gdi::COLORREF>(layer));
+    com::ComPtr<IUxLayer> drawingLayer = orvane::FindNearestColorLayer(map.Get(), static_cast<gdi::COLORREF>(layer));
     if (!drawingLayer) return false;
     VARIANT_BOOL visible = VARIANT_FALSE;
     drawingLayer->get_Visible(&visible);
@@ -147,7 +147,7 @@ void CDialogBarLaserLayerMgrFrom::OnLayerModeChanged(int row, int column) {
     technics->InitLayerSettings();
     MarkLevel(2);
     WriteLayerValue(data, layer, technics::kTechnicsModeKey, technics->code);
-    shell::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode", technics->code);
+    orvane::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode", technics->code);
     FillLayerRow(rows.empty() ? row : rows.back(), layer, TechnicsChoices());
 }
 

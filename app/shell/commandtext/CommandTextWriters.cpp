@@ -7,7 +7,11 @@
 
 #include "shell/settings/NumberText.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -92,4 +96,4 @@ void WriteCommandLineIntStr(TextFile& file, std::string_view word, int32_t value
     WriteFields(file, word, {value, text});
 }
 
-}  // namespace shell
+}  // namespace orvane

@@ -10,7 +10,11 @@
 
 #include "shell/settings/TextFile.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 void WriteCommandLine(TextFile& file, std::string_view word);
 void WriteCommandLineStr(TextFile& file, std::string_view word, std::string_view text);
@@ -28,4 +32,4 @@ void WriteCommandLineIntReal3(TextFile& file, std::string_view word, int32_t i1,
                               int32_t i3, double r3);
 void WriteCommandLineIntStr(TextFile& file, std::string_view word, int32_t value, std::string_view text);
 
-}  // namespace shell
+}  // namespace orvane

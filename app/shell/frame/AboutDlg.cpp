@@ -7,7 +7,11 @@
 #include "platform/ui/ModalRunner.h"
 #include "shell/localisation/ControlNumbers.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 constexpr int kVersionText = 61545;
@@ -35,4 +39,4 @@ void ShowAboutDialog(QWidget* parent) {
     if (dialog.Create()) ui::RunModal(dialog);
 }
 
-}  // namespace shell
+}  // namespace orvane

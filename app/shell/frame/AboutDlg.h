@@ -3,7 +3,11 @@
 // version the program was built as.
 #include "shell/localisation/TemplateDialog.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 class CAboutDlg : public TemplateDialog {
 public:
@@ -22,4 +26,4 @@ protected:
 // Shows the About box modally.
 void ShowAboutDialog(QWidget* parent);
 
-}  // namespace shell
+}  // namespace orvane

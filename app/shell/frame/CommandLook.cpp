@@ -17,7 +17,11 @@
 // load time.
 static void RegisterFrameIcons() { Q_INIT_RESOURCE(frame_icons); }
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -163,4 +167,4 @@ void ShowAvailability(QAction& action, bool available) {
     action.setToolTip(ownToolTip + " (" + QString::fromStdString(ProgramText(kUnavailableText)) + ")");
 }
 
-}  // namespace shell
+}  // namespace orvane

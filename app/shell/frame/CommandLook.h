@@ -13,7 +13,11 @@
 
 class QAction;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // Makes Breeze the icon theme of the process. Safe to repeat.
 void UseProgramIconTheme();
@@ -45,4 +49,4 @@ void SetCommandTexts(QAction& action, const QString& toolTip, const QString& pro
 // whose command is there gets its own tool-tip back (its enabled state is the caller's).
 void ShowAvailability(QAction& action, bool available);
 
-}  // namespace shell
+}  // namespace orvane

@@ -9,7 +9,11 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 constexpr const char* kSection = "CompanyInfo";
@@ -41,4 +45,4 @@ void UpdateMainTitle(QWidget* mainWindow, std::string_view workName) {
     if (!picture.isNull()) mainWindow->setWindowIcon(QIcon(picture));
 }
 
-}  // namespace shell
+}  // namespace orvane

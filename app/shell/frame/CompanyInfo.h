@@ -5,7 +5,11 @@
 
 class QWidget;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 struct CompanyInfo {
     std::string telephone;
@@ -26,4 +30,4 @@ std::string MainTitle(const CompanyInfo& info, bool untitled, std::string_view w
 void UpdateMainTitle(std::string_view workName);
 void UpdateMainTitle(QWidget* mainWindow, std::string_view workName);
 
-}  // namespace shell
+}  // namespace orvane

@@ -5,7 +5,11 @@
 
 #include "shell/localisation/ControlNumbers.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 const std::vector<ToolbarDefinition>& FrameToolbars() {
     static const std::vector<ToolbarDefinition> bars = {
@@ -56,4 +60,4 @@ std::vector<int> DumpToolbar(const QToolBar& bar) {
     return numbers;
 }
 
-}  // namespace shell
+}  // namespace orvane

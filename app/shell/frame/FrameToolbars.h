@@ -9,7 +9,11 @@
 
 class QToolBar;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 struct ToolbarDefinition {
     int barNumber;
@@ -38,4 +42,4 @@ constexpr int kLayer170Command = 7626;
 // The command numbers of a bar's buttons, 0 for each separator.
 std::vector<int> DumpToolbar(const QToolBar& bar);
 
-}  // namespace shell
+}  // namespace orvane

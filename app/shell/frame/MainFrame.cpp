@@ -47,7 +47,11 @@
 #include "shell/widgets/CSplashWnd.h"
 #include "shell/widgets/CTabDockingBar.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -620,4 +624,4 @@ void CMainFrame::OnDestroy() {
     panel_ = nullptr;
 }
 
-}  // namespace shell
+}  // namespace orvane

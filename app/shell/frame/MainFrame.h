@@ -25,9 +25,13 @@ class QLabel;
 class QToolBar;
 
 namespace shell {
-
 class CFlatToolBar;
 class CTabDockingBar;
+}  // namespace shell
+
+namespace orvane {
+
+using namespace ::shell;
 
 class CMainFrame : public QMainWindow, public IWorkControl {
 public:
@@ -137,4 +141,4 @@ private:
     bool destroyed_ = false;
 };
 
-}  // namespace shell
+}  // namespace orvane

@@ -5,7 +5,11 @@
 #include "app/shell/program/ProgramResources.h"
 #include "platform/ui/ModalRunner.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -52,4 +56,4 @@ void ReportImportProblems(const kestrix::ImportProblems& problems) {
     MessageBox(nullptr, text, QString::fromStdString(ProgramText(kCaptionText)), MB_OK | icon);
 }
 
-}  // namespace shell
+}  // namespace orvane

@@ -4,7 +4,11 @@
 // comes to the operator as one message box per read.
 #include "commands/formats/FileFormatFactory.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // A factory with the program's reader rules and its report.
 kestrix::FileFormatFactory MakeProgramFormatFactory();
@@ -13,4 +17,4 @@ kestrix::FileFormatFactory MakeProgramFormatFactory();
 // more there were; caption 174, an error icon when an image file is missing, else information.
 void ReportImportProblems(const kestrix::ImportProblems& problems);
 
-}  // namespace shell
+}  // namespace orvane

@@ -10,7 +10,11 @@
 #include "core/interfaces/ViewInterfaces.h"
 #include "shell/settings/NumberText.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // The core calls follow the interface wrappers' convention that the command library spells out.
 using kestrix::Call;
@@ -262,4 +266,4 @@ std::string MapNameFromProject(std::string_view projectPath) {
     return std::string(projectPath.substr(0, nameStart)) + name;
 }
 
-}  // namespace shell
+}  // namespace orvane

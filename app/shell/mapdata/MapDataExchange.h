@@ -19,7 +19,11 @@
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "platform/gdi/Types.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // The drawing layers' codes: 10, 20, ..., 240.
 constexpr int32_t kFirstLayerCode = 10;
@@ -56,4 +60,4 @@ int ClearTechnicGeometry(IZvApplication* application, gdi::COLORREF color);
 // made ".MAP"; the folders stay as they are.
 std::string MapNameFromProject(std::string_view projectPath);
 
-}  // namespace shell
+}  // namespace orvane

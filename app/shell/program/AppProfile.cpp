@@ -2,7 +2,11 @@
 
 #include "platform/win/Registry.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -50,4 +54,4 @@ std::optional<std::vector<uint8_t>> GetProfileBinary(std::string_view section, s
     return bytes;
 }
 
-}  // namespace shell
+}  // namespace orvane

@@ -8,7 +8,11 @@
 #include <string_view>
 #include <vector>
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // The name the profile lives under; "Orvane" (the program's file name) as no other is given.
 constexpr const char* kApplicationName = "Orvane";
@@ -21,4 +25,4 @@ bool WriteProfileBinary(std::string_view section, std::string_view entry, const 
 // Null when the value is missing or is not whole hexadecimal bytes.
 std::optional<std::vector<uint8_t>> GetProfileBinary(std::string_view section, std::string_view entry);
 
-}  // namespace shell
+}  // namespace orvane

@@ -23,7 +23,11 @@
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -197,4 +201,4 @@ bool EndRunningInstances(const std::filesystem::path& dataFolder, int timeoutMil
     return lock.IsOpen() && EndCopies(lock, stem, timeoutMilliseconds);
 }
 
-}  // namespace shell
+}  // namespace orvane

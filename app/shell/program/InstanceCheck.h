@@ -8,7 +8,11 @@
 #include <filesystem>
 #include <string_view>
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // The question (text) about a running copy; Yes ends the other copies and goes on, No goes on
 // beside them, Cancel answers 0 (end start-up). Without other copies answers 1 at once. Either
@@ -26,4 +30,4 @@ bool IsInstanceRunning(const std::filesystem::path& dataFolder);
 // the lock; true when none does. The caller must not hold the lock itself.
 bool EndRunningInstances(const std::filesystem::path& dataFolder, int timeoutMilliseconds);
 
-}  // namespace shell
+}  // namespace orvane

@@ -10,7 +10,11 @@
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -44,4 +48,4 @@ void ShowHelp(QWidget* owner) {
 
 void SetDocumentOpener(DocumentOpener opener) { Opener() = std::move(opener); }
 
-}  // namespace shell
+}  // namespace orvane

@@ -5,7 +5,11 @@
 
 class QWidget;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 std::filesystem::path HelpFilePath();
 // Opens the help file; false when it is missing or the desktop could not hand it to a viewer.
@@ -19,4 +23,4 @@ void ShowHelp(QWidget* owner);
 using DocumentOpener = std::function<bool(const std::filesystem::path&)>;
 void SetDocumentOpener(DocumentOpener opener);
 
-}  // namespace shell
+}  // namespace orvane

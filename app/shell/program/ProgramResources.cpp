@@ -4,7 +4,11 @@
 
 shell::ResourceManager* g_ResourceManager = nullptr;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 std::unique_ptr<ResourceManager> MakeProgramResourceManager() {
     return std::make_unique<ResourceManager>(ProgramSettings(), OrvaneResources());
@@ -14,4 +18,4 @@ std::string ProgramText(int number) {
     return g_ResourceManager ? g_ResourceManager->LoadResourceString(number) : std::string();
 }
 
-}  // namespace shell
+}  // namespace orvane

@@ -7,7 +7,11 @@
 #include "shell/localisation/ResourceCatalogue.h"
 #include "shell/localisation/ResourceManager.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 const ResourceCatalogue& OrvaneResources();
 
@@ -17,7 +21,7 @@ std::unique_ptr<ResourceManager> MakeProgramResourceManager();
 // The program's text of a string number through the localisation manager; "" before it exists.
 std::string ProgramText(int number);
 
-}  // namespace shell
+}  // namespace orvane
 
 // The main program's localisation manager, created at start-up and deleted at shut-down; null
 // outside that time.

@@ -4,7 +4,11 @@
 
 int16_t g_ConfigNumber = 0;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 const ModuleSettings& ProgramSettings() {
     static const ModuleSettings settings(&win::DataFolder, &g_ConfigNumber);
@@ -48,4 +52,4 @@ void WriteProfileDouble(std::string_view section, std::string_view key, double v
     ProgramSettings().WriteProfileDouble(section, key, value);
 }
 
-}  // namespace shell
+}  // namespace orvane

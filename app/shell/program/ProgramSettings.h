@@ -12,7 +12,11 @@
 // on every settings call, so a change takes effect at the next one.
 extern int16_t g_ConfigNumber;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 const ModuleSettings& ProgramSettings();
 
@@ -32,4 +36,4 @@ void WriteProfileInt(std::string_view section, std::string_view key, int32_t val
 void WriteProfileLong(std::string_view section, std::string_view key, int32_t value);
 void WriteProfileDouble(std::string_view section, std::string_view key, double value);
 
-}  // namespace shell
+}  // namespace orvane

@@ -8,7 +8,11 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/ui/ModalRunner.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -39,4 +43,4 @@ void ReportCurrentFailure(QWidget* parent) noexcept {
     }
 }
 
-}  // namespace shell
+}  // namespace orvane

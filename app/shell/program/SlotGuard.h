@@ -5,7 +5,11 @@
 // with a warning icon; a plain refusal without error info is not reported. The program goes on.
 class QWidget;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // Reports the exception being handled; call it only from a catch block.
 void ReportCurrentFailure(QWidget* parent) noexcept;
@@ -19,4 +23,4 @@ void GuardSlot(QWidget* parent, Body&& body) noexcept {
     }
 }
 
-}  // namespace shell
+}  // namespace orvane

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
-shell::DataSide* g_DataApp = nullptr;
+orvane::DataSide* g_DataApp = nullptr;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -61,4 +65,4 @@ std::unique_ptr<DataSide> MakeDataSide() {
     return std::make_unique<EmptyDataSide>();
 }
 
-}  // namespace shell
+}  // namespace orvane

@@ -9,7 +9,11 @@
 struct IDisplay;
 struct IZvApplication;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // The fields that the shell compares with the drawing and sets before output
 // (SyncDataAppFromMap), and the flag it hands to the format factory.
@@ -104,7 +108,7 @@ using DataSideFactory = std::unique_ptr<DataSide> (*)();
 void SetDataSideFactory(DataSideFactory factory);
 std::unique_ptr<DataSide> MakeDataSide();
 
-}  // namespace shell
+}  // namespace orvane
 
 // Created by the start-up before the frame and deleted by the shut-down after it; null outside.
-extern shell::DataSide* g_DataApp;
+extern orvane::DataSide* g_DataApp;

@@ -15,9 +15,13 @@
 #include "platform/win/DataFolder.h"
 #include "shell/progress/CProcessingDlg.h"
 
-shell::Kmx50LsDriver g_Kmx50LsDriver;
+orvane::Kmx50LsDriver g_Kmx50LsDriver;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -157,4 +161,4 @@ int Kmx50LinkControl(int flag, int code, double) {
     return 1;
 }
 
-}  // namespace shell
+}  // namespace orvane

@@ -9,7 +9,11 @@
 #include <filesystem>
 #include <string>
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 class Kmx50LsDriver {
 public:
@@ -83,6 +87,6 @@ int CloseKmx50Link(int flag);
 // (code 16 carries one) is not passed on. Returns 1.
 int Kmx50LinkControl(int flag, int code, double value = 0.0);
 
-}  // namespace shell
+}  // namespace orvane
 
-extern shell::Kmx50LsDriver g_Kmx50LsDriver;
+extern orvane::Kmx50LsDriver g_Kmx50LsDriver;

@@ -2,9 +2,13 @@
 
 #include <utility>
 
-shell::MachineSide* g_Machine = nullptr;
+orvane::MachineSide* g_Machine = nullptr;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 MachineSideFactory g_machineSideFactory = nullptr;
@@ -37,4 +41,4 @@ std::unique_ptr<MachineSide> MakeMachineSide() {
     return std::make_unique<IdleMachine>();
 }
 
-}  // namespace shell
+}  // namespace orvane

@@ -13,7 +13,11 @@
 
 class QAction;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // Machine states.
 constexpr int kMachineIdle = 1;
@@ -141,7 +145,7 @@ using MachineSideFactory = std::unique_ptr<MachineSide> (*)();
 void SetMachineSideFactory(MachineSideFactory factory);
 std::unique_ptr<MachineSide> MakeMachineSide();
 
-}  // namespace shell
+}  // namespace orvane
 
 // Created by the start-up before the frame and deleted by the shut-down after it; null outside.
-extern shell::MachineSide* g_Machine;
+extern orvane::MachineSide* g_Machine;

@@ -4,7 +4,11 @@ IZvApplication* g_ZvApplication = nullptr;
 std::string g_ProjectPath;
 int32_t g_ProjectUntitled = 1;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 ProjectOperations& TheProjectOperations() {
     static ProjectOperations operations;
@@ -32,4 +36,4 @@ void SyncDataAppFromMap() {
     if (const auto& operation = TheProjectOperations().syncDataAppFromMap) operation();
 }
 
-}  // namespace shell
+}  // namespace orvane

@@ -16,7 +16,11 @@ extern std::string g_ProjectPath;
 // 1 while the work has no file name chosen by the operator.
 extern int32_t g_ProjectUntitled;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // SaveProject modes.
 constexpr int kSaveProject = 0;
@@ -42,4 +46,4 @@ void OpenProject();
 void RestoreSelectTool(int32_t commandNumber);
 void SyncDataAppFromMap();
 
-}  // namespace shell
+}  // namespace orvane

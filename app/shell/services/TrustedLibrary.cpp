@@ -4,7 +4,11 @@
 
 #include "platform/drivers/TrustedLibrary.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 void* LoadTrustedLibrary(const std::filesystem::path& file, std::string* why) {
     std::string reason;
@@ -17,4 +21,4 @@ void* LoadTrustedLibrary(const std::filesystem::path& file, std::string* why) {
     return library;
 }
 
-}  // namespace shell
+}  // namespace orvane

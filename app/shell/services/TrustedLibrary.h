@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <string>
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // The library's handle (dlopen), or null with the reason in `why` when it is refused or fails.
 void* LoadTrustedLibrary(const std::filesystem::path& file, std::string* why = nullptr);
 
-}  // namespace shell
+}  // namespace orvane

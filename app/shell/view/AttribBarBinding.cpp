@@ -11,7 +11,11 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -105,4 +109,4 @@ void AttribBarBinding::SendPendingChange() {
     com::ThrowIfFailed(editor_->OnDataChange(event, page.Get(), none.Get(), none.Get()), IID_IUxAttribEdit);
 }
 
-}  // namespace shell
+}  // namespace orvane

@@ -25,7 +25,11 @@
 
 class QWidget;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 class AttribBarBinding : public QObject {
 public:
@@ -56,4 +60,4 @@ private:
     LONG pendingEvent_ = 0;
 };
 
-}  // namespace shell
+}  // namespace orvane

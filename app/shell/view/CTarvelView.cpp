@@ -46,7 +46,11 @@
 #include "shell/settings/NumberText.h"
 #include "shell/widgets/CSplashWnd.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // The view's side of the control's two event sources. It forwards to the view while the view
 // lives; the view forgets it before it goes.
@@ -553,4 +557,4 @@ void CTarvelView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
-}  // namespace shell
+}  // namespace orvane

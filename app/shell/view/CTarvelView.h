@@ -24,7 +24,11 @@
 class QAction;
 class QPrinter;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 class AttribBarBinding;
 class MapEventSink;
@@ -108,4 +112,4 @@ private:
     int32_t backBlue_ = 255;
 };
 
-}  // namespace shell
+}  // namespace orvane

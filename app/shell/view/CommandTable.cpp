@@ -10,7 +10,11 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -290,4 +294,4 @@ void RestoreSelectTool(IZvApplication* application, int32_t number) {
     if (restore) MakeSelectToolCurrent(application);
 }
 
-}  // namespace shell
+}  // namespace orvane

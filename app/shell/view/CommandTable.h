@@ -14,7 +14,11 @@
 #include "core/interfaces/CommandInterfaces.h"
 #include "platform/com/Guid.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // The selection command, current after start-up and after every one-shot command.
 constexpr int32_t kSelectCommand = 7007;
@@ -70,4 +74,4 @@ void RestoreSelectTool(IZvApplication* application, int32_t number);
 // Deactivates the current tool and makes the selection command current, without its OnClick.
 void MakeSelectToolCurrent(IZvApplication* application);
 
-}  // namespace shell
+}  // namespace orvane

@@ -35,7 +35,11 @@
 #include "shell/settings/NumberText.h"
 #include "shell/settings/PathNames.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -493,4 +497,4 @@ void InstallProjectOperations() {
     operations.syncDataAppFromMap = [] { project::SyncDataAppFromMap(); };
 }
 
-}  // namespace shell
+}  // namespace orvane

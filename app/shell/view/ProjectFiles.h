@@ -16,7 +16,11 @@
 
 class QWidget;
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 // The operations themselves; the rest of the program calls them through ProjectServices.h.
 namespace project {
@@ -44,4 +48,4 @@ std::string AskSaveFileName(QWidget* parent);
 // Makes the project operations of ProjectServices.h these.
 void InstallProjectOperations();
 
-}  // namespace shell
+}  // namespace orvane

@@ -3,7 +3,11 @@
 #include "app/shell/program/ProgramResources.h"
 #include "platform/com/ErrorInfo.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 namespace {
 
@@ -47,4 +51,4 @@ com::ComPtr<ISelection> SelectionOf(IUxView* view) {
     return Required(selection, IID_IUxView);
 }
 
-}  // namespace shell
+}  // namespace orvane

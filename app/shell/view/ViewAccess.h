@@ -9,7 +9,11 @@
 #include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/ComPtr.h"
 
-namespace shell {
+namespace shell {}
+
+namespace orvane {
+
+using namespace ::shell;
 
 com::ComPtr<IUxView> ActiveViewOf(IZvApplication* application);
 com::ComPtr<IDisplay> DisplayOf(IUxView* view);
@@ -17,4 +21,4 @@ com::ComPtr<IDisplayTransformation> TransformationOf(IUxView* view);
 com::ComPtr<IBackGround> BackgroundOf(IUxView* view);
 com::ComPtr<ISelection> SelectionOf(IUxView* view);
 
-}  // namespace shell
+}  // namespace orvane

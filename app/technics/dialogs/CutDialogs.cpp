@@ -153,7 +153,7 @@ int CCutParamPage::SavePage() {
     std::optional<FieldValues> values = TakeOrComplain(bindings);
     if (!values) return 0;
     if (!RowsJoin(technics_.circleSpeeds)) ShowWarning(this, kCircleSpeedErrorText, kLaserOutputCaption);
-    const double floor = shell::ParseDouble(shell::ReadProfileString(technics_.code, kDisperseMinKey, kDisperseFloor));
+    const double floor = shell::ParseDouble(orvane::ReadProfileString(technics_.code, kDisperseMinKey, kDisperseFloor));
     if ((*values)[kDisperseValue] < floor) {
         SetControlText(*this, kDisperse, kDisperseFloor);
         (*values)[kDisperseValue] = shell::ParseDouble(kDisperseFloor);

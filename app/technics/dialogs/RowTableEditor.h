@@ -81,7 +81,7 @@ public:
         }
         list_ = new shell::CSortListCtrl(&page_);
         list_->Create(&page_, controls_.list, area.isValid() ? &area : nullptr);
-        list_->SetColumns(shell::ProgramText(controls_.columnsText));
+        list_->SetColumns(orvane::ProgramText(controls_.columnsText));
         OnClicked(page_, controls_.add, [this] { Add(); });
         OnClicked(page_, controls_.remove, [this] { Remove(); });
         OnClicked(page_, controls_.modify, [this] { Modify(); });

@@ -15,11 +15,11 @@ namespace technics::dialogs {
 
 namespace {
 
-QString Text(int number) { return QString::fromStdString(shell::ProgramText(number)); }
+QString Text(int number) { return QString::fromStdString(orvane::ProgramText(number)); }
 
 }  // namespace
 
-const shell::ResourceCatalogue& TechnicsResources() { return shell::OrvaneResources(); }
+const shell::ResourceCatalogue& TechnicsResources() { return orvane::OrvaneResources(); }
 
 void ShowParameterError(QWidget* parent, int captionText) {
     MessageBox(parent, Text(kParameterErrorText), Text(captionText), MB_ICONINFORMATION);
@@ -31,7 +31,7 @@ void ShowWarning(QWidget* parent, int text, int captionText) {
 
 bool AdvancedOptionsAllowed() {
     if (const auto* app = dynamic_cast<const LaserDataApp*>(g_DataApp)) return app->userHighConfig != 0;
-    return shell::ParseInt(shell::ReadProfileString("ApplicationSetting", "UserHighConfige", "0")) != 0;
+    return shell::ParseInt(orvane::ReadProfileString("ApplicationSetting", "UserHighConfige", "0")) != 0;
 }
 
 bool SecondLaserAvailable() {

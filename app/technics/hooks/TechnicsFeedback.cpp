@@ -24,14 +24,14 @@ std::unique_ptr<shell::CProcessingDlg> ShowProcessingDialog() {
 
 bool ReportProgress(shell::CProcessingDlg* dialog, std::int32_t counter) {
     if (!dialog) return true;
-    dialog->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), counter);
+    dialog->m_text = shell::MakeProgressText(orvane::ProgramText(kCalculatingText), counter);
     dialog->Pump();
     return !dialog->m_cancel;
 }
 
 void ShowProgramMessage(int text, int caption, unsigned icon) {
-    MessageBox(QApplication::activeWindow(), QString::fromStdString(shell::ProgramText(text)),
-               QString::fromStdString(shell::ProgramText(caption)), MB_OK | icon);
+    MessageBox(QApplication::activeWindow(), QString::fromStdString(orvane::ProgramText(text)),
+               QString::fromStdString(orvane::ProgramText(caption)), MB_OK | icon);
 }
 
 }  // namespace technics

@@ -98,8 +98,8 @@ bool BoxInside(const NodeBox& a, const NodeBox& d) {
 }
 
 void ShowImageMessage() {
-    MessageBox(QApplication::activeWindow(), QString::fromStdString(shell::ProgramText(kImageOnlyEngravedText)),
-               QString::fromStdString(shell::ProgramText(kOutputCaption)), MB_OK | MB_ICONINFORMATION);
+    MessageBox(QApplication::activeWindow(), QString::fromStdString(orvane::ProgramText(kImageOnlyEngravedText)),
+               QString::fromStdString(orvane::ProgramText(kOutputCaption)), MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace
@@ -940,7 +940,7 @@ int PathOrdering::Order(std::vector<kestrix::GeoEntity*>& outItems, std::vector<
 bool PathOrdering::Progress(int counter, int every) {
     if (!dialog_) return !cancelled_;
     if (counter % every == 0) {
-        dialog_->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), counter / every);
+        dialog_->m_text = shell::MakeProgressText(orvane::ProgramText(kCalculatingText), counter / every);
         dialog_->Pump();
     }
     if (dialog_->m_cancel) cancelled_ = true;

@@ -20,16 +20,17 @@ namespace {
 
 void ShowErrorText(const std::string& text, int captionText) {
     MessageBox(QApplication::activeWindow(), QString::fromStdString(text),
-               QString::fromStdString(shell::ProgramText(captionText)), MB_OK | MB_ICONERROR);
+               QString::fromStdString(orvane::ProgramText(captionText)), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
 
-void ShowPlanningError(int text, int captionText) { ShowErrorText(shell::ProgramText(text), captionText); }
+void ShowPlanningError(int text, int captionText) { ShowErrorText(orvane::ProgramText(text), captionText); }
 
 void ShowItemsLeftOut(int text, std::size_t count) {
-    ShowErrorText(shell::ProgramText(text) + "\n" + shell::ProgramText(kItemsLeftOutText) + " " + std::to_string(count),
-                  kOutputCaptionText);
+    ShowErrorText(
+        orvane::ProgramText(text) + "\n" + orvane::ProgramText(kItemsLeftOutText) + " " + std::to_string(count),
+        kOutputCaptionText);
 }
 
 PlanningProgress::PlanningProgress() {
@@ -42,7 +43,7 @@ PlanningProgress::~PlanningProgress() = default;
 
 void PlanningProgress::Show(int counter) {
     if (!dialog_) return;
-    dialog_->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), counter);
+    dialog_->m_text = shell::MakeProgressText(orvane::ProgramText(kCalculatingText), counter);
     dialog_->Pump();
 }
 

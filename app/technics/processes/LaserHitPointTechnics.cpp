@@ -236,7 +236,7 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
     // Nothing that is not a number may reach the controller, and a gap that is not positive
     // cannot space shots: refuse the layer before any record.
     const double cornerAcc = shell::ParseDouble(
-        shell::ReadProfileString(kTechnicsOrvane, kCornerAccelerationKey, kCornerAccelerationDefault));
+        orvane::ReadProfileString(kTechnicsOrvane, kCornerAccelerationKey, kCornerAccelerationDefault));
     SettingPulses pulses;
     const bool valid = pulses.Convert(*system, cornerAcc, workPower) && AllFinite({workPower2, delayTime}) &&
                        (hitType != 0 || (gapLength > 0.0 && std::isfinite(gapLength)));

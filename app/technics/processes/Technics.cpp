@@ -55,10 +55,10 @@ int Technics::GeneratePath(kestrix::GeoEntityList&, OutputRecordLists&) { return
 int Technics::CheckLayerItems(kestrix::GeoEntityList&) { return 1; }
 
 int Technics::InitFromSettings(std::string_view coordSystemKey, int captionText) {
-    caption = shell::ReadProfileString(code, "CreateTechnicsCodeName", "无名");
-    cfgType = std::atoi(shell::ReadProfileString(code, "TechnicsCfgType", "0").c_str());
-    coordSystemId = static_cast<std::int16_t>(std::atoi(shell::ReadProfileString(code, coordSystemKey, "0").c_str()));
-    caption = shell::ProgramText(captionText);
+    caption = orvane::ReadProfileString(code, "CreateTechnicsCodeName", "无名");
+    cfgType = std::atoi(orvane::ReadProfileString(code, "TechnicsCfgType", "0").c_str());
+    coordSystemId = static_cast<std::int16_t>(std::atoi(orvane::ReadProfileString(code, coordSystemKey, "0").c_str()));
+    caption = orvane::ProgramText(captionText);
     ReadGlobalSettings();
     return 1;
 }

@@ -29,10 +29,10 @@ TechnicsManager::~TechnicsManager() { DeleteAll(); }
 
 int TechnicsManager::CreateTechnics() {
     const auto count = static_cast<std::int16_t>(
-        std::atoi(shell::ReadProfileString(kTechnicsSection, "CreateTechnicsCodeNumber", "1").c_str()));
+        std::atoi(orvane::ReadProfileString(kTechnicsSection, "CreateTechnicsCodeNumber", "1").c_str()));
     for (int i = 0; i < count; ++i) {
-        const std::string identifier = shell::ReadProfileString("CreateTechnicsCode_" + std::to_string(i),
-                                                                "CreateTechnicsCodeName", kTechnicsOrvane);
+        const std::string identifier = orvane::ReadProfileString("CreateTechnicsCode_" + std::to_string(i),
+                                                                 "CreateTechnicsCodeName", kTechnicsOrvane);
         std::unique_ptr<Technics> technics = CreateTechnicsOfType(identifier);
         if (!technics) continue;
         technics->Init(i);
@@ -76,9 +76,9 @@ bool TechnicsManager::GetLayerSettings(std::int32_t layer, std::vector<std::stri
 int TechnicsManager::EnsureLayerTechnics(kestrix::AttribTable& layerItem) {
     std::string mode = LayerMode(layerItem.colour, kTechnicsUnknown);
     if (!win::detail::EqualsIgnoreCaseAscii(mode, kTechnicsUnknown)) return 1;
-    mode = shell::ReadProfileString(kTechnicsSection, "CreateTechnicsCodeDefaultMode", kTechnicsUnknown);
+    mode = orvane::ReadProfileString(kTechnicsSection, "CreateTechnicsCodeDefaultMode", kTechnicsUnknown);
     const std::string geometryKey = DefaultModeKeyOf(layerItem.GetValue("LAYER", "GEO_TYPE", ""));
-    if (!geometryKey.empty()) mode = shell::ReadProfileString(kTechnicsSection, geometryKey, kTechnicsUnknown);
+    if (!geometryKey.empty()) mode = orvane::ReadProfileString(kTechnicsSection, geometryKey, kTechnicsUnknown);
     Technics* technics = FindTechnics(mode);
     if (!technics) return 0;
     technics->BindLayerItem(settingsFile_, layerItem);

@@ -10,21 +10,21 @@ namespace technics {
 
 std::string SettingsStore::Read(std::string_view key, std::string_view defaultValue) const {
     return layer_ ? shell::ReadIniString(file_, section_, key, defaultValue)
-                  : shell::ReadProfileString(section_, key, defaultValue);
+                  : orvane::ReadProfileString(section_, key, defaultValue);
 }
 
 void SettingsStore::WriteInt(std::string_view key, std::int32_t value) const {
     if (layer_)
         shell::WriteIniLong(file_, section_, key, value);
     else
-        shell::WriteProfileLong(section_, key, value);
+        orvane::WriteProfileLong(section_, key, value);
 }
 
 void SettingsStore::WriteDouble(std::string_view key, double value) const {
     if (layer_)
         shell::WriteIniDouble(file_, section_, key, value);
     else
-        shell::WriteProfileDouble(section_, key, value);
+        orvane::WriteProfileDouble(section_, key, value);
 }
 
 void SettingsStore::ReadCircleSpeeds(std::string_view prefix, std::vector<CircleSpeedRow>& rows) const {

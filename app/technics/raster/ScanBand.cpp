@@ -45,22 +45,22 @@ constexpr int32_t kMaxBands = 1000;
 }  // namespace
 
 std::vector<ScanBand> ReadScanBands(std::string_view section, std::string_view prefix) {
-    const int32_t count = shell::ParseInt(shell::ReadProfileString(section, CountKey(prefix), "0"));
+    const int32_t count = shell::ParseInt(orvane::ReadProfileString(section, CountKey(prefix), "0"));
     std::vector<ScanBand> bands(static_cast<std::size_t>(std::clamp(count, 0, kMaxBands)));
     for (std::size_t i = 0; i < bands.size(); ++i) {
         for (const BandKey& key : kBandKeys)
             FieldOf(bands[i], key) =
-                shell::ParseDouble(shell::ReadProfileString(section, BandKeyName(prefix, key, i), "0"));
+                shell::ParseDouble(orvane::ReadProfileString(section, BandKeyName(prefix, key, i), "0"));
     }
     return bands;
 }
 
 void WriteScanBands(std::string_view section, std::string_view prefix, const std::vector<ScanBand>& bands) {
-    shell::WriteProfileInt(section, CountKey(prefix), static_cast<int32_t>(bands.size()));
+    orvane::WriteProfileInt(section, CountKey(prefix), static_cast<int32_t>(bands.size()));
     for (std::size_t i = 0; i < bands.size(); ++i) {
         ScanBand band = bands[i];
         for (const BandKey& key : kBandKeys)
-            shell::WriteProfileDouble(section, BandKeyName(prefix, key, i), FieldOf(band, key));
+            orvane::WriteProfileDouble(section, BandKeyName(prefix, key, i), FieldOf(band, key));
     }
 }
 

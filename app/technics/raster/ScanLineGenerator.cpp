@@ -146,8 +146,8 @@ ScanLineGenerator::~ScanLineGenerator() = default;
 void ScanLineGenerator::ShowMessageOnce(int text, unsigned icon, int32_t& shown) const {
     if (shown) return;
     shown = 1;
-    MessageBox(QApplication::activeWindow(), QString::fromStdString(shell::ProgramText(text)),
-               QString::fromStdString(shell::ProgramText(kOutputCaption)), MB_OK | icon);
+    MessageBox(QApplication::activeWindow(), QString::fromStdString(orvane::ProgramText(text)),
+               QString::fromStdString(orvane::ProgramText(kOutputCaption)), MB_OK | icon);
 }
 
 void ScanLineGenerator::AddOutline(std::span<const ge::Point2d> points, kestrix::PointArray* copy) {
@@ -500,7 +500,7 @@ int ScanLineGenerator::Run(const ScanLineSink& take) {
     bool cancelled = false;
     while (true) {
         if (progress && lineCounter_ % kProgressEvery == 0) {
-            progress->m_text = shell::MakeProgressText(shell::ProgramText(kCalculatingText), lineCounter_);
+            progress->m_text = shell::MakeProgressText(orvane::ProgramText(kCalculatingText), lineCounter_);
             progress->Pump();
         }
         if (!NextLine(crossings)) break;

@@ -11,8 +11,8 @@ namespace technics {
 namespace {
 
 void ShowOutputError(int text) {
-    MessageBox(nullptr, QString::fromStdString(shell::ProgramText(text)),
-               QString::fromStdString(shell::ProgramText(kOutputCaption)), MB_OK | MB_ICONERROR);
+    MessageBox(nullptr, QString::fromStdString(orvane::ProgramText(text)),
+               QString::fromStdString(orvane::ProgramText(kOutputCaption)), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ OutputReadResult ReadOutputData(Archive& archive, std::string_view applicationNa
 OutputReadResult ReadOutputDataFile(const std::string& path, std::string_view applicationName, OutputData& data) {
     data.lists.clear();
     data.settingsFile =
-        path.empty() ? std::string() : shell::WorkNameWithExtension(path, shell::kSettingsFileExtension);
+        path.empty() ? std::string() : orvane::WorkNameWithExtension(path, orvane::kSettingsFileExtension);
     const auto archive = Archive::OpenFile(path, Archive::Mode::Load);
     if (!archive) return OutputReadResult::NotOpened;
     const OutputReadResult result = ReadOutputData(*archive, applicationName, data);

@@ -7,7 +7,7 @@
 // read a block behind any tag but the end tag.
 //
 // Names: the work "/w/Jobs.v2/sign.uxp" has the output data file "/w/Jobs.v2/SIGN.G00" and the
-// settings twin "/w/Jobs.v2/SIGN.ini" (shell::WorkNameWithExtension, the one rule for every name
+// settings twin "/w/Jobs.v2/SIGN.ini" (orvane::WorkNameWithExtension, the one rule for every name
 // of the work); a reader that holds the output name finds the twin by the same rule. A work
 // without a name has neither: the writer refuses an empty name instead of writing "G00" in the
 // working folder.

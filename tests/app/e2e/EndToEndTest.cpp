@@ -150,7 +150,7 @@ protected:
         win::SetClockRate(1.0);
     }
     static void Set(std::string_view section, std::string_view key, std::string_view value) {
-        shell::WriteProfileString(section, key, value);
+        orvane::WriteProfileString(section, key, value);
     }
     machine::Machine& Machine() { return dynamic_cast<machine::Machine&>(*g_Machine); }
     machine::LaserMachineApp& App() { return dynamic_cast<machine::LaserMachineApp&>(*Machine().Application()); }
@@ -168,7 +168,7 @@ protected:
     }
 
     // Calculate, then the reader's laser-on paths.
-    std::vector<Path> Calculate(shell::CTarvelApp& app) {
+    std::vector<Path> Calculate(orvane::CTarvelApp& app) {
         app.MainFrame()->OnCommand(6120);
         const std::string output = g_DataApp->GetOutputFileName();
         const auto dump = testing_support::RunCommand(
@@ -190,7 +190,7 @@ protected:
     // Start as the start command runs it: the work and its output data saved, the job run.
     int Start() {
         drv::SimulatedBoard::ClearTrace();
-        if (shell::SaveProject(shell::kSaveForOutput) == 0) return -1;
+        if (orvane::SaveProject(orvane::kSaveForOutput) == 0) return -1;
         Machine().SetState(MACHINE_RUNNING);
         return App().StartJob();
     }
@@ -265,7 +265,7 @@ protected:
 
 TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
     ui::ModalScript::Instance().Answer(IDOK);  // the stand-alone library that is not there
-    shell::CTarvelApp app;
+    orvane::CTarvelApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     ASSERT_NO_FATAL_FAILURE(WaitForTheMachine());
     const std::size_t startUpMessages = Asked().size();

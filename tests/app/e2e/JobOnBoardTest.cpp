@@ -112,7 +112,7 @@ protected:
         TechnicsTest::TearDown();
     }
     static void Set(std::string_view section, std::string_view key, std::string_view value) {
-        shell::WriteProfileString(section, key, value);
+        orvane::WriteProfileString(section, key, value);
     }
     std::string Work() const { return (DataFolder() / "job.uxp").string(); }
 

@@ -142,8 +142,8 @@ protected:
         // The data folder starts as the program starts one: from the defaults beside the program
         // (what the doubles above read is left out), the machine and its board included.
         fs::remove(SettingsFile());
-        ASSERT_TRUE(shell::SeedSettingsFromDefaults(win::ProgramFolder()));
-        shell::WriteProfileString("ApplicationSetting", "FlashDelayTime", "0");
+        ASSERT_TRUE(orvane::SeedSettingsFromDefaults(win::ProgramFolder()));
+        orvane::WriteProfileString("ApplicationSetting", "FlashDelayTime", "0");
         // The board as it is when the machine is switched on.
         drv::SimulatedBoard::Reset();
         win::SetClockRate(10.0);
@@ -160,7 +160,7 @@ protected:
     }
 
     void StartTheProgram() {
-        app_ = std::make_unique<shell::CTarvelApp>();
+        app_ = std::make_unique<orvane::CTarvelApp>();
         ASSERT_EQ(app_->InitInstance(), 1);
         // A common desktop size: the first window fills the screen, and the offscreen screen is
         // smaller than the desktop an operator has.
@@ -184,12 +184,12 @@ protected:
 
     // ---- what the operator sees and touches
 
-    shell::CMainFrame& Frame() { return *app_->MainFrame(); }
+    orvane::CMainFrame& Frame() { return *app_->MainFrame(); }
     machine::Machine& Machine() { return dynamic_cast<machine::Machine&>(*g_Machine); }
     Panel& ControlPanel() { return dynamic_cast<Panel&>(*Frame().Panel()); }
     QWidget* Item(int control) { return ControlPanel().Item(control); }
     shell::CGridListCtrl& LayerList() { return *ControlPanel().LayerList(); }
-    QWidget& MapWindow() { return *dynamic_cast<shell::CTarvelView&>(*Frame().centralWidget()).MapWindow(); }
+    QWidget& MapWindow() { return *dynamic_cast<orvane::CTarvelView&>(*Frame().centralWidget()).MapWindow(); }
     QString Pane(int pane) { return Frame().PaneText(pane); }
 
     void Click(QWidget* widget, QPoint at = {}) {
@@ -273,8 +273,8 @@ protected:
     // The table point under a device point of the drawing window.
     std::pair<double, double> OnTable(QPoint at) {
         double x = 0, y = 0;
-        const auto view = shell::ActiveViewOf(g_ZvApplication);
-        EXPECT_EQ(shell::TransformationOf(view.Get())->ToMapPoint(at.x(), at.y(), &x, &y), S_OK);
+        const auto view = orvane::ActiveViewOf(g_ZvApplication);
+        EXPECT_EQ(orvane::TransformationOf(view.Get())->ToMapPoint(at.x(), at.y(), &x, &y), S_OK);
         return {x, y};
     }
     // The objects that are not among those of before.
@@ -295,8 +295,8 @@ protected:
     // The device point of a table point in the drawing window.
     QPoint OnScreen(double x, double y) {
         double dx = 0, dy = 0;
-        const auto view = shell::ActiveViewOf(g_ZvApplication);
-        EXPECT_EQ(shell::TransformationOf(view.Get())->FromMapPoint(x, y, &dx, &dy), S_OK);
+        const auto view = orvane::ActiveViewOf(g_ZvApplication);
+        EXPECT_EQ(orvane::TransformationOf(view.Get())->FromMapPoint(x, y, &dx, &dy), S_OK);
         return {static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy))};
     }
 
@@ -417,7 +417,7 @@ protected:
     }
 
     QWidget* LayerButton(int layer) {
-        QToolBar* layers = Frame().Toolbar(shell::kLayersBar);
+        QToolBar* layers = Frame().Toolbar(orvane::kLayersBar);
         EXPECT_NE(layers, nullptr);
         return layers ? layers->widgetForAction(layers->actions().at(layer / 10 - 1)) : nullptr;
     }
@@ -775,7 +775,7 @@ protected:
         EXPECT_EQ(Asked().size(), asked + 1) << AskedText();  // the file dialog only
     }
 
-    std::unique_ptr<shell::CTarvelApp> app_;
+    std::unique_ptr<orvane::CTarvelApp> app_;
     std::function<void()> onPump_;
     std::size_t startUpMessages_ = 0;
     testing_support::TempFolder drawings_;

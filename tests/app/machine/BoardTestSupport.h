@@ -63,7 +63,7 @@ protected:
     }
 
     static void Set(std::string_view section, std::string_view key, std::string_view value) {
-        shell::WriteProfileString(section, key, value);
+        orvane::WriteProfileString(section, key, value);
     }
     machine::HardwareList& Hardware() { return machine_.Hardware(); }
 

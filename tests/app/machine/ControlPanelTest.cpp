@@ -66,7 +66,7 @@ public:
         caption = name;
     }
     int ReadGlobalSettings() override {
-        speed_ = shell::ReadProfileString(code, "Speed", code == "TECHNICS_ORVANE" ? "10" : "300");
+        speed_ = orvane::ReadProfileString(code, "Speed", code == "TECHNICS_ORVANE" ? "10" : "300");
         return 1;
     }
     int WriteLayerSettings() override {
@@ -151,7 +151,7 @@ protected:
         data_->SetWork(Work());
         data_->SyncLayerTechnics();
         g_DataApp = data_.get();
-        shell::TheProjectOperations().saveProject = [this](int mode) {
+        orvane::TheProjectOperations().saveProject = [this](int mode) {
             saves_.push_back(mode);
             return saveAnswer_;
         };
@@ -163,7 +163,7 @@ protected:
     void TearDown() override {
         panel_.reset();
         SetCutFrameOptionsDialog(nullptr);
-        shell::TheProjectOperations().saveProject = nullptr;
+        orvane::TheProjectOperations().saveProject = nullptr;
         g_DataApp = nullptr;
         data_->Exit();
         data_.reset();
@@ -237,7 +237,7 @@ TEST_F(ControlPanelTest, StopRightAfterStartEndsTheJob) {
         if (call > 50) Tracking().isDoneAnswers = {1};  // a stop that was ignored lets the job end
     };
     panel.Start();
-    EXPECT_EQ(saves_, std::vector<int>{shell::kSaveForOutput});
+    EXPECT_EQ(saves_, std::vector<int>{orvane::kSaveForOutput});
     EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
     const Log& log = Tracking().log;
     const auto stop = std::find(log.begin(), log.end(), "Stop");
@@ -409,7 +409,7 @@ TEST_F(ControlPanelTest, StandAloneClipBoxKeepsTheValuesOnlyWhenCutOrSaveClosedI
         frameCut_.answer = c.answer;
         panel.OnClipBox();
         EXPECT_EQ(App().clipBoxPower, c.power);
-        EXPECT_EQ(shell::ParseDouble(shell::ReadProfileString("MachineControl", "ClipBoxPower", "")), c.power);
+        EXPECT_EQ(shell::ParseDouble(orvane::ReadProfileString("MachineControl", "ClipBoxPower", "")), c.power);
         EXPECT_EQ(library.Log(), c.codes);
     }
     g_Kmx50LsDriver.Unbind();

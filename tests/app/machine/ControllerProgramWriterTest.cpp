@@ -127,7 +127,7 @@ TEST_F(ControllerProgramWriterTest, WorkProgramHoldsTheHeaderAndTheWorkLines) {
     EXPECT_EQ(WriteProgram(1, 0), "none");
     EXPECT_EQ(Messages(), std::vector<std::string>{"Data exceeds working table!"});
     SetWorkProgramHook([](shell::TextFile& file) {
-        shell::WriteCommandLine2(file, "CSB001", 0, 0);
+        orvane::WriteCommandLine2(file, "CSB001", 0, 0);
         return 1;
     });
     auto expected = Header(1);
@@ -141,7 +141,7 @@ TEST_F(ControllerProgramWriterTest, NoFileIsLeftWhenTheProgramCannotBeWritten) {
     SetWorkProgramHook([](shell::TextFile&) { return 0; });
     EXPECT_EQ(WriteProgram(1, 0), "none");
     SetWorkProgramHook([](shell::TextFile& file) -> int {
-        shell::WriteCommandLine(file, "CSB001");
+        orvane::WriteCommandLine(file, "CSB001");
         throw std::system_error(std::make_error_code(std::errc::no_space_on_device));
     });
     EXPECT_EQ(WriteProgram(1, 0), "none");

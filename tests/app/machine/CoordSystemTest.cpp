@@ -138,9 +138,9 @@ TEST_F(OneAxisTest, DefaultsAreCopiedBackWithoutIdsAndName) {
     Start(true);
     Axis().LoadDefaults();
     Axis().WriteSettings();
-    EXPECT_EQ(shell::ReadProfileString("ONEAXIS_0", "TableMaxPosition", "?"), "250.000000");
-    EXPECT_EQ(shell::ReadProfileString("ONEAXIS_0", "SysOutputIOOID_1", "?"), "2");
-    EXPECT_EQ(shell::ReadProfileString("ONEAXIS_0", "OnePulseMoveLength", "?"), "0.000781000000000");
+    EXPECT_EQ(orvane::ReadProfileString("ONEAXIS_0", "TableMaxPosition", "?"), "250.000000");
+    EXPECT_EQ(orvane::ReadProfileString("ONEAXIS_0", "SysOutputIOOID_1", "?"), "2");
+    EXPECT_EQ(orvane::ReadProfileString("ONEAXIS_0", "OnePulseMoveLength", "?"), "0.000781000000000");
 }
 
 using CoordSystemManagerTest = machine_test::MachineTest;

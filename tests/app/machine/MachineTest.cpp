@@ -200,7 +200,7 @@ TEST_F(MachineObjectTest, MachineWorkMinutesGrowByWholeMinutes) {
     timer.GetElapsed(MACHINE_RUNNING);
     RunClock(150);
     timer.AddMachineWorkMinutes("Laser");
-    EXPECT_EQ(shell::ReadProfileString("Technics_Laser_Data", "MachineHasWorkMinute", "?"), "9");
+    EXPECT_EQ(orvane::ReadProfileString("Technics_Laser_Data", "MachineHasWorkMinute", "?"), "9");
 }
 
 TEST_F(MachineObjectTest, WorkTimeIsSavedInTheWorksSettingsTwin) {

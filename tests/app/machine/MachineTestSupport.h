@@ -18,7 +18,7 @@ protected:
     }
 
     static void Set(std::string_view section, std::string_view key, std::string_view value) {
-        shell::WriteProfileString(section, key, value);
+        orvane::WriteProfileString(section, key, value);
     }
     // One recording card with the given axes (object id n is the card's axis n + 2), inputs and
     // outputs (object id n is the card's number n).

@@ -18,12 +18,12 @@ constexpr const char* kSection = "GTQGCard_0";
 
 // Writes the table N, the entry for each key k * (100 / N) as factor * key, and the maximum power.
 void WriteTable(int intervals, int factor, int maxPower) {
-    shell::WriteProfileInt(kSection, "LaserMaxPower", maxPower);
-    shell::WriteProfileInt(kSection, "LaserPowerTableNumber", intervals);
+    orvane::WriteProfileInt(kSection, "LaserMaxPower", maxPower);
+    orvane::WriteProfileInt(kSection, "LaserPowerTableNumber", intervals);
     if (intervals < 1 || intervals > 100) return;
     const int step = 100 / intervals;
     for (int k = 0; k <= intervals; ++k)
-        shell::WriteProfileInt(kSection, "LaserPowerTable_" + std::to_string(k * step), factor * k * step);
+        orvane::WriteProfileInt(kSection, "LaserPowerTable_" + std::to_string(k * step), factor * k * step);
 }
 
 TEST_F(MotionCardTest, InitWritesTheDefaultTableBack) {

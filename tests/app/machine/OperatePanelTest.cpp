@@ -106,18 +106,18 @@ protected:
         Set("CoordSystem_0", "CoordSystem_Type", "HOMING");
         OperatePanelTest::SetUp();
         HomingSystem::Calls().clear();
-        shell::TheProjectOperations().saveProject = [this](int mode) {
+        orvane::TheProjectOperations().saveProject = [this](int mode) {
             saves_.push_back(mode);
             return saveAnswer_;
         };
-        shell::TheProjectOperations().syncDataAppFromMap = [this] { ++syncs_; };
+        orvane::TheProjectOperations().syncDataAppFromMap = [this] { ++syncs_; };
         g_DataApp = &data_;
         Card().log.clear();
     }
     void TearDown() override {
         g_DataApp = nullptr;
-        shell::TheProjectOperations().saveProject = nullptr;
-        shell::TheProjectOperations().syncDataAppFromMap = nullptr;
+        orvane::TheProjectOperations().saveProject = nullptr;
+        orvane::TheProjectOperations().syncDataAppFromMap = nullptr;
         OperatePanelTest::TearDown();
     }
     // The panel made again, so that its commands read the settings written since.
@@ -131,7 +131,7 @@ protected:
     std::vector<int> saves_;
     int saveAnswer_ = 1;
     int syncs_ = 0;
-    shell::EmptyDataSide data_;
+    orvane::EmptyDataSide data_;
 };
 
 TEST_F(OperateCommandTest, NamesGroupsAndWhetherEachMayActDuringAJob) {
@@ -190,7 +190,7 @@ TEST_F(OperateCommandTest, StartResumesWithoutSavingAndAStartRefusedBySaveDoesNo
     machine_.SetState(MACHINE_IDLE);
     saveAnswer_ = 0;
     start.Execute();
-    EXPECT_EQ(saves_, std::vector<int>{shell::kSaveForOutput});
+    EXPECT_EQ(saves_, std::vector<int>{orvane::kSaveForOutput});
     EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
     EXPECT_TRUE(Card().log.empty());
 }

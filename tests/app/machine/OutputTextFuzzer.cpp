@@ -33,7 +33,7 @@ using fuzz_support::Fault;
 using technics::OutputRecordList;
 
 void Set(std::string_view section, std::string_view key, std::string_view value) {
-    shell::WriteProfileString(section, key, value);
+    orvane::WriteProfileString(section, key, value);
 }
 
 // The machine of the output module's tests: X and Y of the table on the card's axes 2 and 3 in
@@ -211,7 +211,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static char* qtArgv[] = {(*argv)[0], nullptr};
     Setting& setting = TheSetting();
     setting.application = std::make_unique<QApplication>(qtArgc, qtArgv);
-    setting.resources = shell::MakeProgramResourceManager();
+    setting.resources = orvane::MakeProgramResourceManager();
     setting.resources->Init(shell::kProgramModuleWord);
     g_ResourceManager = setting.resources.get();
     machine_test::RecordingCard::Register();

@@ -33,7 +33,7 @@ protected:
         BoardTest::SetUp();
         RegisterCoordSystemCreator(TwoAxisCoordSystem::kTypeName, TwoAxisCoordSystem::Make);
         std::filesystem::remove(SettingsFile());
-        ASSERT_TRUE(shell::SeedSettingsFromDefaults(win::ProgramFolder()));
+        ASSERT_TRUE(orvane::SeedSettingsFromDefaults(win::ProgramFolder()));
     }
     void Start() {
         StartMachineWith([&](drv::BoardOptions& options) {

@@ -24,7 +24,7 @@ namespace {
 using Calls = std::vector<std::string>;
 
 void Set(std::string_view section, std::string_view key, std::string_view value) {
-    shell::WriteProfileString(section, key, value);
+    orvane::WriteProfileString(section, key, value);
 }
 
 using Params = std::vector<std::pair<const char*, const char*>>;

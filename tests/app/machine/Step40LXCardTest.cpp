@@ -104,8 +104,8 @@ TEST_F(Step40LXCardTest, ALibraryWithoutItsInitEntryGivesTheLoadMessageOnceAndNe
 }
 
 TEST_F(Step40LXCardTest, OpenSetsUpBothLasersAndTheAxes) {
-    shell::WriteProfileString("Step40LXCard_0", "LaserLowerPulse", "5000");
-    shell::WriteProfileString("Step40LXCard_0", "LaserLowerPower", "30");
+    orvane::WriteProfileString("Step40LXCard_0", "LaserLowerPulse", "5000");
+    orvane::WriteProfileString("Step40LXCard_0", "LaserLowerPower", "30");
     auto card = std::make_unique<Step40LXCard>(Step40LXCard::kTypeName, Library());
     SimulatedRa ra(Library());
     ra.Reset();
@@ -256,11 +256,11 @@ TEST_F(Step40LXCardTest, DoneReportsLibraryErrors) {
 // The hand-move buttons tune a running job: the machine's factor goes up to 10, what the card
 // sends stops at 5.
 TEST_F(Step40LXCardTest, HoldingAxisOneDuringAJobRaisesTheFactorButTheCardSendsAtMostFive) {
-    shell::WriteProfileString("MachineControl", "MachineMotionCardNumber", "1");
-    shell::WriteProfileString("MotionCard_0", "MotionCard_Name", Step40LXCard::kTypeName);
-    shell::WriteProfileString("MachineControl", "MachineInputIONumber", "1");
-    shell::WriteProfileString("MotionInputIO_0", "MotionCard_InputIOOID", "3");
-    shell::WriteProfileString("HandMoveCoordSystem_DEFAULT", "HandMoveAxis1Increase", "0");
+    orvane::WriteProfileString("MachineControl", "MachineMotionCardNumber", "1");
+    orvane::WriteProfileString("MotionCard_0", "MotionCard_Name", Step40LXCard::kTypeName);
+    orvane::WriteProfileString("MachineControl", "MachineInputIONumber", "1");
+    orvane::WriteProfileString("MotionInputIO_0", "MotionCard_InputIOOID", "3");
+    orvane::WriteProfileString("HandMoveCoordSystem_DEFAULT", "HandMoveAxis1Increase", "0");
     Machine machine;
     machine.Create();
     ASSERT_EQ(machine.Hardware().InitAll(), 1);

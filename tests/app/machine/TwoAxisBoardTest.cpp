@@ -178,7 +178,7 @@ TEST_F(BoardOutputTest, AStopDuringTheThirdOfTenPathsEndsTheJobThere) {
 // The machine's stop button with a debounce time, pressed right after the machine was made and
 // the job started: the job ends at once and nothing of it moves after.
 TEST_F(BoardOutputTest, TheStopButtonEndsAJobRightAfterStartUp) {
-    shell::WriteProfileString("MachineControl", "MachineInputIODelay", "2");
+    orvane::WriteProfileString("MachineControl", "MachineInputIODelay", "2");
     ListBuilder job(10);
     for (int path = 0; path < 10; ++path) AddCut(job, 5, {{10, 10.0 + 5.0 * path}, {60, 10.0 + 5.0 * path}});
     WriteJob(job);

@@ -111,7 +111,9 @@ protected:
     std::filesystem::path Twin() const { return DataFolder() / "WORK.ini"; }
 
     // Keys of the process type's program settings and of its layer's section.
-    void SetProgram(const char* key, const char* value) const { shell::WriteProfileString(technics_.code, key, value); }
+    void SetProgram(const char* key, const char* value) const {
+        orvane::WriteProfileString(technics_.code, key, value);
+    }
     void SetLayer(const char* key, const char* value) const {
         shell::WriteIniString(Twin(), technics::LayerSectionOf(kLayer), key, value);
     }

@@ -97,7 +97,7 @@ protected:
     void SetUp() override {
         TechnicsTest::SetUp();
         previous_ = RegisterTechnicsClass(kTechnicsOrvane, MakeBlockTechnics);
-        shell::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode", std::string(kTechnicsOrvane));
+        orvane::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode", std::string(kTechnicsOrvane));
         auto source = std::make_unique<LayerSource>();
         source_ = source.get();
         app_ = std::make_unique<LaserDataApp>(std::move(source));
@@ -386,7 +386,7 @@ TEST_F(LaserDataAppTest, TheStepDelayIsTheSimulations) {
     app_->SetStepDelay(30);
     EXPECT_EQ(app_->Simulation().GetStepDelay(), 30);
     app_->Exit();
-    EXPECT_EQ(shell::ReadProfileString("Laser", "AutoSimulateSpeed", "-"), "30");
+    EXPECT_EQ(orvane::ReadProfileString("Laser", "AutoSimulateSpeed", "-"), "30");
     app_ = std::make_unique<LaserDataApp>(std::make_unique<LayerSource>());
     app_->Init();
     EXPECT_EQ(app_->GetStepDelay(), 30);

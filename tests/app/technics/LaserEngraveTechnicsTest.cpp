@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(LaserEngraveTest, FrequencyIsTheProgramsAtConfigurationTypesZeroAndOne) {
-    shell::WriteProfileString(kSection, "LaserEngraveFrequency", "3000");
+    orvane::WriteProfileString(kSection, "LaserEngraveFrequency", "3000");
     SetLayer("LaserEngraveFrequency", "4500");
     SetLayer("LaserEngravePower", "42");
     const struct {
@@ -54,7 +54,7 @@ TEST_F(LaserEngraveTest, FrequencyIsTheProgramsAtConfigurationTypesZeroAndOne) {
         std::int32_t frequency;
     } cases[] = {{"0", 3000}, {"1", 3000}, {"2", 4500}};
     for (const auto& c : cases) {
-        shell::WriteProfileString(kSection, "TechnicsCfgType", c.cfgType);
+        orvane::WriteProfileString(kSection, "TechnicsCfgType", c.cfgType);
         auto engrave = Engrave();
         engrave->ReadLayerSettings();
         EXPECT_EQ(engrave->frequency, c.frequency) << c.cfgType;
@@ -63,14 +63,14 @@ TEST_F(LaserEngraveTest, FrequencyIsTheProgramsAtConfigurationTypesZeroAndOne) {
 }
 
 TEST_F(LaserEngraveTest, SpeedChoosesTheBandThatCoversIt) {
-    shell::WriteProfileString(kSection, "LaserEngraveCfgNumber", "2");
+    orvane::WriteProfileString(kSection, "LaserEngraveCfgNumber", "2");
     const char* bands[2][4] = {{"0", "200", "11", "1.5"}, {"200", "400", "22", "2.5"}};
     for (int i = 0; i < 2; ++i) {
         const std::string n = std::to_string(i);
-        shell::WriteProfileString(kSection, "LaserEngraveMinSpeed_" + n, bands[i][0]);
-        shell::WriteProfileString(kSection, "LaserEngraveMaxSpeed_" + n, bands[i][1]);
-        shell::WriteProfileString(kSection, "LaserEngraveBufferLen_" + n, bands[i][2]);
-        shell::WriteProfileString(kSection, "LaserEngraveYAcc_" + n, bands[i][3]);
+        orvane::WriteProfileString(kSection, "LaserEngraveMinSpeed_" + n, bands[i][0]);
+        orvane::WriteProfileString(kSection, "LaserEngraveMaxSpeed_" + n, bands[i][1]);
+        orvane::WriteProfileString(kSection, "LaserEngraveBufferLen_" + n, bands[i][2]);
+        orvane::WriteProfileString(kSection, "LaserEngraveYAcc_" + n, bands[i][3]);
     }
     const struct {
         const char* speed;
@@ -95,8 +95,8 @@ TEST_F(LaserEngraveTest, SettingsGoBackAsTheyCame) {
     engrave->bands = {{10, 20, {1, 2, 3, 4, 5, 6, 7, 8}}};
     engrave->WriteGlobalSettings();
     engrave->WriteLayerSettings();
-    EXPECT_EQ(shell::ReadProfileString(kSection, "LaserEngravePower", ""), "55.500000");
-    EXPECT_EQ(shell::ReadProfileString(kSection, "LaserEngraveSFOffsetY_0", ""), "8.000000");
+    EXPECT_EQ(orvane::ReadProfileString(kSection, "LaserEngravePower", ""), "55.500000");
+    EXPECT_EQ(orvane::ReadProfileString(kSection, "LaserEngraveSFOffsetY_0", ""), "8.000000");
     EXPECT_EQ(shell::ReadIniString(Twin(), LayerSectionOf(engrave_test::kLayer), "LaserEngravePower", ""), "55.50000");
     EXPECT_EQ(shell::ReadIniString(Twin(), LayerSectionOf(engrave_test::kLayer), "TechnicsMode", ""),
               "TECHNICS_LASERENGRAVE");

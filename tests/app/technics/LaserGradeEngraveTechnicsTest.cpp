@@ -51,7 +51,7 @@ protected:
 
 TEST_F(GradeEngraveTest, FrequencyDefaultsOfProgramAndLayer) {
     EXPECT_EQ(Grade()->frequency, 20000);
-    shell::WriteProfileString(kSection, "TechnicsCfgType", "2");
+    orvane::WriteProfileString(kSection, "TechnicsCfgType", "2");
     auto grade = Grade();
     grade->ReadLayerSettings();
     EXPECT_EQ(grade->frequency, 25000);

@@ -343,7 +343,7 @@ TEST_F(HitPointTest, ThePowerRecordCarriesTheWorkPower) {
     SetLayer("LaserHitPointWorkPower", "67.89");
     SetLayer("LaserHitPointWorkPower2", "12.5");
     SetLayer("LaserHitPointGapLength", "3");
-    shell::WriteProfileString("TECHNICS_ORVANE", "OrvaneGWAcc", "100");
+    orvane::WriteProfileString("TECHNICS_ORVANE", "OrvaneGWAcc", "100");
     items_.push_back(cut_test::Contour({{0, 0}, {9, 0}}));
     ASSERT_EQ(Generate(), 1);
     const auto& records = lists_[0]->records;

@@ -303,13 +303,13 @@ TEST_F(LaserSimulationTest, EstimateSumsLengthsOverSpeedTimesScale) {
     for (const Case& c : cases) {
         std::unique_ptr<TwoHeadMachine> machine;
         if (c.handSpeed >= 0) machine = std::make_unique<TwoHeadMachine>(0.0, 1, c.handSpeed);
-        shell::WriteProfileInt("LaserSimulateSpeedScale", "SimulateSpeedScaleNumber",
-                               static_cast<std::int32_t>(c.rows.size()));
+        orvane::WriteProfileInt("LaserSimulateSpeedScale", "SimulateSpeedScaleNumber",
+                                static_cast<std::int32_t>(c.rows.size()));
         for (size_t i = 0; i < c.rows.size(); ++i) {
             const std::string row = "SimulateSpeed" + std::to_string(i);
-            shell::WriteProfileDouble("LaserSimulateSpeedScale", row + "_Min", c.rows[i].min);
-            shell::WriteProfileDouble("LaserSimulateSpeedScale", row + "_Max", c.rows[i].max);
-            shell::WriteProfileDouble("LaserSimulateSpeedScale", row + "_Scale", c.rows[i].scale);
+            orvane::WriteProfileDouble("LaserSimulateSpeedScale", row + "_Min", c.rows[i].min);
+            orvane::WriteProfileDouble("LaserSimulateSpeedScale", row + "_Max", c.rows[i].max);
+            orvane::WriteProfileDouble("LaserSimulateSpeedScale", row + "_Scale", c.rows[i].scale);
         }
         simulation_.LoadSettings();
         simulation_.SetArrayCopies(c.copies);

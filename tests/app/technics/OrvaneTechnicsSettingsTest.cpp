@@ -95,7 +95,7 @@ TEST_F(OrvaneSettingsTest, TheConfigurationTypeDecidesWhichLayerKeysCount) {
         std::int32_t moveCut;
     };
     for (const Case c : {Case{0, 0.0, 400.0, 120.0, 0}, Case{1, 0.0, 400.0, 120.0, 0}, Case{2, 5.0, 400.0, 120.0, 1}}) {
-        shell::WriteProfileString(kSection, "OrvaneMaxSpeed", "300");
+        orvane::WriteProfileString(kSection, "OrvaneMaxSpeed", "300");
         SetLayer("OrvaneUpLen", "5");
         SetLayer("OrvaneAdjustMove", "1");
         SetLayer("OrvaneSpeed", "120");
@@ -111,8 +111,8 @@ TEST_F(OrvaneSettingsTest, TheConfigurationTypeDecidesWhichLayerKeysCount) {
 
 TEST_F(OrvaneSettingsTest, OnlyTypeTwoWritesTheOrderKeysToTheProgram) {
     for (const std::int32_t type : {0, 2}) {
-        shell::WriteProfileString(kSection, "OrvaneFrequency", "1234");
-        shell::WriteProfileString(kSection, "OrvaneOptimizePathType", "7");
+        orvane::WriteProfileString(kSection, "OrvaneFrequency", "1234");
+        orvane::WriteProfileString(kSection, "OrvaneOptimizePathType", "7");
         technics_.cfgType = type;
         technics_.frequency = 999;
         technics_.orderType = 0;

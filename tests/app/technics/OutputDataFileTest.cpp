@@ -251,7 +251,7 @@ TEST_F(OutputDataReading, DamagedOrForeignFilesAreRefusedOnceAndKeepNothing) {
 
     const testing_support::TempFolder folder;
     const fs::path path = folder / "INPUT.G00";
-    const std::string invalid = shell::ProgramText(kInvalidFileText);
+    const std::string invalid = orvane::ProgramText(kInvalidFileText);
     for (const Case& c : cases) {
         testing_support::WriteBytes(path, c.bytes);
         ui::ModalScript::Instance().Start();
@@ -276,18 +276,18 @@ TEST_F(OutputDataReading, DamagedOrForeignFilesAreRefusedOnceAndKeepNothing) {
 // --------------------------------------------------------------------------------------- names
 
 TEST_F(OutputDataReading, TheWorksNamesGiveTheOutputFileAndATwinThatTheReaderFinds) {
-    shell::EmptyDataSide dataSide;
-    dataSide.SetWork(shell::MapNameFromProject("/w/Jobs.v2/sign.uxp"));
+    orvane::EmptyDataSide dataSide;
+    dataSide.SetWork(orvane::MapNameFromProject("/w/Jobs.v2/sign.uxp"));
     EXPECT_EQ(dataSide.GetOutputFileName(), "/w/Jobs.v2/SIGN.G00");
     EXPECT_EQ(dataSide.GetSettingsFileName(), "/w/Jobs.v2/SIGN.ini");
-    dataSide.SetWork(shell::MapNameFromProject(shell::GetModuleFolder() + "LASER.UXP"));
+    dataSide.SetWork(orvane::MapNameFromProject(orvane::GetModuleFolder() + "LASER.UXP"));
     EXPECT_EQ(fs::path(dataSide.GetOutputFileName()).filename(), "LASER.G00");
     EXPECT_EQ(fs::path(dataSide.GetSettingsFileName()).filename(), "LASER.ini");
 
     // The same rule in a real folder whose name holds a dot.
     const testing_support::TempFolder root;
     fs::create_directories(root / "Jobs.v2");
-    dataSide.SetWork(shell::MapNameFromProject((root / "Jobs.v2" / "sign.uxp").string()));
+    dataSide.SetWork(orvane::MapNameFromProject((root / "Jobs.v2" / "sign.uxp").string()));
     shell_test::WriteFileText(dataSide.GetSettingsFileName(), "[TechnicsLayers_10]\nTechnicsNeedOutput=0\n");
     OutputRecordLists none;
     WriteFile(dataSide.GetOutputFileName(), none);
@@ -298,7 +298,7 @@ TEST_F(OutputDataReading, TheWorksNamesGiveTheOutputFileAndATwinThatTheReaderFin
 }
 
 TEST_F(OutputDataReading, WithoutAWorkNameTheWriterRefusesWithMessage126AndWritesNothing) {
-    shell::EmptyDataSide dataSide;
+    orvane::EmptyDataSide dataSide;
     EXPECT_EQ(dataSide.GetOutputFileName(), "");
     EXPECT_EQ(dataSide.GetSettingsFileName(), "");
     const testing_support::TempFolder folder;

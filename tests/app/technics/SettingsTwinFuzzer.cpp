@@ -141,15 +141,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static char* qtArgv[] = {(*argv)[0], nullptr};
     Setting& setting = TheSetting();
     setting.application = std::make_unique<QApplication>(qtArgc, qtArgv);
-    setting.resources = shell::MakeProgramResourceManager();
+    setting.resources = orvane::MakeProgramResourceManager();
     setting.resources->Init(shell::kProgramModuleWord);
     g_ResourceManager = setting.resources.get();
     // No pause between the replay's steps.
-    shell::WriteProfileString("Laser", "AutoSimulateSpeed", "0");
+    orvane::WriteProfileString("Laser", "AutoSimulateSpeed", "0");
     setting.work = fuzz_support::Folder() / "WORK.MAP";
-    setting.twin = shell::WorkNameWithExtension(setting.work.string(), shell::kSettingsFileExtension);
+    setting.twin = orvane::WorkNameWithExtension(setting.work.string(), orvane::kSettingsFileExtension);
     std::filesystem::copy_file(REPLAY_FIXTURE,
-                               shell::WorkNameWithExtension(setting.work.string(), shell::kOutputFileExtension));
+                               orvane::WorkNameWithExtension(setting.work.string(), orvane::kOutputFileExtension));
     return 0;
 }
 

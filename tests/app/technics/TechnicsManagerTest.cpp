@@ -87,10 +87,10 @@ protected:
     }
     // The program settings of the configured types.
     static void Configure(const std::vector<const char*>& identifiers) {
-        shell::WriteProfileString("Technics", "CreateTechnicsCodeNumber", std::to_string(identifiers.size()));
+        orvane::WriteProfileString("Technics", "CreateTechnicsCodeNumber", std::to_string(identifiers.size()));
         for (std::size_t i = 0; i < identifiers.size(); ++i)
-            shell::WriteProfileString("CreateTechnicsCode_" + std::to_string(i), "CreateTechnicsCodeName",
-                                      identifiers[i]);
+            orvane::WriteProfileString("CreateTechnicsCode_" + std::to_string(i), "CreateTechnicsCodeName",
+                                       identifiers[i]);
     }
 
     ScopedTechnicsClass engrave_{kTechnicsLaserEngrave, MakeEngrave};
@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(TechnicsManagerTest, TheSettingsCreateTheRegisteredTypesTheyNameInAnyCase) {
-    shell::WriteProfileString(kTechnicsLaserEngrave, "TestCoordSysOID", "3");
+    orvane::WriteProfileString(kTechnicsLaserEngrave, "TestCoordSysOID", "3");
     Configure({"TECHNICS_LASERENGRAVE", "technics_pencut", "TECHNICS_FOO", "TECHNICS_ORVANE", "TECHNICS_LASERENGRAVE"});
     manager_.MarkModified(2);
     manager_.CreateTechnics();
@@ -147,8 +147,8 @@ TEST_F(TechnicsManagerTest, TheChangeLevelOnlyRisesUntilItIsCleared) {
 TEST_F(TechnicsManagerTest, ALayerWithoutATypeGetsTheDefaultForItsGeometry) {
     Configure({"TECHNICS_LASERENGRAVE"});
     manager_.CreateTechnics();
-    shell::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode", "TECHNICS_LASERENGRAVE");
-    shell::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode_LINE", "TECHNICS_LASERENGRAVE");
+    orvane::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode", "TECHNICS_LASERENGRAVE");
+    orvane::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode_LINE", "TECHNICS_LASERENGRAVE");
     shell::WriteIniString(Twin(), LayerSectionOf(40), "TechnicsMode", "TECHNICS_PENCUT");
     shell::WriteIniString(Twin(), LayerSectionOf(50), "TechnicsMode", "technics_unkown");
     struct Case {

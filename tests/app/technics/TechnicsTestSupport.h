@@ -16,7 +16,7 @@ namespace technics_test {
 class TechnicsTest : public shell_test::DataFolderTest {
 protected:
     void SetUp() override {
-        resources_ = shell::MakeProgramResourceManager();
+        resources_ = orvane::MakeProgramResourceManager();
         resources_->Init(shell::kProgramModuleWord);
         g_ResourceManager = resources_.get();
         ui::ModalScript::Instance().Start();

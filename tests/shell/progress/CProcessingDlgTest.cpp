@@ -24,7 +24,7 @@ protected:
     void StartUp(bool createDefault = false) {
         if (createDefault)
             win::WritePrivateProfileString("ResourceManager", "CreateDefaultLanguageFile", "1", SettingsFile());
-        manager_ = MakeProgramResourceManager();
+        manager_ = orvane::MakeProgramResourceManager();
         manager_->Init(kProgramModuleWord);
         g_ResourceManager = manager_.get();
     }

@@ -70,7 +70,7 @@ TEST_F(MachineOptionsTest, TheTreeListsThePagesInOrderAndWorkModeOnlyWithAProces
         SCOPED_TRACE(withCutPage);
         if (withCutPage)
             technics::OrvaneTechnics::SetParameterPage([](technics::OrvaneTechnics&) {
-                return std::make_unique<shell::COptionPage>(shell::OrvaneResources(), 8046);
+                return std::make_unique<shell::COptionPage>(orvane::OrvaneResources(), 8046);
             });
         dataApp_.Technics().DeleteAll();
         dataApp_.Technics().CreateTechnics();
@@ -141,14 +141,14 @@ TEST_F(MachineOptionsTest, SaveStoresThePagesOnlyBehindTheRightPassword) {
 }
 
 TEST_F(MachineOptionsTest, TheMachineOpensItOnlyWhileIdle) {
-    for (const int state : {shell::kMachineMoving, shell::kMachineIdle}) {
+    for (const int state : {orvane::kMachineMoving, orvane::kMachineIdle}) {
         SCOPED_TRACE(state);
         ui::ModalScript::Instance().Start();
         machine_.SetState(state);
         bool shown = false;
         AnswerDialog(Options::kClose, [&](QDialog& dialog) { shown = dynamic_cast<Options*>(&dialog) != nullptr; });
         machine_.ShowMachineOptions(nullptr);
-        EXPECT_EQ(shown, state == shell::kMachineIdle);
+        EXPECT_EQ(shown, state == orvane::kMachineIdle);
     }
 }
 

@@ -69,12 +69,12 @@ TEST_F(MoveAndFeedTest, MoveToMovesOnlyAnIdleHomedMachineInsideTheTable) {
     table.SetHomed(false);
     EXPECT_TRUE(MoveTo("100", "100").empty());  // no datum yet
     table.SetHomed(true);
-    machine_.SetState(shell::kMachineMoving);
+    machine_.SetState(orvane::kMachineMoving);
     EXPECT_TRUE(MoveTo("100", "100").empty());  // a job runs
-    machine_.SetState(shell::kMachineIdle);
+    machine_.SetState(orvane::kMachineIdle);
     const auto inside = MoveTo("1000", "50");
     EXPECT_FALSE(inside.empty());
-    EXPECT_EQ(machine_.GetState(), shell::kMachineIdle);
+    EXPECT_EQ(machine_.GetState(), orvane::kMachineIdle);
     EXPECT_EQ(MoveTo("5000", "50"), inside);  // clamped to the table's end
     for (const char* typed : {"abc", "nan", ""}) {
         SCOPED_TRACE(typed);

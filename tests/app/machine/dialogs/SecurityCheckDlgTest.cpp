@@ -119,7 +119,7 @@ TEST_F(PasswordTest, TheChangeComparesNumbersAndNamesNoPassword) {
 }
 
 TEST_F(PasswordTest, AFileWithoutPasswordGetsTheFactoryOneWrittenIn) {
-    shell::WriteProfileString(kConfigPasswordSection, "LASER_MODIFYCFG_PASSWORD", "");
+    orvane::WriteProfileString(kConfigPasswordSection, "LASER_MODIFYCFG_PASSWORD", "");
     const std::string factory = ReadConfigPassword();
     EXPECT_EQ(factory.size(), 1U);
     EXPECT_EQ(Stored(kConfigPasswordSection, "LASER_MODIFYCFG_PASSWORD"), factory);

@@ -64,10 +64,10 @@ protected:
         // controller's configuration is written for.
         Set("MotionCard_0", "MotionCard_Name", "Step40Card");
         SetWorkProgramHook([](shell::TextFile& file) {
-            shell::WriteCommandLine(file, "WORK");
+            orvane::WriteCommandLine(file, "WORK");
             return 1;
         });
-        shell::TheProjectOperations().saveProject = [this](int mode) {
+        orvane::TheProjectOperations().saveProject = [this](int mode) {
             saves_.push_back(mode);
             return saveAnswer_;
         };
@@ -75,7 +75,7 @@ protected:
         ui::ModalScript::Instance().Start();
     }
     void TearDown() override {
-        shell::TheProjectOperations().saveProject = nullptr;
+        orvane::TheProjectOperations().saveProject = nullptr;
         SetWorkProgramHook(nullptr);
         g_DataApp = nullptr;
         data_.reset();
@@ -268,7 +268,7 @@ TEST_F(FileManagerTest, DownloadCurrentSendsTheWorkUnderANameTheControllerTakes)
         const std::size_t from = Library().Log().size();
         if (c.replaceAnswer) AnswerMessage(c.replaceAnswer);
         Click(dialog, Manager::kDownloadCurrent);
-        EXPECT_EQ(saves_, std::vector<int>{shell::kSaveForOutput});
+        EXPECT_EQ(saves_, std::vector<int>{orvane::kSaveForOutput});
         EXPECT_EQ(MessageBoxes().size(), c.replaceAnswer ? 1U : 0U);
         const Lines actions = Actions(from);
         if (c.program.empty()) {

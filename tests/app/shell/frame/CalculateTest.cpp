@@ -54,7 +54,7 @@ protected:
         g_ResourceManager = nullptr;
         delete g_DataApp;
         g_DataApp = nullptr;
-        shell::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode", std::string(kTechnicsOrvane));
+        orvane::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode", std::string(kTechnicsOrvane));
     }
     void TearDown() override {
         SetMachineCoordSystems(nullptr);
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(CalculateTest, ARectangleBecomesAPathOfItsLayerInTheOutputData) {
     ui::ModalScript::Instance().Answer(IDOK);  // the controller library that is not there
-    shell::CTarvelApp app;
+    orvane::CTarvelApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     ASSERT_NE(dynamic_cast<LaserDataApp*>(g_DataApp), nullptr);
     SetMachineCoordSystems(&table_);  // the frame test's machine has no table of its own
@@ -113,7 +113,7 @@ std::string ProjectBytes() {
 // though nothing else in the drawing did.
 TEST_F(CalculateTest, CalculateMovesAMarkTextsSerialNumberOnAndSavesTheProject) {
     ui::ModalScript::Instance().Answer(IDOK);  // the controller library that is not there
-    shell::CTarvelApp app;
+    orvane::CTarvelApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     SetMachineCoordSystems(&table_);
     DrawRectangle(5);

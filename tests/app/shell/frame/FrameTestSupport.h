@@ -20,7 +20,7 @@ namespace frame_test {
 inline testing::Environment* const kApplication =
     testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
 
-class MachineDouble : public shell::IdleMachine {
+class MachineDouble : public orvane::IdleMachine {
 public:
     int State() const override { return state; }
     int Create() override {
@@ -31,7 +31,7 @@ public:
         ++savedTotal;
         return 1;
     }
-    int state = shell::kMachineIdle;
+    int state = orvane::kMachineIdle;
     int created = 0;
     // Counted across doubles, since the shut-down deletes the machine it saved.
     static inline int savedTotal = 0;
@@ -41,25 +41,25 @@ class FrameTest : public shell_test::DataFolderTest {
 protected:
     void SetUp() override {
         ui::ModalScript::Instance().Start();
-        g_ResourceManager = shell::MakeProgramResourceManager().release();
+        g_ResourceManager = orvane::MakeProgramResourceManager().release();
         g_ResourceManager->Init("Vorlix");
         machine_ = new MachineDouble;
         g_Machine = machine_;
-        g_DataApp = new shell::EmptyDataSide;
-        shell::SetRegistryKey("Local AppWizard-Generated Applications");
+        g_DataApp = new orvane::EmptyDataSide;
+        orvane::SetRegistryKey("Local AppWizard-Generated Applications");
     }
     void TearDown() override {
         frame_.reset();
-        shell::ShutDown();
-        shell::ReleaseInstance();
+        orvane::ShutDown();
+        orvane::ReleaseInstance();
         ui::ModalScript::Instance().Stop();
     }
 
     // A frame built as the program builds it, for the face in the settings.
-    shell::CMainFrame& MakeFrame(const char* face = "0") {
+    orvane::CMainFrame& MakeFrame(const char* face = "0") {
         shell_test::WriteFileText(SettingsFile(), std::string("[ApplicationSetting]\r\nMainFaceType=") + face + "\r\n");
         frame_.reset();
-        frame_ = std::make_unique<shell::CMainFrame>();
+        frame_ = std::make_unique<orvane::CMainFrame>();
         EXPECT_EQ(frame_->LoadFrame(248), 0);
         return *frame_;
     }
@@ -67,7 +67,7 @@ protected:
     const std::vector<ui::AskedPrompt>& Asked() const { return ui::ModalScript::Instance().Asked(); }
 
     MachineDouble* machine_ = nullptr;
-    std::unique_ptr<shell::CMainFrame> frame_;
+    std::unique_ptr<orvane::CMainFrame> frame_;
 };
 
 }  // namespace frame_test

@@ -32,16 +32,16 @@
 namespace {
 
 using frame_test::FrameTest;
-using shell::CMainFrame;
+using orvane::CMainFrame;
 
 const std::vector<std::pair<int, std::vector<int>>> kToolbarButtons = {
-    {shell::kStandardBar, {6030, 6060, 6040, 0, 7104, 0, 7114, 7007, 7014, 7013, 7015, 7010, 7009, 0, 7029, 7030}},
-    {shell::kTechnicsBar, {7037, 7040, 7100, 0, 6070, 6110, 6090}},
-    {shell::kEditBar,
+    {orvane::kStandardBar, {6030, 6060, 6040, 0, 7104, 0, 7114, 7007, 7014, 7013, 7015, 7010, 7009, 0, 7029, 7030}},
+    {orvane::kTechnicsBar, {7037, 7040, 7100, 0, 6070, 6110, 6090}},
+    {orvane::kEditBar,
      {7099, 7017, 7098, 7024, 7050, 0, 7097, 7103, 7035, 7512, 7033, 0, 7096, 7510, 0, 7076, 7315, 7311}},
-    {shell::kAlignBar, {7053, 7054, 7055, 7056, 7058, 7057, 7059, 0, 7625}},
-    {shell::kLayersBar, {7601, 7602, 7603, 7604, 7605, 7606, 7607, 7608, 7609, 7610,
-                         7611, 7612, 7613, 7615, 7616, 7617, 7626, 7618, 7619, 7620}},
+    {orvane::kAlignBar, {7053, 7054, 7055, 7056, 7058, 7057, 7059, 0, 7625}},
+    {orvane::kLayersBar, {7601, 7602, 7603, 7604, 7605, 7606, 7607, 7608, 7609, 7610,
+                          7611, 7612, 7613, 7615, 7616, 7617, 7626, 7618, 7619, 7620}},
 };
 
 class FaceTest : public FrameTest, public testing::WithParamInterface<const char*> {};
@@ -51,15 +51,15 @@ TEST_P(FaceTest, FacesZeroAndOneBuildTheBarsPanelAndWorkControl) {
     for (const auto& [barNumber, buttons] : kToolbarButtons) {
         const QToolBar* bar = frame.Toolbar(barNumber);
         ASSERT_NE(bar, nullptr) << barNumber;
-        EXPECT_EQ(shell::DumpToolbar(*bar), buttons) << barNumber;
+        EXPECT_EQ(orvane::DumpToolbar(*bar), buttons) << barNumber;
     }
-    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(shell::kStandardBar)), Qt::TopToolBarArea);
-    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(shell::kTechnicsBar)), Qt::TopToolBarArea);
-    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(shell::kEditBar)), Qt::LeftToolBarArea);
-    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(shell::kAlignBar)), Qt::BottomToolBarArea);
-    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(shell::kLayersBar)), Qt::BottomToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(orvane::kStandardBar)), Qt::TopToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(orvane::kTechnicsBar)), Qt::TopToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(orvane::kEditBar)), Qt::LeftToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(orvane::kAlignBar)), Qt::BottomToolBarArea);
+    EXPECT_EQ(frame.toolBarArea(frame.Toolbar(orvane::kLayersBar)), Qt::BottomToolBarArea);
     std::vector<uint32_t> colours;
-    for (int16_t code = 10; code <= 200; code += 10) colours.push_back(shell::LayerColorByCode(code));
+    for (int16_t code = 10; code <= 200; code += 10) colours.push_back(orvane::LayerColorByCode(code));
     EXPECT_EQ(frame.LayersToolbar()->Colors(), colours);
     ASSERT_NE(frame.Panel(), nullptr);
     EXPECT_EQ(shell::ControlNumber(frame.Panel()), 8001);
@@ -71,7 +71,7 @@ TEST_P(FaceTest, FacesZeroAndOneBuildTheBarsPanelAndWorkControl) {
     ASSERT_NE(frame.AttribEditManager(), nullptr);
     QDockWidget* attribBar = nullptr;
     for (auto* bar : frame.findChildren<QDockWidget*>())
-        if (shell::ControlNumber(bar) == shell::kAttribBar) attribBar = bar;
+        if (shell::ControlNumber(bar) == orvane::kAttribBar) attribBar = bar;
     ASSERT_NE(attribBar, nullptr);
     EXPECT_EQ(frame.dockWidgetArea(attribBar), Qt::RightDockWidgetArea);
     com::Bstr page;
@@ -121,7 +121,7 @@ TEST_F(FrameTest, EveryKeyOfTheTableAndOfTheMenuRunsItsCommand) {
         if (const auto number = shell::ControlNumber(action))
             QObject::connect(action, &QAction::triggered, &frame, [&fired, n = *number] { fired.push_back(n); });
     std::vector<std::pair<QKeySequence, int>> keys;
-    const shell::AcceleratorTable* table = shell::OrvaneResources().FindAccelerators(248);
+    const shell::AcceleratorTable* table = orvane::OrvaneResources().FindAccelerators(248);
     ASSERT_NE(table, nullptr);
     for (const shell::Accelerator& accelerator : table->entries)
         keys.emplace_back(QKeySequence(QString::fromStdString(accelerator.keys)), accelerator.command);
@@ -169,7 +169,7 @@ TEST_F(FrameTest, TabBarSizeIsStoredAtCloseAndComesBack) {
     QApplication::processEvents();
     ASSERT_EQ(first.TabDockingBar()->width(), 300);
     EXPECT_TRUE(first.close());
-    const auto stored = shell::GetProfileBinary("PROPERTYCONTROLBAR", "BARSIZE");
+    const auto stored = orvane::GetProfileBinary("PROPERTYCONTROLBAR", "BARSIZE");
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->size(), 16u);
     int32_t rect[4];
@@ -185,7 +185,7 @@ TEST_F(FrameTest, AStoredBarSizeThatIsNotARectangleCountsAsMissing) {
         {100, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 50, 0, 0, 0},  // right left of left
     };
     for (const auto& bytes : bad) {
-        shell::WriteProfileBinary("PROPERTYCONTROLBAR", "BARSIZE", bytes);
+        orvane::WriteProfileBinary("PROPERTYCONTROLBAR", "BARSIZE", bytes);
         EXPECT_EQ(MakeFrame().TabDockingBar()->VertDockedSize(), QSize(260, 600));
     }
 }
@@ -193,7 +193,7 @@ TEST_F(FrameTest, AStoredBarSizeThatIsNotARectangleCountsAsMissing) {
 TEST_F(FrameTest, AMovingMachineKeepsTheFrameOpenAndDisablesOutput) {
     CMainFrame& frame = MakeFrame();
     frame.show();
-    machine_->state = shell::kMachineMoving;
+    machine_->state = orvane::kMachineMoving;
     EXPECT_FALSE(frame.close());
     EXPECT_TRUE(frame.isVisible());
     ASSERT_EQ(Asked().size(), 1u);
@@ -204,7 +204,7 @@ TEST_F(FrameTest, AMovingMachineKeepsTheFrameOpenAndDisablesOutput) {
     for (const int number : {6010, 6070, 6090, 6110, 6120})
         EXPECT_FALSE(frame.FindCommandAction(number)->isEnabled()) << number;
     for (const int number : {6030, 6040, 6060}) EXPECT_TRUE(frame.FindCommandAction(number)->isEnabled()) << number;
-    machine_->state = shell::kMachineIdle;
+    machine_->state = orvane::kMachineIdle;
     frame.UpdateCommandUI();
     EXPECT_TRUE(frame.FindCommandAction(6070)->isEnabled());
 }
@@ -213,24 +213,24 @@ TEST_F(FrameTest, CancelInTheSaveQuestionKeepsTheFrame) {
     CMainFrame& frame = MakeFrame();
     frame.show();
     int asked = 0;
-    shell::TheProjectOperations().saveProject = [&](int mode) {
-        EXPECT_EQ(mode, shell::kSaveBeforeReplace);
+    orvane::TheProjectOperations().saveProject = [&](int mode) {
+        EXPECT_EQ(mode, orvane::kSaveBeforeReplace);
         ++asked;
         return 0;
     };
     EXPECT_FALSE(frame.close());
-    shell::TheProjectOperations() = {};
+    orvane::TheProjectOperations() = {};
     EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(shell::GetProfileBinary("PROPERTYCONTROLBAR", "BARSIZE"));
+    EXPECT_FALSE(orvane::GetProfileBinary("PROPERTYCONTROLBAR", "BARSIZE"));
 }
 
 TEST_F(FrameTest, TogglesShowAndHideTheBars) {
     CMainFrame& frame = MakeFrame();
     frame.show();
     const std::pair<int, QWidget*> toggles[] = {
-        {6341, frame.Toolbar(shell::kStandardBar)}, {6342, frame.Toolbar(shell::kTechnicsBar)},
-        {6343, frame.Toolbar(shell::kEditBar)},     {6344, frame.Toolbar(shell::kLayersBar)},
-        {32785, frame.Toolbar(shell::kAlignBar)},   {32771, frame.TabDockingBar()}};
+        {6341, frame.Toolbar(orvane::kStandardBar)}, {6342, frame.Toolbar(orvane::kTechnicsBar)},
+        {6343, frame.Toolbar(orvane::kEditBar)},     {6344, frame.Toolbar(orvane::kLayersBar)},
+        {32785, frame.Toolbar(orvane::kAlignBar)},   {32771, frame.TabDockingBar()}};
     for (const auto& [number, bar] : toggles) {
         ASSERT_TRUE(bar->isVisible()) << number;
         frame.OnCommand(number);
@@ -265,9 +265,9 @@ TEST_F(FrameTest, SimulationSpeedChangesOnlyThroughOkOnAnIdleMachine) {
         int speed;
     };
     const Case cases[] = {
-        {"OK", shell::kMachineIdle, IDOK, true, 25},
-        {"closed otherwise", shell::kMachineIdle, IDCANCEL, true, 30},
-        {"machine moving", shell::kMachineMoving, IDOK, false, 30},
+        {"OK", orvane::kMachineIdle, IDOK, true, 25},
+        {"closed otherwise", orvane::kMachineIdle, IDCANCEL, true, 30},
+        {"machine moving", orvane::kMachineMoving, IDOK, false, 30},
     };
     CMainFrame& frame = MakeFrame();
     for (const Case& c : cases) {
@@ -289,33 +289,33 @@ TEST_F(FrameTest, SimulationSpeedChangesOnlyThroughOkOnAnIdleMachine) {
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(g_DataApp->GetStepDelay(), c.speed);
     }
-    machine_->state = shell::kMachineIdle;
+    machine_->state = orvane::kMachineIdle;
 }
 
 TEST_F(FrameTest, CalculateMarksTheOutputForRewriting) {
     CMainFrame& frame = MakeFrame();
     std::vector<int> modes;
-    shell::TheProjectOperations().saveProject = [&](int mode) {
+    orvane::TheProjectOperations().saveProject = [&](int mode) {
         modes.push_back(mode);
         EXPECT_EQ(g_DataApp->Fields().changeLevel, 2);
         return 1;
     };
     frame.OnCommand(6120);
-    machine_->state = shell::kMachineStanding;
+    machine_->state = orvane::kMachineStanding;
     frame.OnCommand(6120);
-    shell::TheProjectOperations() = {};
-    EXPECT_EQ(modes, std::vector<int>{shell::kSaveForOutput});
+    orvane::TheProjectOperations() = {};
+    EXPECT_EQ(modes, std::vector<int>{orvane::kSaveForOutput});
 }
 
 TEST_F(FrameTest, AFailingCommandIsReportedOnceAndTheProgramGoesOn) {
     CMainFrame& frame = MakeFrame();
-    shell::TheProjectOperations().newProject = [] {
+    orvane::TheProjectOperations().newProject = [] {
         throw com::ComError(E_FAIL, GUID_NULL, "The drawing cannot be emptied.");
     };
     frame.OnCommand(6030);
-    shell::TheProjectOperations().newProject = [] { throw com::ComError(S_FALSE); };
+    orvane::TheProjectOperations().newProject = [] { throw com::ComError(S_FALSE); };
     frame.OnCommand(6030);
-    shell::TheProjectOperations() = {};
+    orvane::TheProjectOperations() = {};
     ASSERT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].text, "The drawing cannot be emptied.");
     EXPECT_EQ(Asked()[0].caption, QString::fromStdString(g_ResourceManager->LoadResourceString(174)));
@@ -325,7 +325,7 @@ TEST_F(FrameTest, AFailingCommandIsReportedOnceAndTheProgramGoesOn) {
 // The test's machine replaced by one whose panel is of the test's own kind.
 template <class PanelKind>
 struct MachineWithPanel : frame_test::MachineDouble {
-    shell::ControlPanel* CreateControlPanel(QWidget* parent) override { return panel = new PanelKind(parent); }
+    orvane::ControlPanel* CreateControlPanel(QWidget* parent) override { return panel = new PanelKind(parent); }
     PanelKind* panel = nullptr;
 };
 template <class PanelKind>
@@ -337,7 +337,7 @@ MachineWithPanel<PanelKind>* UseMachineWithPanel(frame_test::MachineDouble*& tes
 }
 
 TEST_F(FrameTest, WorkControlReachesThePanel) {
-    struct Panel : shell::ControlPanel {
+    struct Panel : orvane::ControlPanel {
         using ControlPanel::ControlPanel;
         void Start() override { calls += "start "; }
         void Stop() override { calls += "stop "; }
@@ -354,7 +354,7 @@ TEST_F(FrameTest, WorkControlReachesThePanel) {
 // A panel whose controls reach past the bar's default width widens the bar: a narrower bar cut
 // off the panel's right column.
 TEST_F(FrameTest, TheBarIsWideEnoughForThePanelsControls) {
-    struct Panel : shell::ControlPanel {
+    struct Panel : orvane::ControlPanel {
         explicit Panel(QWidget* parent) : ControlPanel(parent) { (new QLabel(this))->setGeometry(380, 10, 80, 24); }
     };
     UseMachineWithPanel<Panel>(machine_);
@@ -365,7 +365,7 @@ TEST_F(FrameTest, TheBarIsWideEnoughForThePanelsControls) {
 // The drawing commands and their states go through the panel to the view's handlers, each once;
 // other numbers go to the view directly.
 TEST_F(FrameTest, DrawingCommandsPassThroughThePanel) {
-    struct Panel : shell::ControlPanel {
+    struct Panel : orvane::ControlPanel {
         using ControlPanel::ControlPanel;
         bool OnCommandRange(int number) override {
             commands.push_back(number);
@@ -402,7 +402,7 @@ TEST_F(FrameTest, DrawingCommandsPassThroughThePanel) {
     EXPECT_FALSE(undo->isEnabled());
     std::vector<int> routedUpdates;
     std::copy_if(viewUpdates.begin(), viewUpdates.end(), std::back_inserter(routedUpdates),
-                 shell::ControlPanel::IsRoutedNumber);
+                 orvane::ControlPanel::IsRoutedNumber);
     EXPECT_EQ(routedUpdates, machine->panel->updates);
     EXPECT_NE(std::find(routedUpdates.begin(), routedUpdates.end(), 7029), routedUpdates.end());
     frame.SetViewHandlers({}, {});

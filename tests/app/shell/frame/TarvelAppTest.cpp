@@ -39,17 +39,17 @@ using frame_test::FrameTest;
 TEST(FrameResourceTest, FaceFiveSelectsTheAlternativeResources) {
     const std::pair<const char*, int> cases[] = {{"5", 612}, {"0", 248},   {"1", 248},
                                                  {"6", 248}, {"abc", 248}, {"", 248}};
-    for (const auto& [face, resource] : cases) EXPECT_EQ(shell::FrameResourceOfFace(face), resource) << face;
+    for (const auto& [face, resource] : cases) EXPECT_EQ(orvane::FrameResourceOfFace(face), resource) << face;
 }
 
 TEST_F(FrameTest, TitleReadsTheCompanyKeysAndTheWorkName) {
     shell_test::WriteFileText(SettingsFile(), "[CompanyInfo]\r\nSoftName=S\r\nCompanyName=C\r\nHttp=H\r\n");
     QWidget window;
     g_ProjectUntitled = 1;
-    shell::UpdateMainTitle(&window, "");
+    orvane::UpdateMainTitle(&window, "");
     EXPECT_EQ(window.windowTitle(), "S[C H][*]");
     g_ProjectUntitled = 0;
-    shell::UpdateMainTitle(&window, "/w/a.uxp");
+    orvane::UpdateMainTitle(&window, "/w/a.uxp");
     g_ProjectUntitled = 1;
     EXPECT_EQ(window.windowTitle(), "S[C H]--/w/a.uxp[*]");
     const std::string settings = shell_test::ReadFileText(SettingsFile());
@@ -58,15 +58,15 @@ TEST_F(FrameTest, TitleReadsTheCompanyKeysAndTheWorkName) {
 
 TEST_F(FrameTest, TitleIconComesFromTheDataFolderAndAMissingOneKeepsTheIcon) {
     QWidget window;
-    shell::UpdateMainTitle(&window, "");
+    orvane::UpdateMainTitle(&window, "");
     EXPECT_TRUE(window.windowIcon().isNull());
     QImage picture(16, 16, QImage::Format_ARGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(QString::fromStdString((DataFolder() / "Title.ico").string()), "ICO"));
-    shell::UpdateMainTitle(&window, "");
+    orvane::UpdateMainTitle(&window, "");
     EXPECT_FALSE(window.windowIcon().isNull());
     std::filesystem::remove(DataFolder() / "Title.ico");
-    shell::UpdateMainTitle(&window, "");
+    orvane::UpdateMainTitle(&window, "");
     EXPECT_FALSE(window.windowIcon().isNull());
 }
 
@@ -78,7 +78,7 @@ TEST_F(FrameTest, AboutBoxShowsTheCompanyKeysAndTheVersion) {
         for (int i = 0; i < 4; ++i)
             if (auto* label = qobject_cast<QLabel*>(shell::FindControl(&dialog, controls[i]))) texts[i] = label->text();
     });
-    shell::ShowAboutDialog(nullptr);
+    orvane::ShowAboutDialog(nullptr);
     EXPECT_EQ(texts[0], "S");
     EXPECT_EQ(texts[1], "C");
     EXPECT_EQ(texts[2], "T");
@@ -88,13 +88,13 @@ TEST_F(FrameTest, AboutBoxShowsTheCompanyKeysAndTheVersion) {
 TEST_F(FrameTest, HelpOpensTheHelpFileOfTheDataFolder) {
     shell_test::WriteFileText(DataFolder() / "Help.chm", "help");
     std::filesystem::path opened;
-    shell::SetDocumentOpener([&](const std::filesystem::path& path) {
+    orvane::SetDocumentOpener([&](const std::filesystem::path& path) {
         opened = path;
         return true;
     });
     auto& frame = MakeFrame();
     frame.OnCommand(6080);
-    shell::SetDocumentOpener({});
+    orvane::SetDocumentOpener({});
     EXPECT_EQ(opened, DataFolder() / "Help.chm");
     EXPECT_TRUE(Asked().empty());
 }
@@ -120,12 +120,12 @@ TEST_F(FrameTest, HelpThatCannotBeShownSaysSo) {
         ui::ModalScript::Instance().Start();
         std::filesystem::remove(DataFolder() / "Help.chm");
         if (c.fileThere) shell_test::WriteFileText(DataFolder() / "Help.chm", "help");
-        shell::SetDocumentOpener([&](const std::filesystem::path&) { return c.desktopShows; });
+        orvane::SetDocumentOpener([&](const std::filesystem::path&) { return c.desktopShows; });
         if (c.byKey)
             QTest::keyClick(&frame, Qt::Key_F1);
         else
             frame.OnCommand(6080);
-        shell::SetDocumentOpener({});
+        orvane::SetDocumentOpener({});
         ASSERT_EQ(Asked().size(), 1u) << c.name;
         EXPECT_EQ(Asked()[0].kind, ui::AskedPrompt::Kind::MessageBox) << c.name;
         EXPECT_TRUE(Asked()[0].text.contains(QString::fromStdString((DataFolder() / "Help.chm").string())))
@@ -145,7 +145,7 @@ protected:
 };
 
 TEST_F(StartUpTest, StartUpKeepsGivenSidesAndBindsTheControllerLibraryOfTheProgramFolder) {
-    ASSERT_EQ(shell::StartUp(), 1);
+    ASSERT_EQ(orvane::StartUp(), 1);
     EXPECT_NE(g_ResourceManager, nullptr);
     EXPECT_EQ(g_ResourceManager->ModuleWord(), "Vorlix");
     EXPECT_EQ(g_Machine, machine_);
@@ -153,7 +153,7 @@ TEST_F(StartUpTest, StartUpKeepsGivenSidesAndBindsTheControllerLibraryOfTheProgr
     EXPECT_TRUE(g_Kmx50LsDriver.IsBound());
     EXPECT_TRUE(Asked().empty());
     const int saved = frame_test::MachineDouble::savedTotal;
-    EXPECT_EQ(shell::ShutDown(), 1);
+    EXPECT_EQ(orvane::ShutDown(), 1);
     EXPECT_FALSE(g_Kmx50LsDriver.IsBound());
     EXPECT_EQ(frame_test::MachineDouble::savedTotal, saved + 1);
     EXPECT_EQ(g_Machine, nullptr);
@@ -164,11 +164,11 @@ TEST_F(StartUpTest, StartUpKeepsGivenSidesAndBindsTheControllerLibraryOfTheProgr
 // A library that is not where it is looked for is named with its folder, in the language of the
 // system.
 TEST_F(StartUpTest, AMissingLibraryIsNamedWithItsFolderInTheLanguageOfTheSystem) {
-    shell::ShutDown();
+    orvane::ShutDown();
     shell_test::ScopedEnvironment chinese("LC_ALL", "zh_CN.UTF-8");
-    ASSERT_EQ(shell::StartUp(), 1);
+    ASSERT_EQ(orvane::StartUp(), 1);
     EXPECT_TRUE(Asked().empty());
-    shell::Kmx50LsDriver driver;
+    orvane::Kmx50LsDriver driver;
     EXPECT_EQ(driver.Bind(DataFolder() / "libkmx50ls.so"), -1);
     EXPECT_FALSE(driver.IsBound());
     ASSERT_EQ(Asked().size(), 1u);
@@ -178,8 +178,8 @@ TEST_F(StartUpTest, AMissingLibraryIsNamedWithItsFolderInTheLanguageOfTheSystem)
 }
 
 TEST_F(StartUpTest, StartUpMakesTheSidesItLacks) {
-    shell::ShutDown();
-    ASSERT_EQ(shell::StartUp(), 1);
+    orvane::ShutDown();
+    ASSERT_EQ(orvane::StartUp(), 1);
     EXPECT_NE(dynamic_cast<machine::Machine*>(g_Machine), nullptr);
     EXPECT_NE(dynamic_cast<technics::LaserDataApp*>(g_DataApp), nullptr);
 }
@@ -187,10 +187,10 @@ TEST_F(StartUpTest, StartUpMakesTheSidesItLacks) {
 TEST_F(StartUpTest, TheSettingsFileInUseIsMadeWritable) {
     for (const int16_t configuration : {0, 3}) {
         g_ConfigNumber = configuration;
-        const auto file = shell::ProgramSettings().SettingsFilePath();
+        const auto file = orvane::ProgramSettings().SettingsFilePath();
         shell_test::WriteFileText(file, "[ApplicationSetting]\r\n");
         std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-        shell::MakeConfigFileWritable();
+        orvane::MakeConfigFileWritable();
         EXPECT_NE(std::filesystem::status(file).permissions() & std::filesystem::perms::owner_write,
                   std::filesystem::perms::none)
             << file;
@@ -200,7 +200,7 @@ TEST_F(StartUpTest, TheSettingsFileInUseIsMadeWritable) {
 
 TEST_F(StartUpTest, InitInstanceShowsTheFrameWithItsTitle) {
     shell_test::WriteFileText(SettingsFile(), "[CompanyInfo]\r\nSoftName=S\r\nCompanyName=C\r\nHttp=H\r\n");
-    shell::CTarvelApp app;
+    orvane::CTarvelApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     ASSERT_NE(app.MainFrame(), nullptr);
     EXPECT_TRUE(app.MainFrame()->isVisible());
@@ -218,7 +218,7 @@ TEST_F(StartUpTest, AFreshDataFolderTakesItsDefaultsInOneReplacementPerFile) {
     win::detail::ProfileStore::Instance().SetWriteDelay(std::chrono::hours(1));
     const std::uint64_t before = win::PrivateProfileReplacements();
     {
-        shell::CTarvelApp app;
+        orvane::CTarvelApp app;
         ASSERT_EQ(app.InitInstance(), 1);
         const std::uint64_t replacements = win::PrivateProfileReplacements() - before;
         win::detail::ProfileStore::Instance().SetWriteDelay(std::chrono::milliseconds(500));
@@ -245,7 +245,7 @@ TEST_F(StartUpTest, LaterStartsKeepTheLanguageFileAndOnlyAddTextsFirstUsed) {
     machine_ = nullptr;
     std::vector<std::string> written;
     for (int start = 1; start <= 3; ++start) {
-        shell::CTarvelApp app;
+        orvane::CTarvelApp app;
         ASSERT_EQ(app.InitInstance(), 1);
         app.MainFrame()->UpdateCommandUI();
         EXPECT_EQ(app.ExitInstance(), 0);
@@ -305,15 +305,15 @@ protected:
         machine_ = nullptr;
         delete std::exchange(g_DataApp, nullptr);
         std::filesystem::remove(SettingsFile());
-        ASSERT_TRUE(shell::SeedSettingsFromDefaults(win::ProgramFolder()));
+        ASSERT_TRUE(orvane::SeedSettingsFromDefaults(win::ProgramFolder()));
     }
 };
 
 TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
     if (!std::getenv(kScreenUnderTest)) GTEST_SKIP() << "run by TheFirstWindowShowsThePanelWholeAndTheRulers...";
-    shell::CTarvelApp app;
+    orvane::CTarvelApp app;
     ASSERT_EQ(app.InitInstance(), 1);
-    shell::CMainFrame& frame = *app.MainFrame();
+    orvane::CMainFrame& frame = *app.MainFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     QTest::qWait(50);
     const QRect available = frame.screen()->availableGeometry();
@@ -342,12 +342,12 @@ TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
     // attribute bar, blank while nothing is selected, takes no room.
     EXPECT_EQ(panel->childrenRect().right() + 1, panel->width());
     for (QDockWidget* dock : frame.findChildren<QDockWidget*>()) {
-        if (shell::ControlNumber(dock) != shell::kAttribBar) continue;
+        if (shell::ControlNumber(dock) != orvane::kAttribBar) continue;
         EXPECT_FALSE(dock->isVisible());
     }
 
     // The rulers' labels lie inside the drawing: its edges show the background only.
-    const QImage drawing = dynamic_cast<shell::CTarvelView&>(*frame.centralWidget()).MapWindow()->grab().toImage();
+    const QImage drawing = dynamic_cast<orvane::CTarvelView&>(*frame.centralWidget()).MapWindow()->grab().toImage();
     const QRgb background = drawing.pixel(0, 0);
     for (int y = 0; y < drawing.height(); ++y)
         for (int x : {0, 1, drawing.width() - 2, drawing.width() - 1})
@@ -366,9 +366,9 @@ protected:
         first_.setProcessChannelMode(QProcess::ForwardedChannels);
         first_.start();
         ASSERT_TRUE(first_.waitForStarted(10000));
-        for (int waited = 0; !shell::IsInstanceRunning(DataFolder()) && waited < 30000; waited += 50)
+        for (int waited = 0; !orvane::IsInstanceRunning(DataFolder()) && waited < 30000; waited += 50)
             QThread::msleep(50);
-        ASSERT_TRUE(shell::IsInstanceRunning(DataFolder()));
+        ASSERT_TRUE(orvane::IsInstanceRunning(DataFolder()));
     }
     void TearDown() override {
         if (first_.state() != QProcess::NotRunning) {
@@ -383,24 +383,24 @@ protected:
 TEST_F(SecondCopyTest, CancelEndsTheSecondCopyAndTheFirstRunsOn) {
     StartFirstCopy();
     ui::ModalScript::Instance().Answer(IDCANCEL);
-    shell::CTarvelApp app;
+    orvane::CTarvelApp app;
     EXPECT_EQ(app.InitInstance(), 0);
     EXPECT_EQ(app.MainFrame(), nullptr);
     ASSERT_FALSE(Asked().empty());
     EXPECT_EQ(Asked()[0].text,
-              QString::fromStdString(shell::OrvaneResources().FindString(61448, shell::kEnglishLanguage)
-                                         ? *shell::OrvaneResources().FindString(61448, shell::kEnglishLanguage)
+              QString::fromStdString(orvane::OrvaneResources().FindString(61448, shell::kEnglishLanguage)
+                                         ? *orvane::OrvaneResources().FindString(61448, shell::kEnglishLanguage)
                                          : std::string()));
     EXPECT_EQ(Asked()[0].type, MB_YESNOCANCEL | MB_ICONWARNING);
     app.ExitInstance();
     EXPECT_FALSE(first_.waitForFinished(500));
-    EXPECT_TRUE(shell::IsInstanceRunning(DataFolder()));
+    EXPECT_TRUE(orvane::IsInstanceRunning(DataFolder()));
 }
 
 TEST_F(SecondCopyTest, YesEndsTheFirstCopy) {
     StartFirstCopy();
     ui::ModalScript::Instance().Answer(IDYES);
-    ASSERT_EQ(shell::CheckRunningInstances("Orvane", "stop it?"), 1);
+    ASSERT_EQ(orvane::CheckRunningInstances("Orvane", "stop it?"), 1);
     // The first copy answers once its start-up is through; on a fresh data folder that writes
     // every setting's default, which takes a while on a busy machine.
     ASSERT_TRUE(first_.waitForFinished(60000));
@@ -413,8 +413,8 @@ TEST_F(SecondCopyTest, ACopyOfAnotherDataFolderIsNotTouched) {
     testing_support::TempFolder other;
     {
         shell_test::ScopedEnvironment folder("ORVANE_DATA_DIR", other.path().string());
-        EXPECT_EQ(shell::CheckRunningInstances("Orvane", "stop it?"), 1);
-        shell::ReleaseInstance();
+        EXPECT_EQ(orvane::CheckRunningInstances("Orvane", "stop it?"), 1);
+        orvane::ReleaseInstance();
     }
     EXPECT_TRUE(Asked().empty());
     EXPECT_FALSE(first_.waitForFinished(300));

@@ -7,14 +7,16 @@
 #include "platform/ui/ModalRunner.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 
-namespace shell {
+namespace orvane {
+
+using namespace ::shell;
 namespace {
 
 class ProgramImport : public shell_test::DataFolderTest {
 protected:
     void SetUp() override {
         ui::ModalScript::Instance().Start();
-        g_ResourceManager = MakeProgramResourceManager().release();
+        g_ResourceManager = orvane::MakeProgramResourceManager().release();
         g_ResourceManager->Init("Vorlix");
     }
     void TearDown() override {
@@ -26,7 +28,7 @@ protected:
 };
 
 TEST_F(ProgramImport, TheFactoryReadsByTheProgramsRulesAndReports) {
-    const kestrix::FileFormatFactory factory = MakeProgramFormatFactory();
+    const kestrix::FileFormatFactory factory = orvane::MakeProgramFormatFactory();
     EXPECT_EQ(factory.rules, kestrix::ReaderRules::Program);
     ASSERT_TRUE(factory.problemReport);
     factory.problemReport({});
@@ -36,14 +38,14 @@ TEST_F(ProgramImport, TheFactoryReadsByTheProgramsRulesAndReports) {
 TEST_F(ProgramImport, OneBoxNamesTheFirstOfEachKindAndCountsTheRest) {
     kestrix::ImportProblems problems;
     problems.textsWithoutOutline.Add("<b>x</b>");
-    ReportImportProblems(problems);
+    orvane::ReportImportProblems(problems);
     ASSERT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].text, "(<b>x</b>)IDS_NOTFINDFONT_TEXT");
     EXPECT_EQ(Asked()[0].caption, "Message");
     EXPECT_EQ(Asked()[0].type, MB_OK | MB_ICONINFORMATION);
 
     for (int i = 0; i < 12; ++i) problems.missingImageFiles.Add("f" + std::to_string(i) + ".bmp");
-    ReportImportProblems(problems);
+    orvane::ReportImportProblems(problems);
     ASSERT_EQ(Asked().size(), 2u);
     QString expected = "(<b>x</b>)IDS_NOTFINDFONT_TEXT";
     for (int i = 0; i < 10; ++i) expected += QString("\nf%1.bmpFile not exist , read failed !").arg(i);
@@ -58,4 +60,4 @@ TEST_F(ProgramImport, OneBoxNamesTheFirstOfEachKindAndCountsTheRest) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace orvane

@@ -13,7 +13,7 @@
 namespace {
 
 using core_test::Make;
-using shell::LayerColorByCode;
+using orvane::LayerColorByCode;
 
 class MapData : public testing::Test {
 protected:
@@ -95,7 +95,7 @@ TEST(LayerColorByCode, GivesTheStandardColoursAndDarkBlueOtherwise) {
 }
 
 TEST_F(MapData, NewMapHasTheStandardLayersThenTheSystemLayer) {
-    shell::SetUpNewMap(app_.Get());
+    orvane::SetUpNewMap(app_.Get());
     std::vector<LONG> expected;
     for (LONG code = 10; code <= 240; code += 10) expected.push_back(code);
     expected.push_back(-100);
@@ -117,7 +117,7 @@ TEST_F(MapData, NewMapHasTheStandardLayersThenTheSystemLayer) {
 }
 
 TEST_F(MapData, NewMapSystemLayerIsLockedUnselectableAndBlue) {
-    shell::SetUpNewMap(app_.Get());
+    orvane::SetUpNewMap(app_.Get());
     const auto system = Layer(-100);
     ASSERT_TRUE(system);
     UxLayerType type = UxUnkownLayer;
@@ -153,12 +153,12 @@ TEST_F(MapData, NewMapPlacesTheOriginFromTheSettingsAndResetsTheTable) {
     app_->GetActiveView(view.Put());
     view->GetBackGround(background.Put());
     for (const Case& c : cases) {
-        shell::WriteProfileString("MachineControl", "LogicOrgPositionX", c.x);
-        shell::WriteProfileString("MachineControl", "LogicOrgPositionY", c.y);
+        orvane::WriteProfileString("MachineControl", "LogicOrgPositionX", c.x);
+        orvane::WriteProfileString("MachineControl", "LogicOrgPositionY", c.y);
         background->SetOrignPosition(5, 6);
-        shell::SetUpNewMap(app_.Get());
+        orvane::SetUpNewMap(app_.Get());
         double x = -1, y = -1;
-        ASSERT_EQ(shell::FindLogicalOrigin(app_.Get(), &x, &y), 1) << c.x;
+        ASSERT_EQ(orvane::FindLogicalOrigin(app_.Get(), &x, &y), 1) << c.x;
         EXPECT_EQ(x, c.expectedX) << c.x;
         EXPECT_EQ(y, c.expectedY) << c.y;
         double ox = -1, oy = -1;
@@ -169,20 +169,20 @@ TEST_F(MapData, NewMapPlacesTheOriginFromTheSettingsAndResetsTheTable) {
 }
 
 TEST_F(MapData, NewMapWritesMissingOriginKeysBackWithZero) {
-    shell::SetUpNewMap(app_.Get());
-    EXPECT_EQ(shell::ReadProfileString("MachineControl", "LogicOrgPositionX", "none"), "0");
-    EXPECT_EQ(shell::ReadProfileString("MachineControl", "LogicOrgPositionY", "none"), "0");
+    orvane::SetUpNewMap(app_.Get());
+    EXPECT_EQ(orvane::ReadProfileString("MachineControl", "LogicOrgPositionX", "none"), "0");
+    EXPECT_EQ(orvane::ReadProfileString("MachineControl", "LogicOrgPositionY", "none"), "0");
     double x = -1, y = -1;
-    EXPECT_EQ(shell::FindLogicalOrigin(app_.Get(), &x, &y), 1);
+    EXPECT_EQ(orvane::FindLogicalOrigin(app_.Get(), &x, &y), 1);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
 }
 
 TEST_F(MapData, SetLogicalOriginMovesTheMarker) {
-    shell::SetUpNewMap(app_.Get());
-    EXPECT_EQ(shell::SetLogicalOrigin(app_.Get(), 40.5, -3), 1);
+    orvane::SetUpNewMap(app_.Get());
+    EXPECT_EQ(orvane::SetLogicalOrigin(app_.Get(), 40.5, -3), 1);
     double x = 0, y = 0;
-    ASSERT_EQ(shell::FindLogicalOrigin(app_.Get(), &x, &y), 1);
+    ASSERT_EQ(orvane::FindLogicalOrigin(app_.Get(), &x, &y), 1);
     EXPECT_EQ(x, 40.5);
     EXPECT_EQ(y, -3);
 }
@@ -190,13 +190,13 @@ TEST_F(MapData, SetLogicalOriginMovesTheMarker) {
 TEST_F(MapData, WithoutAMarkerNothingIsFoundOrSet) {
     // An empty drawing, and one whose only -100 entity is no point.
     double x = 7, y = 8;
-    EXPECT_EQ(shell::FindLogicalOrigin(app_.Get(), &x, &y), 0);
+    EXPECT_EQ(orvane::FindLogicalOrigin(app_.Get(), &x, &y), 0);
     const auto system = AddSystemLayer(-100);
     auto line = Make<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
     line->set(0, 0, 1, 1);
     AddEntity(system.Get(), line.As<IUxGeEntity2d>().Get());
-    EXPECT_EQ(shell::FindLogicalOrigin(app_.Get(), &x, &y), 0);
-    EXPECT_EQ(shell::SetLogicalOrigin(app_.Get(), 1, 2), 0);
+    EXPECT_EQ(orvane::FindLogicalOrigin(app_.Get(), &x, &y), 0);
+    EXPECT_EQ(orvane::SetLogicalOrigin(app_.Get(), 1, 2), 0);
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
 }
@@ -212,7 +212,7 @@ TEST_F(MapData, TheMarkerIsTheFirstPointOnASystemLayerMinus100) {
     AddEntity(system.Get(), Point(3, 3).Get());
     AddEntity(system.Get(), Point(4, 4).Get());
     double x = 0, y = 0;
-    ASSERT_EQ(shell::FindLogicalOrigin(app_.Get(), &x, &y), 1);
+    ASSERT_EQ(orvane::FindLogicalOrigin(app_.Get(), &x, &y), 1);
     EXPECT_EQ(x, 3);
     EXPECT_EQ(y, 3);
 }
@@ -225,8 +225,8 @@ struct NearestCase {
 class NearestLayer : public MapData, public testing::WithParamInterface<NearestCase> {};
 
 TEST_P(NearestLayer, OfTheStandardLayers) {
-    shell::SetUpNewMap(app_.Get());
-    const auto layer = shell::FindNearestColorLayer(map_.Get(), GetParam().color);
+    orvane::SetUpNewMap(app_.Get());
+    const auto layer = orvane::FindNearestColorLayer(map_.Get(), GetParam().color);
     ASSERT_TRUE(layer);
     LONG code = 0;
     layer->get_LayerCode(&code);
@@ -248,11 +248,11 @@ TEST_F(MapData, NearestLayerKeepsTheEarlierOfTwoAndNeverTakesTheFarthest) {
         Layers()->Add(layer.Get());
     };
     add(1, 0x000000, UxFeatureLayer);
-    EXPECT_FALSE(shell::FindNearestColorLayer(map_.Get(), 0xFFFFFF));
+    EXPECT_FALSE(orvane::FindNearestColorLayer(map_.Get(), 0xFFFFFF));
     add(2, 0x101010, UxSystemLayer);
     add(3, 0x202020, UxFeatureLayer);
     add(4, 0x202020, UxFeatureLayer);
-    const auto layer = shell::FindNearestColorLayer(map_.Get(), 0x1F1F1F);
+    const auto layer = orvane::FindNearestColorLayer(map_.Get(), 0x1F1F1F);
     ASSERT_TRUE(layer);
     LONG code = 0;
     layer->get_LayerCode(&code);
@@ -260,7 +260,7 @@ TEST_F(MapData, NearestLayerKeepsTheEarlierOfTwoAndNeverTakesTheFarthest) {
 }
 
 TEST_F(MapData, ClearTechnicGeometryEmptiesThePathsOfMachiningCurvesOfTheColour) {
-    shell::SetUpNewMap(app_.Get());
+    orvane::SetUpNewMap(app_.Get());
     auto line = Make<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
     line->set(0, 0, 10, 0);
     const auto curve = line.As<IUxGeEntity2d>();
@@ -277,7 +277,7 @@ TEST_F(MapData, ClearTechnicGeometryEmptiesThePathsOfMachiningCurvesOfTheColour)
     // Black is layer 10's line colour; layer 20 is blue; a point is no curve.
     const Placed placed[] = {place(10, curve.Get(), 0), place(20, curve.Get(), 2), place(10, Point(1, 1).Get(), 2),
                              place(10, curve.Get(), 0)};
-    EXPECT_EQ(shell::ClearTechnicGeometry(app_.Get(), 0x000000), 1);
+    EXPECT_EQ(orvane::ClearTechnicGeometry(app_.Get(), 0x000000), 1);
     for (const Placed& p : placed) {
         com::ComPtr<IDispatch> paths;
         p.probe->GetTechnicGeometrySet(paths.Put());
@@ -285,11 +285,11 @@ TEST_F(MapData, ClearTechnicGeometryEmptiesThePathsOfMachiningCurvesOfTheColour)
         paths.As<ISet>()->get_Count(&count);
         EXPECT_EQ(count, p.pathsLeft);
     }
-    EXPECT_EQ(shell::ClearTechnicGeometry(app_.Get(), 0x00FF00), 0);
+    EXPECT_EQ(orvane::ClearTechnicGeometry(app_.Get(), 0x00FF00), 0);
 }
 
 TEST_F(MapData, ClearTechnicGeometryEmptiesTheMachineEngraveEntitysPath) {
-    shell::SetUpNewMap(app_.Get());
+    orvane::SetUpNewMap(app_.Get());
     auto line = Make<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
     line->set(0, 0, 10, 0);
     const auto entity = com::MakeObject<kestrix::UxDbMachineEngrave>();
@@ -298,7 +298,7 @@ TEST_F(MapData, ClearTechnicGeometryEmptiesTheMachineEngraveEntitysPath) {
     entity->GetTechnicGeometrySet(paths.Put());
     paths.As<ISet>()->Add(line.Get());
     Place(entity.Get(), Layer(10).Get());
-    EXPECT_EQ(shell::ClearTechnicGeometry(app_.Get(), 0x000000), 1);
+    EXPECT_EQ(orvane::ClearTechnicGeometry(app_.Get(), 0x000000), 1);
     LONG count = -1;
     paths.As<ISet>()->get_Count(&count);
     EXPECT_EQ(count, 0);
@@ -319,7 +319,7 @@ TEST(MapNameFromProject, UpperCasesTheFileNameAndMakesItsProjectExtensionMap) {
         {"/w/jobs/", "/w/jobs/"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(shell::MapNameFromProject(c.path), c.name) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(orvane::MapNameFromProject(c.path), c.name) << c.path;
 }
 
 }  // namespace

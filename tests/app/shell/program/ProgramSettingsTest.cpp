@@ -8,7 +8,9 @@
 #include "tests/app/shell/support/ShellTestSupport.h"
 #include "tests/support/TempFolder.h"
 
-namespace shell {
+namespace orvane {
+
+using namespace ::shell;
 namespace {
 
 class ProgramSettingsTest : public shell_test::DataFolderTest {
@@ -17,24 +19,24 @@ protected:
 };
 
 TEST_F(ProgramSettingsTest, MissingKeyIsReadAsItsDefaultAndLeftInTheFile) {
-    EXPECT_EQ(ReadProfileString("ApplicationSetting", "MainFaceType", "0"), "0");
+    EXPECT_EQ(orvane::ReadProfileString("ApplicationSetting", "MainFaceType", "0"), "0");
     EXPECT_EQ(win::GetPrivateProfileString("ApplicationSetting", "MainFaceType", "<missing>", SettingsFile()), "0");
 }
 
 TEST_F(ProgramSettingsTest, ConfigurationThreeUsesItsOwnFile) {
-    WriteProfileString("ApplicationSetting", "Other", "1");
+    orvane::WriteProfileString("ApplicationSetting", "Other", "1");
     const std::string plainBefore = shell_test::ReadFileText(SettingsFile());
 
     g_ConfigNumber = 3;
-    EXPECT_EQ(ReadProfileString("ApplicationSetting", "MainFaceType", "0"), "0");
-    WriteProfileDouble("ApplicationSetting", "Scale", 1.5);
+    EXPECT_EQ(orvane::ReadProfileString("ApplicationSetting", "MainFaceType", "0"), "0");
+    orvane::WriteProfileDouble("ApplicationSetting", "Scale", 1.5);
     const auto configFile = DataFolder() / "syscfg_3.INI";
     EXPECT_EQ(win::GetPrivateProfileString("ApplicationSetting", "MainFaceType", "<missing>", configFile), "0");
     EXPECT_EQ(win::GetPrivateProfileString("ApplicationSetting", "Scale", "<missing>", configFile), "1.500000");
     EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), plainBefore);
 
     g_ConfigNumber = 0;
-    WriteProfileInt("ApplicationSetting", "Back", 1);
+    orvane::WriteProfileInt("ApplicationSetting", "Back", 1);
     EXPECT_EQ(win::GetPrivateProfileString("ApplicationSetting", "Back", "<missing>", SettingsFile()), "1");
 }
 
@@ -42,24 +44,24 @@ TEST_F(ProgramSettingsTest, ConfigurationThreeUsesItsOwnFile) {
 // are never replaced, and without defaults nothing is made.
 TEST_F(ProgramSettingsTest, AFreshDataFolderTakesTheProgramsDefaultSettings) {
     testing_support::TempFolder program;
-    EXPECT_FALSE(SeedSettingsFromDefaults(program.path()));
+    EXPECT_FALSE(orvane::SeedSettingsFromDefaults(program.path()));
     EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 
     const std::string defaults = "[Technics]\r\nCreateTechnicsCodeNumber=5\r\n";
-    shell_test::WriteFileText(program / kDefaultSettingsFileName, defaults);
-    EXPECT_TRUE(SeedSettingsFromDefaults(program.path()));
+    shell_test::WriteFileText(program / orvane::kDefaultSettingsFileName, defaults);
+    EXPECT_TRUE(orvane::SeedSettingsFromDefaults(program.path()));
     EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), defaults);
-    EXPECT_EQ(ReadProfileString("Technics", "CreateTechnicsCodeNumber", "1"), "5");
+    EXPECT_EQ(orvane::ReadProfileString("Technics", "CreateTechnicsCodeNumber", "1"), "5");
 
-    WriteProfileString("Technics", "CreateTechnicsCodeNumber", "2");
+    orvane::WriteProfileString("Technics", "CreateTechnicsCodeNumber", "2");
     const std::string changed = shell_test::ReadFileText(SettingsFile());
-    EXPECT_TRUE(SeedSettingsFromDefaults(program.path()));
+    EXPECT_TRUE(orvane::SeedSettingsFromDefaults(program.path()));
     EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), changed);
 }
 
 // The defaults the build places beside the program configure the five process types.
 TEST_F(ProgramSettingsTest, TheShippedDefaultsConfigureTheFiveProcessTypes) {
-    const auto shipped = win::ProgramFolder() / kDefaultSettingsFileName;
+    const auto shipped = win::ProgramFolder() / orvane::kDefaultSettingsFileName;
     ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
     EXPECT_EQ(win::GetPrivateProfileString("Technics", "CreateTechnicsCodeNumber", "", shipped), "5");
     const char* identifiers[] = {"TECHNICS_ORVANE", "TECHNICS_LASERENGRAVE", "TECHNICS_LASERHITPOINT",
@@ -70,10 +72,12 @@ TEST_F(ProgramSettingsTest, TheShippedDefaultsConfigureTheFiveProcessTypes) {
                   identifiers[n]);
 }
 
-TEST_F(ProgramSettingsTest, ModuleFolderIsTheDataFolder) { EXPECT_EQ(GetModuleFolder(), DataFolder().string() + "/"); }
+TEST_F(ProgramSettingsTest, ModuleFolderIsTheDataFolder) {
+    EXPECT_EQ(orvane::GetModuleFolder(), DataFolder().string() + "/");
+}
 
 TEST(OrvaneResourcesTest, HoldsTheProgressWindowAndItsMessageInBothLanguages) {
-    const ResourceCatalogue& resources = OrvaneResources();
+    const ResourceCatalogue& resources = orvane::OrvaneResources();
     for (int language : {kEnglishLanguage, kChineseLanguage}) {
         SCOPED_TRACE(language);
         const DialogTemplate* dialog = resources.FindDialog(30729, language);
@@ -92,4 +96,4 @@ TEST(OrvaneResourcesTest, HoldsTheProgressWindowAndItsMessageInBothLanguages) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace orvane

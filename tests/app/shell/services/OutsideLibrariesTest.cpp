@@ -40,7 +40,7 @@ fs::path VariantLibrary(const char* variant, const char* name) {
 using shell_test::SimulatedKmx50;
 
 TEST_F(OutsideLibraryTest, TheStandAloneLibraryOfTheProgramFolderGetsEveryCallUnchanged) {
-    shell::Kmx50LsDriver driver;
+    orvane::Kmx50LsDriver driver;
     ASSERT_EQ(driver.Bind(), 0);
     ASSERT_TRUE(driver.IsBound());
     SimulatedKmx50 library;
@@ -89,18 +89,18 @@ TEST_F(OutsideLibraryTest, TheStandAloneLinkOpensOnlyWhenAskedAndARefusedLinkNam
     ASSERT_EQ(g_Kmx50LsDriver.Bind(), 0);
     SimulatedKmx50 library;
     ASSERT_NE(library.handle, nullptr);
-    shell::WriteProfileString("ApplicationSetting", "Kmx50PortNumber", "3");
+    orvane::WriteProfileString("ApplicationSetting", "Kmx50PortNumber", "3");
     const auto calledSince = [&](std::size_t from) {
         const auto log = library.Log();
         return std::vector<std::string>(log.begin() + static_cast<long>(from), log.end());
     };
     std::size_t before = library.Log().size();
-    EXPECT_EQ(shell::OpenKmx50Link(0), 1);
+    EXPECT_EQ(orvane::OpenKmx50Link(0), 1);
     EXPECT_TRUE(calledSince(before).empty());
 
     library.SetAnswer("Kmx50_open_link", -1);
     before = library.Log().size();
-    EXPECT_EQ(shell::OpenKmx50Link(1), 0);
+    EXPECT_EQ(orvane::OpenKmx50Link(1), 0);
     EXPECT_EQ(calledSince(before), (std::vector<std::string>{"Kmx50_on_comm(0)", "Kmx50_open_link(3,115200)"}));
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Open motion card error ! (port 3)"}));
     g_Kmx50LsDriver.Unbind();
@@ -111,9 +111,9 @@ TEST_F(OutsideLibraryTest, ControlCodesGoToTheControllerOnlyOverTheLinkAndAlone)
     SimulatedKmx50 library;
     ASSERT_NE(library.handle, nullptr);
     const std::size_t before = library.Log().size();
-    EXPECT_EQ(shell::Kmx50LinkControl(0, 1), 1);
-    EXPECT_EQ(shell::Kmx50LinkControl(1, 5), 1);
-    EXPECT_EQ(shell::Kmx50LinkControl(1, 16, 2.5), 1);
+    EXPECT_EQ(orvane::Kmx50LinkControl(0, 1), 1);
+    EXPECT_EQ(orvane::Kmx50LinkControl(1, 5), 1);
+    EXPECT_EQ(orvane::Kmx50LinkControl(1, 16, 2.5), 1);
     const auto log = library.Log();
     EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(before), log.end()),
               (std::vector<std::string>{"Kmx50_control_func(5)", "Kmx50_control_func(16)"}));
@@ -149,7 +149,7 @@ TEST_F(OutsideLibraryTest, RefusedLibrariesLeaveEveryForwarderAnsweringMinusOne)
             fs::permissions(copy, c.filePerms);
             fs::permissions(copy.parent_path(), c.folderPerms);
         }
-        shell::Kmx50LsDriver driver;
+        orvane::Kmx50LsDriver driver;
         EXPECT_EQ(driver.Bind(c.library), c.binds ? 0 : -1);
         EXPECT_EQ(driver.IsBound(), c.binds);
         EXPECT_EQ(Messages().size(), c.binds ? 0u : 1u);

@@ -88,7 +88,7 @@ protected:
         return page.Utf8();
     }
     // What the bar sends when the operator types the value into the row of page "Common".
-    static void Type(shell::CTarvelView& view, const char* code, const char* value) {
+    static void Type(orvane::CTarvelView& view, const char* code, const char* value) {
         const auto page = com::Bstr::FromUtf8("Common");
         const auto attribute = com::Bstr::FromUtf8(code);
         const auto typed = com::Bstr::FromUtf8(value);

@@ -84,7 +84,7 @@ TEST_F(ViewTest, AViewWithoutItsDrawingControlSaysWhichClassIsMissing) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         com::RevokeClass(CLSID_Map);
-        shell::CTarvelView view;
+        orvane::CTarvelView view;
         if (view.MapControl() || view.MapWindow()) ::_exit(1);
         if (Asked().size() != 1) ::_exit(2);
         const std::string text = Asked()[0].text.toStdString();
@@ -102,7 +102,7 @@ TEST_F(ViewTest, AViewWithoutItsDrawingControlSaysWhichClassIsMissing) {
 TEST_F(ViewTest, FirstUpdateBindsTheDrawingMakesPickCurrentAndSizesTheTableWithItsMargin) {
     MakeView();
     ASSERT_NE(g_ZvApplication, nullptr);
-    EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get());
+    EXPECT_EQ(CurrentTool().Get(), CommandObject(orvane::kSelectCommand).Get());
     LONG width = 0, height = 0, grid = 0;
     OLE_COLOR colour = 0;
     Background()->get_BackWidth(&width);
@@ -196,11 +196,11 @@ TEST_F(ViewTest, AMovingMachinesPanesSpeakTheProgramsLanguage) {
         frame_.reset();
         delete std::exchange(g_ResourceManager, nullptr);
         std::filesystem::remove(LanguageFile());
-        g_ResourceManager = shell::MakeProgramResourceManager().release();
+        g_ResourceManager = orvane::MakeProgramResourceManager().release();
         g_ResourceManager->Init("Vorlix");
-        machine_->state = shell::kMachineIdle;
+        machine_->state = orvane::kMachineIdle;
         auto& view = MakeView();
-        machine_->state = shell::kMachineMoving;
+        machine_->state = orvane::kMachineMoving;
         machine_->position.homed = false;
         machine_->position.length = 12.7;
         machine_->position.holeCount = 3;
@@ -213,12 +213,12 @@ TEST_F(ViewTest, AMovingMachinesPanesSpeakTheProgramsLanguage) {
 
 TEST_F(ViewTest, EscapeStopsARunningJobAndF11StartsOneOnlyWhenIdle) {
     auto& view = MakeView();
-    machine_->state = shell::kMachineMoving;
+    machine_->state = orvane::kMachineMoving;
     view.OnTranslateMsg(WM_KEYDOWN, 122, 0, 0);
     view.OnTranslateMsg(WM_KEYDOWN, 27, 0, 0);
     EXPECT_EQ(machine_->panel.starts, 0);
     EXPECT_EQ(machine_->panel.stops, 1);
-    machine_->state = shell::kMachineIdle;
+    machine_->state = orvane::kMachineIdle;
     view.OnTranslateMsg(WM_KEYDOWN, 27, 0, 0);
     view.OnTranslateMsg(WM_KEYDOWN, 122, 0, 0);
     EXPECT_EQ(machine_->panel.stops, 1);
@@ -244,10 +244,10 @@ TEST_F(ViewTest, LineThenPickLeavesOnlyPickChecked) {
     MakeView();
     frame_->OnCommand(7099);
     EXPECT_EQ(CurrentTool().Get(), CommandObject(7099).Get());
-    frame_->OnCommand(shell::kSelectCommand);
+    frame_->OnCommand(orvane::kSelectCommand);
     frame_->UpdateCommandUI();
-    EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get());
-    EXPECT_TRUE(frame_->FindCommandAction(shell::kSelectCommand)->isChecked());
+    EXPECT_EQ(CurrentTool().Get(), CommandObject(orvane::kSelectCommand).Get());
+    EXPECT_TRUE(frame_->FindCommandAction(orvane::kSelectCommand)->isChecked());
     EXPECT_FALSE(frame_->FindCommandAction(7099)->isChecked());
 }
 
@@ -255,7 +255,7 @@ TEST_F(ViewTest, APlainCommandOfTheRestoreListHandsTheToolBackToPick) {
     MakeView();
     frame_->OnCommand(7099);
     frame_->OnCommand(7033);
-    EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get());
+    EXPECT_EQ(CurrentTool().Get(), CommandObject(orvane::kSelectCommand).Get());
     frame_->OnCommand(7099);
     frame_->OnCommand(7029);  // Undo leaves the tool alone
     EXPECT_EQ(CurrentTool().Get(), CommandObject(7099).Get());
@@ -276,7 +276,7 @@ TEST_F(ViewTest, AToolFailingWithErrorInfoIsReportedOnceAndPickIsCurrentAgain) {
         if (c.reports == 1) {
             EXPECT_EQ(Asked()[0].text.toStdString(), c.description);
             EXPECT_EQ(Asked()[0].caption.toStdString(), g_ResourceManager->LoadResourceString(174));
-            EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get());
+            EXPECT_EQ(CurrentTool().Get(), CommandObject(orvane::kSelectCommand).Get());
         }
         Commands()->RemoveCommand(tool.Get());
     }
@@ -289,15 +289,15 @@ TEST_F(ViewTest, AToolFailingInTheMapWindowIsReportedOnceThroughTheControlsEvent
     ClickMap({100, 100});
     ASSERT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].text.toStdString(), "Mouse down failed.");
-    EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get());
+    EXPECT_EQ(CurrentTool().Get(), CommandObject(orvane::kSelectCommand).Get());
 }
 
 TEST_F(ViewTest, DestructionStoresTheLogicalOrigin) {
     MakeView();
     frame_.reset();
     EXPECT_EQ(g_ZvApplication, nullptr);
-    EXPECT_NE(shell::ReadProfileString("MachineControl", "LogicOrgPositionX", "none"), "none");
-    EXPECT_NE(shell::ReadProfileString("MachineControl", "LogicOrgPositionY", "none"), "none");
+    EXPECT_NE(orvane::ReadProfileString("MachineControl", "LogicOrgPositionX", "none"), "none");
+    EXPECT_NE(orvane::ReadProfileString("MachineControl", "LogicOrgPositionY", "none"), "none");
 }
 
 TEST_F(ViewTest, PrintingMakesOnePageNamedForTest) {
@@ -308,7 +308,7 @@ TEST_F(ViewTest, PrintingMakesOnePageNamedForTest) {
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(QString::fromStdString(file));
     });
-    frame_->OnCommand(shell::CTarvelView::kPrintCommand);
+    frame_->OnCommand(orvane::CTarvelView::kPrintCommand);
     const std::string pdf = shell_test::ReadFileText(file);
     ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
@@ -321,7 +321,7 @@ TEST_F(ViewTest, PrintSetupChoosesThePaperThatPrintingAndItsPreviewUse) {
     ui::ModalScript::Instance().Answer(QDialog::Accepted, [](QDialog& dialog) {
         static_cast<QPageSetupDialog&>(dialog).printer()->setPageOrientation(QPageLayout::Landscape);
     });
-    frame_->OnCommand(shell::CTarvelView::kPrintSetupCommand);
+    frame_->OnCommand(orvane::CTarvelView::kPrintSetupCommand);
     ASSERT_EQ(Asked().size(), 1u);
     EXPECT_EQ(Asked()[0].kind, ui::AskedPrompt::Kind::Dialog);
 
@@ -334,7 +334,7 @@ TEST_F(ViewTest, PrintSetupChoosesThePaperThatPrintingAndItsPreviewUse) {
         pages = preview->pageCount();
         previewed = preview->orientation() == QPageLayout::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     });
-    frame_->OnCommand(shell::CTarvelView::kPrintPreviewCommand);
+    frame_->OnCommand(orvane::CTarvelView::kPrintPreviewCommand);
     ASSERT_EQ(Asked().size(), 2u);
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(previewed, QPageLayout::Landscape);
@@ -346,7 +346,7 @@ TEST_F(ViewTest, PrintSetupChoosesThePaperThatPrintingAndItsPreviewUse) {
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(QString::fromStdString(file));
     });
-    frame_->OnCommand(shell::CTarvelView::kPrintCommand);
+    frame_->OnCommand(orvane::CTarvelView::kPrintCommand);
     const std::string pdf = shell_test::ReadFileText(file);
     ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
@@ -363,10 +363,10 @@ TEST(CommandTable, FacesChooseTheImportFormatsAndTheRotationCommand) {
     };
     for (const Case& c : {Case{5, 364, 0, "RotationElementCmd"}, Case{0, 492, 8160, "RotationElementCmd"},
                           Case{3, 492, 8160, "SimpleRotationCmd"}, Case{1, 492, 8160, "SimpleRotationCmd"}}) {
-        const auto rows = shell::CommandTableOfFace(c.face);
+        const auto rows = orvane::CommandTableOfFace(c.face);
         auto row = [&](int number) {
             return *std::find_if(rows.begin(), rows.end(),
-                                 [&](const shell::CommandRow& r) { return r.number == number; });
+                                 [&](const orvane::CommandRow& r) { return r.number == number; });
         };
         EXPECT_EQ(row(7104).value, c.formats) << c.face;
         EXPECT_EQ(row(7104).extraValue, c.externFormats) << c.face;
@@ -375,10 +375,10 @@ TEST(CommandTable, FacesChooseTheImportFormatsAndTheRotationCommand) {
 }
 
 TEST(CommandTable, LayerCodesFollowTheToolbarAnd170HasANumberInTheRoutedRange) {
-    const auto rows = shell::CommandTableOfFace(0);
+    const auto rows = orvane::CommandTableOfFace(0);
     std::vector<std::pair<int, int>> layers;
     for (const auto& row : rows)
-        if (row.parameter == shell::CommandParameter::LayerCode) layers.emplace_back(row.number, row.value);
+        if (row.parameter == orvane::CommandParameter::LayerCode) layers.emplace_back(row.number, row.value);
     const std::vector<std::pair<int, int>> expected = {{7601, 10},  {7602, 20},  {7603, 30},  {7604, 40},  {7605, 50},
                                                        {7606, 60},  {7607, 70},  {7608, 80},  {7609, 90},  {7610, 100},
                                                        {7611, 110}, {7612, 120}, {7613, 130}, {7615, 140}, {7616, 150},
@@ -386,8 +386,8 @@ TEST(CommandTable, LayerCodesFollowTheToolbarAnd170HasANumberInTheRoutedRange) {
                                                        {7621, 210}, {7622, 220}, {7623, 230}, {7624, 240}, {7600, 0}};
     EXPECT_EQ(layers, expected);
     for (const auto& row : rows) {
-        EXPECT_GE(row.number, shell::kFirstRoutedCommand);
-        EXPECT_LE(row.number, shell::kLastRoutedCommand);
+        EXPECT_GE(row.number, orvane::kFirstRoutedCommand);
+        EXPECT_LE(row.number, orvane::kLastRoutedCommand);
     }
     EXPECT_EQ(rows.size(), 70u);
 }
@@ -425,7 +425,7 @@ TEST_F(ViewTest, TheMenusImportOpensThePreviewDialogWithTheFormatsOfTheFace) {
         ASSERT_EQ(filters.size(), c.filters) << c.face;
         EXPECT_TRUE(filters[0].endsWith(QStringLiteral("(%1)").arg(QLatin1String(c.allPatterns))))
             << filters[0].toStdString();
-        EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get()) << c.face;
+        EXPECT_EQ(CurrentTool().Get(), CommandObject(orvane::kSelectCommand).Get()) << c.face;
     }
 }
 

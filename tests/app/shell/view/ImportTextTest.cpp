@@ -181,7 +181,7 @@ TEST_P(StandardStyleImportTest, TheProgramsReadDrawsTextAndMTextOfTheStandardSty
     testing_support::TempFolder folder;
     const fs::path file = folder / "standard.dxf";
     shell_test::WriteFileText(file, StandardStyleDrawing(GetParam()));
-    kestrix::FileFormatFactory factory = shell::MakeProgramFormatFactory();
+    kestrix::FileFormatFactory factory = orvane::MakeProgramFormatFactory();
     ASSERT_TRUE(factory.CreateHandler(file.string()));
     kestrix::ImportData summary;
     kestrix::GeoEntityList items;
@@ -224,7 +224,7 @@ TEST_F(ImportTextTest, AFontNoFolderHoldsIsToldOnceInTheProgramsReport) {
     testing_support::TempFolder folder;
     const fs::path file = folder / "missing.dxf";
     shell_test::WriteFileText(file, MissingFontDrawing());
-    kestrix::FileFormatFactory factory = shell::MakeProgramFormatFactory();
+    kestrix::FileFormatFactory factory = orvane::MakeProgramFormatFactory();
     ASSERT_TRUE(factory.CreateHandler(file.string()));
     kestrix::ImportData summary;
     kestrix::GeoEntityList items;

@@ -16,15 +16,15 @@ using namespace view_test;
 
 constexpr const char* kUnavailable = "not available in this build";
 
-std::vector<QAction*> Buttons(const shell::CMainFrame& frame) {
+std::vector<QAction*> Buttons(const orvane::CMainFrame& frame) {
     std::vector<QAction*> buttons;
-    for (const shell::ToolbarDefinition& definition : shell::FrameToolbars())
+    for (const orvane::ToolbarDefinition& definition : orvane::FrameToolbars())
         for (QAction* action : frame.Toolbar(definition.barNumber)->actions())
             if (!action->isSeparator()) buttons.push_back(action);
     return buttons;
 }
 
-QAction* Button(const shell::CMainFrame& frame, int number) {
+QAction* Button(const orvane::CMainFrame& frame, int number) {
     for (QAction* button : Buttons(frame))
         if (shell::ControlNumber(button) == number) return button;
     return nullptr;
@@ -51,7 +51,7 @@ TEST_F(ViewTest, EveryButtonHasAPictureANameAndAPrompt) {
         EXPECT_TRUE(Button(*frame_, c.number)->toolTip().startsWith(c.toolTip)) << c.number;
     // The pointer on a button puts its prompt in the status bar.
     QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(frame_->Toolbar(shell::kEditBar)->widgetForAction(Button(*frame_, 7099)), &enter);
+    QCoreApplication::sendEvent(frame_->Toolbar(orvane::kEditBar)->widgetForAction(Button(*frame_, 7099)), &enter);
     EXPECT_EQ(frame_->statusBar()->currentMessage().toStdString(), "Draw straight lines");
 }
 
@@ -61,7 +61,7 @@ TEST_F(ViewTest, ACommandThatIsNotInThisBuildIsGreyedAndSaysSo) {
     // Every command of the menus is built now; one that is not registered is made below.
     for (QAction* action : frame_->findChildren<QAction*>()) {
         const int number = shell::ControlNumber(action).value_or(0);
-        if (number < shell::kFirstRoutedCommand || number > shell::kLastRoutedCommand || CommandObject(number))
+        if (number < orvane::kFirstRoutedCommand || number > orvane::kLastRoutedCommand || CommandObject(number))
             continue;
         EXPECT_FALSE(action->isEnabled()) << number;
         EXPECT_TRUE(action->toolTip().contains(kUnavailable)) << number;

@@ -108,7 +108,7 @@ TEST_F(MarkTextToolTest, OneClickPlacesTheTextSelectedOnTheBarAndInTheSavedWork)
     Map()->get_CurrentLayer(current.Put());
     EXPECT_EQ(layer.Get(), current.Get());
     EXPECT_TRUE(RecordHolds(Shape(placed[0]).Get(), u"ABC"));
-    EXPECT_EQ(CurrentTool().Get(), CommandObject(shell::kSelectCommand).Get());
+    EXPECT_EQ(CurrentTool().Get(), CommandObject(orvane::kSelectCommand).Get());
 
     // The bar shows the text's own four pages.
     QCoreApplication::processEvents();

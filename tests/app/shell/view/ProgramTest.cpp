@@ -60,7 +60,7 @@ std::string StateOf(QProcess& copy) {
 }
 
 bool IsUp(const fs::path& dataFolder) {
-    return shell::IsInstanceRunning(dataFolder) &&
+    return orvane::IsInstanceRunning(dataFolder) &&
            shell_test::ReadFileText(dataFolder / "syscfg.INI").find("MainFaceType") != std::string::npos;
 }
 
@@ -94,8 +94,8 @@ TEST_P(ProgramStart, ComesUpAndEndsCleanlyWhenASecondCopyAnsweredYesAsks) {
         shell_test::ScopedEnvironment folder("ORVANE_DATA_DIR", data.path().string());
         ui::ModalScript::Instance().Start();
         ui::ModalScript::Instance().Answer(IDYES);
-        EXPECT_EQ(shell::CheckRunningInstances("Orvane", "end it?"), 1);
-        shell::ReleaseInstance();
+        EXPECT_EQ(orvane::CheckRunningInstances("Orvane", "end it?"), 1);
+        orvane::ReleaseInstance();
         ui::ModalScript::Instance().Stop();
     }
     ASSERT_TRUE(copy.waitForFinished(60000));

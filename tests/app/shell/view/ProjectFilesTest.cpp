@@ -108,7 +108,7 @@ TEST_F(ProjectFilesTest, ALineDrawnSavedAndOpenedAgainComesBackWithTheSameEnds) 
 
 TEST_F(ProjectFilesTest, OnlyUnsavedChangesAreAskedAboutAndMarkTheTitle) {
     MakeView();
-    EXPECT_EQ(shell::SaveProject(shell::kSaveBeforeReplace), 1);
+    EXPECT_EQ(orvane::SaveProject(orvane::kSaveBeforeReplace), 1);
     EXPECT_TRUE(Asked().empty());
 
     DrawLine();
@@ -144,7 +144,7 @@ TEST_F(ProjectFilesTest, ASaveThatCannotBeWrittenIsReportedAndKeepsTheChangeAndT
     // write-protected.
     const fs::path target = "/proc/w.uxp";
     AnswerFileDialog(target);
-    EXPECT_EQ(shell::SaveProject(shell::kSaveProject), 0);
+    EXPECT_EQ(orvane::SaveProject(orvane::kSaveProject), 0);
     ASSERT_EQ(Asked().size(), 2u);
     EXPECT_NE(Asked()[1].text.toStdString().find(target.string()), std::string::npos);
     EXPECT_EQ(Asked()[1].caption.toStdString(), g_ResourceManager->LoadResourceString(174));
@@ -233,7 +233,7 @@ TEST_F(ProjectFilesTest, NewDeletesTheUntitledWorkFilesBesideTheProgram) {
     MakeView();
     for (const char* name : {"LASER.UXP", "LASER.ini", "LASER.G00"})
         shell_test::WriteFileText(DataFolder() / name, "x");
-    shell::NewProject();
+    orvane::NewProject();
     for (const char* name : {"LASER.UXP", "LASER.ini", "LASER.G00"})
         EXPECT_FALSE(fs::exists(DataFolder() / name)) << name;
     EXPECT_EQ(g_DataApp->GetSettingsFileName(), (DataFolder() / "LASER.ini").string());
@@ -269,14 +269,14 @@ TEST(ProjectNames, TwinsReplaceOnlyTheFinalExtensionAndUpperCaseOnlyTheFileName)
     for (const Case& c :
          {Case{"/w/dir.v1/a.uxp", "G00", "/w/dir.v1/A.G00"}, Case{"/w/Mixed/b.c.Uxp", "INI", "/w/Mixed/B.C.INI"},
           Case{"/w/laser.uxp", "UXP", "/w/LASER.UXP"}})
-        EXPECT_EQ(shell::ProjectTwinName(c.path, c.extension), c.twin) << c.path;
-    EXPECT_EQ(shell::FileDialogFilter("UXP-UX Project File|*.uxp||").toStdString(), "UXP-UX Project File (*.uxp)");
+        EXPECT_EQ(orvane::ProjectTwinName(c.path, c.extension), c.twin) << c.path;
+    EXPECT_EQ(orvane::FileDialogFilter("UXP-UX Project File|*.uxp||").toStdString(), "UXP-UX Project File (*.uxp)");
 }
 
 TEST_F(ProjectFilesTest, SyncRaisesTheChangeLevelOnlyBeyondTheThresholds) {
     MakeView();
     auto& fields = g_DataApp->Fields();
-    shell::project::SyncDataAppFromMap();
+    orvane::project::SyncDataAppFromMap();
     fields.changeLevel = 0;
     struct Case {
         const char* name;
@@ -294,14 +294,14 @@ TEST_F(ProjectFilesTest, SyncRaisesTheChangeLevelOnlyBeyondTheThresholds) {
         {"logical origin outside the table goes to the centre", 0, 5000, 2, 500},
     };
     for (const Case& c : cases) {
-        shell::project::SyncDataAppFromMap();
+        orvane::project::SyncDataAppFromMap();
         fields.changeLevel = 0;
         fields.tableOriginX += c.tableShift;
-        shell::SetLogicalOrigin(g_ZvApplication, c.originX, 300);
-        shell::project::SyncDataAppFromMap();
+        orvane::SetLogicalOrigin(g_ZvApplication, c.originX, 300);
+        orvane::project::SyncDataAppFromMap();
         EXPECT_EQ(fields.changeLevel, c.level) << c.name;
         double x = 0, y = 0;
-        ASSERT_EQ(shell::FindLogicalOrigin(g_ZvApplication, &x, &y), 1);
+        ASSERT_EQ(orvane::FindLogicalOrigin(g_ZvApplication, &x, &y), 1);
         EXPECT_EQ(x, c.syncedOriginX) << c.name;
     }
 }

@@ -41,7 +41,7 @@ struct PanelCalls {
     int stops = 0;
 };
 
-class PanelDouble : public shell::ControlPanel {
+class PanelDouble : public orvane::ControlPanel {
 public:
     PanelDouble(QWidget* parent, PanelCalls& calls) : ControlPanel(parent), calls_(calls) {}
     void UpdateFromMachine() override { ++calls_.updates; }
@@ -53,17 +53,17 @@ private:
 };
 
 // A table of 1000 x 600 units; the one-time start is counted.
-class MachineDouble : public shell::IdleMachine {
+class MachineDouble : public orvane::IdleMachine {
 public:
     int State() const override { return state; }
     void OnTimer() override { ++started; }
-    shell::CoordinateRange MainCoordinateRange() const override { return {0, 1000, 0, 0, 600}; }
-    shell::ControlPanel* CreateControlPanel(QWidget* parent) override { return new PanelDouble(parent, panel); }
-    shell::LaserPositionState LaserPosition() const override { return position; }
+    orvane::CoordinateRange MainCoordinateRange() const override { return {0, 1000, 0, 0, 600}; }
+    orvane::ControlPanel* CreateControlPanel(QWidget* parent) override { return new PanelDouble(parent, panel); }
+    orvane::LaserPositionState LaserPosition() const override { return position; }
     long QueryDevice(long objectId) override { return objectId == 3 ? spindle : 1; }
 
-    int state = shell::kMachineIdle;
-    shell::LaserPositionState position;
+    int state = orvane::kMachineIdle;
+    orvane::LaserPositionState position;
     // The spindle's device value: 0 on.
     long spindle = 1;
     int started = 0;
@@ -74,33 +74,33 @@ class ViewTest : public shell_test::DataFolderTest {
 protected:
     void SetUp() override {
         ui::ModalScript::Instance().Start();
-        g_ResourceManager = shell::MakeProgramResourceManager().release();
+        g_ResourceManager = orvane::MakeProgramResourceManager().release();
         g_ResourceManager->Init("Vorlix");
         machine_ = new MachineDouble;
         g_Machine = machine_;
-        g_DataApp = new shell::EmptyDataSide;
-        shell::SetRegistryKey("Local AppWizard-Generated Applications");
+        g_DataApp = new orvane::EmptyDataSide;
+        orvane::SetRegistryKey("Local AppWizard-Generated Applications");
     }
     void TearDown() override {
         frame_.reset();
-        shell::ShutDown();
-        shell::ReleaseInstance();
+        orvane::ShutDown();
+        orvane::ReleaseInstance();
         g_ProjectPath.clear();
         g_ProjectUntitled = 1;
         ui::ModalScript::Instance().Stop();
     }
 
     // The frame and its view as the program makes them, for the face and the settings given.
-    shell::CTarvelView& MakeView(const char* face = "0", const std::string& moreSettings = "") {
+    orvane::CTarvelView& MakeView(const char* face = "0", const std::string& moreSettings = "") {
         shell_test::WriteFileText(SettingsFile(),
                                   std::string("[ApplicationSetting]\r\nMainFaceType=") + face + "\r\n" + moreSettings);
-        frame_ = std::make_unique<shell::CMainFrame>();
+        frame_ = std::make_unique<orvane::CMainFrame>();
         EXPECT_EQ(frame_->LoadFrame(248), 0);
-        view_ = new shell::CTarvelView(frame_.get());
+        view_ = new orvane::CTarvelView(frame_.get());
         frame_->setCentralWidget(view_);
         frame_->SetViewHandlers([this](int number) { return view_->OnCommand(number); },
                                 [this](int number, QAction& action) { view_->OnUpdateCommand(number, action); });
-        shell::InstallProjectOperations();
+        orvane::InstallProjectOperations();
         frame_->resize(1000, 700);
         frame_->show();
         QCoreApplication::processEvents();
@@ -171,8 +171,8 @@ protected:
     }
 
     MachineDouble* machine_ = nullptr;
-    std::unique_ptr<shell::CMainFrame> frame_;
-    shell::CTarvelView* view_ = nullptr;
+    std::unique_ptr<orvane::CMainFrame> frame_;
+    orvane::CTarvelView* view_ = nullptr;
 };
 
 }  // namespace view_test

@@ -135,7 +135,7 @@ protected:
     }
 
     static void AllowAdvanced(bool allow) {
-        shell::WriteProfileString("ApplicationSetting", "UserHighConfige", allow ? "1" : "0");
+        orvane::WriteProfileString("ApplicationSetting", "UserHighConfige", allow ? "1" : "0");
     }
     // The next dialog is answered by the person's steps, in order.
     static void Answer(std::vector<Person> steps, int answer = 1) {

@@ -75,12 +75,12 @@ protected:
     // The table as the program settings hold it, which the page loads.
     static void SeedCircleSpeeds(const std::string& section, const std::string& prefix,
                                  const std::vector<CircleSpeedRow>& rows) {
-        shell::WriteProfileString(section, prefix + "Num", std::to_string(rows.size()));
+        orvane::WriteProfileString(section, prefix + "Num", std::to_string(rows.size()));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const std::string row = prefix + std::to_string(i);
-            shell::WriteProfileString(section, row + "_MinR", shell::FormatFixed(rows[i].minR, 6));
-            shell::WriteProfileString(section, row + "_MaxR", shell::FormatFixed(rows[i].maxR, 6));
-            shell::WriteProfileString(section, row + "_Speed", shell::FormatFixed(rows[i].speed, 6));
+            orvane::WriteProfileString(section, row + "_MinR", shell::FormatFixed(rows[i].minR, 6));
+            orvane::WriteProfileString(section, row + "_MaxR", shell::FormatFixed(rows[i].maxR, 6));
+            orvane::WriteProfileString(section, row + "_Speed", shell::FormatFixed(rows[i].speed, 6));
         }
     }
 };
@@ -253,7 +253,7 @@ TEST_F(RowTableTest, SpeedBandsOnTheEngravePages) {
         for (const bool onGrade : {false, true}) {
             technics::ScanTechnics& technics = onGrade ? static_cast<technics::ScanTechnics&>(*grade) : *engrave;
             const std::string prefix = onGrade ? "LaserGradeEngrave" : "LaserEngrave";
-            shell::WriteProfileString(technics.code, prefix + "CfgNumber", "0");
+            orvane::WriteProfileString(technics.code, prefix + "CfgNumber", "0");
             auto page = HostPage(technics, onGrade ? 600 : 224);
             ASSERT_NE(page, nullptr);
             auto* list = static_cast<dialogs::ScanParamPage&>(*page).BandList();
