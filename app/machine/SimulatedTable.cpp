@@ -24,14 +24,8 @@ double IntoRange(double value, double lower, double upper) {
 
 // The board axis (0..2 of the options) that the axis id names, when it is one of a Step40 card.
 std::optional<int> BoardSlot(const HardwareList& hardware, std::int16_t axisId) {
-    const auto& axes = hardware.Axes();
-    const auto entry =
-        std::find_if(axes.begin(), axes.end(), [axisId](const DeviceEntry& e) { return e.objectId == axisId; });
-    if (entry == axes.end() || entry->cardIndex < 0 ||
-        static_cast<std::size_t>(entry->cardIndex) >= hardware.Cards().size())
-        return std::nullopt;
-    if (!dynamic_cast<const Step40Card*>(hardware.Cards()[static_cast<std::size_t>(entry->cardIndex)].get()))
-        return std::nullopt;
+    const DeviceEntry* entry = hardware.AxisEntry(axisId);
+    if (!dynamic_cast<const Step40Card*>(hardware.CardOf(entry))) return std::nullopt;
     const int slot = entry->localNumber - kFirstBoardAxis;
     if (slot < 0 || slot >= kBoardAxes) return std::nullopt;
     return slot;

@@ -126,6 +126,8 @@ MotionCard* HardwareList::CardOf(const DeviceEntry* entry) const {
     return cards_[static_cast<std::size_t>(entry->cardIndex)].get();
 }
 
+const DeviceEntry* HardwareList::AxisEntry(std::int16_t axisId) const { return FindEntry(axes_, axisId); }
+
 HardwareList::Target HardwareList::Reach(const std::vector<DeviceEntry>& table, std::int16_t objectId) {
     const auto* entry = FindEntry(table, objectId);
     auto* card = CardOf(entry);

@@ -98,6 +98,10 @@ public:
     const std::vector<DeviceEntry>& Axes() const { return axes_; }
     const std::vector<DeviceEntry>& Inputs() const { return inputs_; }
     const std::vector<DeviceEntry>& Outputs() const { return outputs_; }
+    // The axis entry of an id; none when the list has no such axis.
+    const DeviceEntry* AxisEntry(std::int16_t axisId) const;
+    // The card an entry names; none for a missing entry or a card index beyond the list.
+    MotionCard* CardOf(const DeviceEntry* entry) const;
 
 private:
     // The entry of an id and its card, which becomes current; none when either is missing.
@@ -106,8 +110,6 @@ private:
         MotionCard* card = nullptr;
         explicit operator bool() const { return card != nullptr; }
     };
-    // The card an entry names; none for a missing entry or a card index beyond the list.
-    MotionCard* CardOf(const DeviceEntry* entry) const;
     Target Reach(const std::vector<DeviceEntry>& table, std::int16_t objectId);
     void CreateCards();
     using Line2 = int (MotionCard::*)(std::int16_t, int, std::int16_t, int);

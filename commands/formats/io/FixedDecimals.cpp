@@ -140,9 +140,4 @@ char* WriteFixedDecimals(char* out, double value, int decimals) {
     return kWriters[static_cast<size_t>(decimals)](out, value);
 }
 
-void AppendFixedDecimals(std::string& out, double value, int decimals) {
-    std::array<char, kFixedDecimalsRoom> text;
-    out.append(text.data(), WriteFixedDecimals(text.data(), value, decimals));
-}
-
 }  // namespace kestrix

@@ -4,7 +4,6 @@
 // sign bit is set), at a fraction of its cost: the exporters write millions of coordinates, and
 // to_chars' general path took most of an export's time.
 #include <cstddef>
-#include <string>
 
 namespace kestrix {
 
@@ -15,8 +14,5 @@ inline constexpr std::size_t kFixedDecimalsRoom = 330;
 // Writes the value with `decimals` (0 to 10) decimals at `out`, which has kFixedDecimalsRoom
 // characters of room; returns the end of what was written.
 char* WriteFixedDecimals(char* out, double value, int decimals);
-
-// Appends the value with `decimals` (0 to 10) decimals.
-void AppendFixedDecimals(std::string& out, double value, int decimals);
 
 }  // namespace kestrix

@@ -461,8 +461,9 @@ TEST(FixedDecimals, SameTextAsToChars) {
     for (int i = 0; i < 20000; ++i) values.push_back(std::ldexp(unit(random), exponent(random)));
     for (int decimals = 0; decimals <= 10; ++decimals) {
         for (const double value : values) {
-            std::string text = "x";
-            AppendFixedDecimals(text, value, decimals);
+            std::array<char, kFixedDecimalsRoom> buffer;
+            const std::string text =
+                "x" + std::string(buffer.data(), WriteFixedDecimals(buffer.data(), value, decimals));
             ASSERT_EQ(text, "x" + toChars(value, decimals)) << value << " with " << decimals << " decimals";
         }
     }
