@@ -920,6 +920,9 @@ int PathOrdering::Order(std::vector<kestrix::GeoEntity*>& outItems, std::vector<
     outItems.reserve(nodes_.size());
     outDirections.reserve(nodes_.size());
     cancelled_ = false;
+    // Taken again by this run's sort and nesting, if it has them; a run without counts them from
+    // the nodes as they stand.
+    sortedEntries_.reset(), childrenCounted_ = false;
     if (::g_ResourceManager) {
         dialog_ = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
         if (dialog_->Create()) dialog_->show();
@@ -1057,6 +1060,14 @@ void PathOrdering::SortByArea() {
         __builtin_prefetch(node, 1);
         __builtin_prefetch(node + sizeof(PathNode) / 2, 1);
     };
+    // What later passes read of every node is taken while the move has it at hand: on a large
+    // layer each pass of its own over the nodes read them all from memory again.
+    size_t entries = 0;
+    const auto settle = [this, &entries](size_t at) {
+        PathNode& node = nodes_[at];
+        node.children.clear(), node.parent = -1;
+        entries += EntriesAtMost(node);
+    };
     std::vector<bool> placed(nodes_.size(), false);
     for (size_t i = 0; i < nodes_.size(); ++i) {
         if (placed[i]) continue;
@@ -1067,11 +1078,14 @@ void PathOrdering::SortByArea() {
         for (size_t from = permutation[to]; from != i; to = from, from = permutation[to]) {
             if (ahead != i) prefetchNode(ahead), ahead = permutation[ahead];
             nodes_[to] = std::move(nodes_[from]);
+            settle(to);
             placed[to] = true;
         }
         nodes_[to] = std::move(first);
+        settle(to);
         placed[to] = true;
     }
+    sortedEntries_ = entries;
 }
 
 // The first node after `a` (nodes ascend by area) whose box holds a's box, and, with nestFlags,
@@ -1079,22 +1093,26 @@ void PathOrdering::SortByArea() {
 // entered in the grid cells its widened box covers and each node asks only its centre's cell.
 void PathOrdering::FindNesting() {
     const int n = static_cast<int>(nodes_.size());
-    // The boxes apart from the nodes, taken in the one pass over them: every later pass reads a
-    // box for each node, and the nodes of a large layer are four times the boxes' memory.
+    // The boxes apart from the nodes, in one pass over them: every later step reads boxes of
+    // many nodes, and the nodes of a large layer are four times the boxes' memory.
     std::vector<NodeBox> boxes(nodes_.size());
-    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
     for (size_t i = 0; i < nodes_.size(); ++i) {
-        PathNode& node = nodes_[i];
-        node.children.clear(), node.parent = -1;
+        const PathNode& node = nodes_[i];
         boxes[i] = {node.xmin, node.ymin, node.xmax, node.ymax};
-        x0 = std::min(x0, node.xmin), y0 = std::min(y0, node.ymin), x1 = std::max(x1, node.xmax),
-        y1 = std::max(y1, node.ymax);
     }
     // Only the outline test reads these.
     containmentState_.assign(nestFlags ? nodes_.size() : 0, 0);
     containmentOutline_.assign(nestFlags ? nodes_.size() : 0, nullptr);
     madeContainmentOutlines_.clear();
+    // The visits' table of open children, counted here rather than in a pass of its own.
+    openChildren_.assign(nodes_.size(), 0);
+    childrenCounted_ = true;
     if (n == 0) return;
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const NodeBox& box : boxes) {
+        x0 = std::min(x0, box.xmin), y0 = std::min(y0, box.ymin), x1 = std::max(x1, box.xmax),
+        y1 = std::max(y1, box.ymax);
+    }
     const bool finite = std::isfinite(x1 - x0) && std::isfinite(y1 - y0);
     const double width = finite ? std::max(x1 - x0, 1e-6) : 1.0, height = finite ? std::max(y1 - y0, 1e-6) : 1.0;
     const double cellSize = std::sqrt(width * height / n);
@@ -1152,6 +1170,7 @@ void PathOrdering::FindNesting() {
                 continue;
             nodes_[static_cast<size_t>(d)].children.push_back(a);
             nodes_[static_cast<size_t>(a)].parent = d;
+            ++openChildren_[static_cast<size_t>(d)];
             break;
         }
     }
@@ -1263,13 +1282,13 @@ void PathOrdering::PrepareVisits() {
     memberships_.assign(nodes_.size(), {});
     groupIndexes_.clear();
     groupIndexes_.resize(nodes_.size());
-    openChildren_.assign(nodes_.size(), 0);
     hasChildren_.assign(nodes_.size(), 0);
     emitted_.assign(nodes_.size(), 0);
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        openChildren_[i] = static_cast<int>(nodes_[i].children.size());
-        hasChildren_[i] = openChildren_[i] > 0 ? 1 : 0;
+    if (!childrenCounted_) {
+        openChildren_.assign(nodes_.size(), 0);
+        for (size_t i = 0; i < nodes_.size(); ++i) openChildren_[i] = static_cast<int>(nodes_[i].children.size());
     }
+    for (size_t i = 0; i < nodes_.size(); ++i) hasChildren_[i] = openChildren_[i] > 0 ? 1 : 0;
 }
 
 // The entry points of a node: its start, and its end when it is open; a closed node that may
@@ -1300,8 +1319,13 @@ bool PathOrdering::AppendEntries(const PathNode& node, std::vector<ge::Point2d>&
 }
 
 std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<int> members, int group) {
+    // A band of every node holds what the sort counted.
     size_t capacity = 0;
-    for (const int node : members) capacity += EntriesAtMost(nodes_[static_cast<size_t>(node)]);
+    if (group < 0 && sortedEntries_ && members.size() == nodes_.size()) {
+        capacity = *sortedEntries_;
+    } else {
+        for (const int node : members) capacity += EntriesAtMost(nodes_[static_cast<size_t>(node)]);
+    }
     auto index = std::make_unique<EntryIndex>(
         std::move(members), capacity, [this](const std::vector<int>& list, int i, auto& out) {
             return AppendEntries(nodes_[static_cast<size_t>(list[static_cast<size_t>(i)])], out);

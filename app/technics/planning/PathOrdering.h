@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "commands/formats/model/ImportItems.h"
@@ -165,6 +166,10 @@ private:
     // the node, so that marking it is not a miss per step on a large layer; the index of its
     // group (children and itself).
     std::vector<int> openChildren_;
+    // Taken by this run's sort and nesting as they pass the nodes: the entry points all nodes
+    // can have (EntriesAtMost), and whether openChildren_ holds the nesting's counts.
+    std::optional<size_t> sortedEntries_;
+    bool childrenCounted_ = false;
     std::vector<uint8_t> hasChildren_;
     std::vector<uint8_t> emitted_;
     std::vector<std::unique_ptr<EntryIndex>> groupIndexes_;
