@@ -14,6 +14,7 @@
 #include "app/technics/raster/ScanBand.h"
 #include "app/technics/raster/ScanLineGenerator.h"
 #include "app/technics/raster/ScanRecordBuilder.h"
+#include "app/technics/records/LayerMemory.h"
 
 namespace technics {
 
@@ -81,6 +82,8 @@ protected:
 
 private:
     SettingFields fields_;
+    // A Calculate after the first makes layers of the same sizes, and finds their memory here.
+    LayerMemoryStock layerMemory_;
 };
 
 }  // namespace technics
