@@ -5,6 +5,7 @@
 // layer keys, no-band values) and its own fields, which it adds to the settings table.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +71,8 @@ protected:
     // no block appended.
     using ElementsOf = std::function<ScanPointList(ScanLinePoints line, bool reversed)>;
     using FirstBlock = std::function<void(OutputRecordList& first, const ScanRecordSettings& settings)>;
-    int ScanLayer(ScanLineGenerator& generator, const std::vector<kestrix::GeoEntity*>& items,
-                  const ElementsOf& elements, const FirstBlock& firstBlock, bool grade, OutputRecordLists& lists) const;
+    int ScanLayer(ScanLineGenerator& generator, std::span<kestrix::GeoEntity* const> items, const ElementsOf& elements,
+                  const FirstBlock& firstBlock, bool grade, OutputRecordLists& lists) const;
 
     // The dialogs live above planning and are installed per process type; none shows nothing
     // (flag 0) and makes no page.
