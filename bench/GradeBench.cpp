@@ -96,7 +96,8 @@ void RunGrade(benchmark::State& state, const kestrix::GeoEntityList& items, std:
         image.SetBounds(grade.xmin, grade.xmax, grade.ymin, grade.ymax);
         technics::ScanLineGenerator generator;
         generator.greyMode = 1;
-        generator.Load({&image});
+        kestrix::GeoEntity* const imageItem = &image;
+        generator.Load({&imageItem, 1});
         technics::ScanLineList lines;
         if (generator.Run(lines) != 1) state.SkipWithError("scan failed");
         state.counters["scan_s"] = Seconds(start);

@@ -66,7 +66,10 @@ int LaserEngraveTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputReco
     generator.expand = expandPenWidth;
     generator.expandScale = expandScale;
     // Sized at once: a large layer's array is fresh pages, and each doubling touches more of them.
-    std::vector<kestrix::GeoEntity*> pointers;
+    // From layer memory, which the stock keeps for the next Calculate. On the heap, freeing the
+    // first Calculate's array raised the size above which the heap maps arrays on their own, so
+    // the next one came from fresh pages at the top of the heap.
+    std::vector<kestrix::GeoEntity*, LayerAllocator<kestrix::GeoEntity*>> pointers;
     pointers.reserve(items.size());
     for (const auto& item : items) pointers.push_back(item.get());
     return ScanLayer(

@@ -111,8 +111,9 @@ int LaserGradeEngraveTechnics::GenerateFromGrade(kestrix::GeoEntityList& items, 
 
     ScanLineGenerator generator;
     generator.greyMode = 1;
+    kestrix::GeoEntity* const imageItem = &image;
     return ScanLayer(
-        generator, {&image},
+        generator, {&imageItem, 1},
         [this](ScanLinePoints line, bool reversed) { return LevelElements(line, reversed, band.changeDirGap); },
         [this](OutputRecordList& first, const ScanRecordSettings& settings) {
             OutputIntRecord& scan = AppendScanSettings(first, kGradeEngraveScanSet, settings);

@@ -73,7 +73,7 @@ double ScanTechnics::ScanSpeed() const {
     return std::min(speed * GetMachineSideHooks().OffsetWorkSpeedPer(), maxSpeed);
 }
 
-int ScanTechnics::ScanLayer(ScanLineGenerator& generator, const std::vector<kestrix::GeoEntity*>& items,
+int ScanTechnics::ScanLayer(ScanLineGenerator& generator, std::span<kestrix::GeoEntity* const> items,
                             const ElementsOf& elements, const FirstBlock& firstBlock, bool grade,
                             OutputRecordLists& lists) const {
     generator.step = scanStep;

@@ -5,6 +5,7 @@
 // layer keys, no-band values) and its own fields, which it adds to the settings table.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/technics/raster/ScanBand.h"
 #include "app/technics/raster/ScanLineGenerator.h"
 #include "app/technics/raster/ScanRecordBuilder.h"
+#include "app/technics/records/LayerMemory.h"
 
 namespace technics {
 
@@ -69,8 +71,8 @@ protected:
     // no block appended.
     using ElementsOf = std::function<ScanPointList(ScanLinePoints line, bool reversed)>;
     using FirstBlock = std::function<void(OutputRecordList& first, const ScanRecordSettings& settings)>;
-    int ScanLayer(ScanLineGenerator& generator, const std::vector<kestrix::GeoEntity*>& items,
-                  const ElementsOf& elements, const FirstBlock& firstBlock, bool grade, OutputRecordLists& lists) const;
+    int ScanLayer(ScanLineGenerator& generator, std::span<kestrix::GeoEntity* const> items, const ElementsOf& elements,
+                  const FirstBlock& firstBlock, bool grade, OutputRecordLists& lists) const;
 
     // The dialogs live above planning and are installed per process type; none shows nothing
     // (flag 0) and makes no page.
@@ -81,6 +83,8 @@ protected:
 
 private:
     SettingFields fields_;
+    // A Calculate after the first makes layers of the same sizes, and finds their memory here.
+    LayerMemoryStock layerMemory_;
 };
 
 }  // namespace technics

@@ -182,7 +182,7 @@ void ScanLineGenerator::AddOutline(std::span<const ge::Point2d> points, kestrix:
     outlineSpans_.push_back(span);
 }
 
-void ScanLineGenerator::Load(const std::vector<kestrix::GeoEntity*>& items) {
+void ScanLineGenerator::Load(std::span<kestrix::GeoEntity* const> items) {
     outlines_.clear();
     outlineSpans_.clear();
     madePoints_.clear();

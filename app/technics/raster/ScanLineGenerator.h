@@ -44,7 +44,7 @@ public:
     // ends are 0.5 or more apart is dropped with one warning per load; one with a point that is
     // not a number or lies beyond any drawing, and an item that gives no points, with one error
     // per load.
-    void Load(const std::vector<kestrix::GeoEntity*>& items);
+    void Load(std::span<kestrix::GeoEntity* const> items);
     // Appends the lines to `output`. 1 when every line was made; 0 when the operator cancelled
     // or an image could not be read (one message per run), with the lines made so far, and 0
     // with the parameter error and no line when the step cannot count the layer's lines or the

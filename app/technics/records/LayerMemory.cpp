@@ -2,9 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <array>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 namespace technics {
 
@@ -18,8 +18,15 @@ constexpr std::size_t kChunkBytes = 2 * kHugePage;
 // Arrays above this are mapped on their own, so a chunk never holds fewer than four.
 constexpr std::size_t kLargestCut = kChunkBytes / 4;
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
-// Freed chunks kept for the next layer instead of being unmapped.
-constexpr std::size_t kSpareChunks = 2;
+// Freed memory kept for the next layer when nobody holds a stock: two chunks, so that a run of
+// small layers faults nothing.
+constexpr std::size_t kSpareBytes = 2 * kChunkBytes;
+// Freed memory kept while a LayerMemoryStock lives: the engraving of 320,000 outlines takes about
+// 110 MB, and a layer a few times that still finds most of its pages again. More than this idle
+// between two Calculates would be missed by the rest of the desktop.
+constexpr std::size_t kStockBytes = std::size_t{256} << 20;
+// Room for a full stock of chunks and the outline tables of a few layers besides.
+constexpr std::size_t kStockSlots = kStockBytes / kChunkBytes + 16;
 
 constexpr std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) & ~(unit - 1); }
 
@@ -39,6 +46,59 @@ void* MapLayerMemory(std::size_t length, std::size_t alignment) {
 std::size_t OwnAlignment(std::size_t bytes) { return bytes >= kHugePage ? kHugePage : kPage; }
 std::size_t OwnLength(std::size_t bytes) { return RoundUp(bytes, kPage); }
 
+struct Mapping {
+    void* base = nullptr;
+    std::size_t length = 0;
+};
+
+// Freed mappings with their pages still made, oldest first. The slots are made up front, as
+// freeing must not allocate.
+class SpareStock {
+public:
+    // The newest kept mapping of `length` bytes at a multiple of `alignment`, taken out; null when
+    // none is. The newest, as its pages are the likeliest still in the caches.
+    void* Take(std::size_t length, std::size_t alignment) noexcept {
+        for (std::size_t i = count_; i-- > 0;) {
+            if (kept_[i].length != length || reinterpret_cast<std::uintptr_t>(kept_[i].base) % alignment != 0) continue;
+            void* base = kept_[i].base;
+            Remove(i, 1);
+            return base;
+        }
+        return nullptr;
+    }
+
+    // Keeps the mapping when the stock stays within `bound` bytes.
+    bool Keep(const Mapping& mapping, std::size_t bound) noexcept {
+        if (count_ == kept_.size() || bytes_ + mapping.length > bound) return false;
+        kept_[count_++] = mapping;
+        bytes_ += mapping.length;
+        return true;
+    }
+
+    // Unmaps the oldest mappings, `bytes` of them or more (or all there are).
+    void GiveBack(std::size_t bytes) noexcept {
+        std::size_t count = 0;
+        for (std::size_t length = 0; count < count_ && length < bytes; ++count) {
+            munmap(kept_[count].base, kept_[count].length);
+            length += kept_[count].length;
+        }
+        Remove(0, count);
+    }
+
+    std::size_t Bytes() const { return bytes_; }
+
+private:
+    void Remove(std::size_t from, std::size_t count) noexcept {
+        for (std::size_t i = from; i < from + count; ++i) bytes_ -= kept_[i].length;
+        for (std::size_t i = from + count; i < count_; ++i) kept_[i - count] = kept_[i];
+        count_ -= count;
+    }
+
+    std::array<Mapping, kStockSlots> kept_{};
+    std::size_t count_ = 0;
+    std::size_t bytes_ = 0;
+};
+
 // Each chunk begins with its own count, so that freeing finds it by masking the address.
 struct ChunkHead {
     std::size_t used = 0;
@@ -46,69 +106,92 @@ struct ChunkHead {
 };
 constexpr std::size_t kHeadBytes = RoundUp(sizeof(ChunkHead), kAlignment);
 
-class ChunkPool {
+class LayerMemoryPool {
 public:
-    // Freeing must not allocate.
-    ChunkPool() { spare_.reserve(kSpareChunks); }
-
-    void* Allocate(std::size_t bytes) {
+    void* Cut(std::size_t bytes) {
         const std::size_t size = RoundUp(bytes == 0 ? 1 : bytes, kAlignment);
         std::lock_guard lock(mutex_);
-        if (!current_ || current_->used + size > kChunkBytes) current_ = TakeChunk();
+        if (!current_ || current_->used + size > kChunkBytes) {
+            current_ = new (TakeMapping(kChunkBytes, kChunkBytes)) ChunkHead{kHeadBytes, 0};
+        }
         void* at = reinterpret_cast<std::uint8_t*>(current_) + current_->used;
         current_->used += size;
         ++current_->live;
         return at;
     }
 
-    void Free(void* memory) noexcept {
+    void FreeCut(void* memory) noexcept {
         auto* chunk = reinterpret_cast<ChunkHead*>(reinterpret_cast<std::uintptr_t>(memory) & ~(kChunkBytes - 1));
         std::lock_guard lock(mutex_);
         if (--chunk->live > 0) return;
         if (chunk == current_) {
             chunk->used = kHeadBytes;
-        } else if (spare_.size() < kSpareChunks) {
-            spare_.push_back(chunk);
-        } else {
+        } else if (!stock_.Keep({chunk, kChunkBytes}, Bound())) {
             munmap(chunk, kChunkBytes);
         }
     }
 
+    void* MapOwn(std::size_t bytes) {
+        std::lock_guard lock(mutex_);
+        return TakeMapping(OwnLength(bytes), OwnAlignment(bytes));
+    }
+
+    void FreeOwn(void* memory, std::size_t bytes) noexcept {
+        std::lock_guard lock(mutex_);
+        if (!stock_.Keep({memory, OwnLength(bytes)}, Bound())) munmap(memory, OwnLength(bytes));
+    }
+
+    void Hold() noexcept {
+        std::lock_guard lock(mutex_);
+        ++holders_;
+    }
+
+    void LetGo() noexcept {
+        std::lock_guard lock(mutex_);
+        if (--holders_ == 0 && stock_.Bytes() > kSpareBytes) stock_.GiveBack(stock_.Bytes() - kSpareBytes);
+    }
+
 private:
-    ChunkHead* TakeChunk() {
-        if (spare_.empty()) return new (MapLayerMemory(kChunkBytes, kChunkBytes)) ChunkHead{kHeadBytes, 0};
-        ChunkHead* chunk = spare_.back();
-        spare_.pop_back();
-        *chunk = ChunkHead{kHeadBytes, 0};
-        return chunk;
+    std::size_t Bound() const { return holders_ > 0 ? kStockBytes : kSpareBytes; }
+
+    // A kept mapping of the length, else a new one. Kept mappings that do not fit go back to the
+    // kernel first, as many bytes as the new one takes, so that the stock never raises the peak
+    // of the memory a layer maps.
+    void* TakeMapping(std::size_t length, std::size_t alignment) {
+        if (void* kept = stock_.Take(length, alignment)) return kept;
+        stock_.GiveBack(length);
+        return MapLayerMemory(length, alignment);
     }
 
     std::mutex mutex_;
     // The chunk being cut; a chunk left behind goes once its last array is freed.
     ChunkHead* current_ = nullptr;
-    std::vector<ChunkHead*> spare_;
+    SpareStock stock_;
+    // The LayerMemoryStocks alive.
+    std::size_t holders_ = 0;
 };
 
-ChunkPool& Pool() {
+LayerMemoryPool& Pool() {
     // Never destroyed: arrays may be freed by static destructors after this file's would run.
-    static ChunkPool* pool = new ChunkPool;
+    static LayerMemoryPool* pool = new LayerMemoryPool;
     return *pool;
 }
 
 }  // namespace
 
 void* AllocateLayerMemory(std::size_t bytes) {
-    if (bytes > kLargestCut) return MapLayerMemory(OwnLength(bytes), OwnAlignment(bytes));
-    return Pool().Allocate(bytes);
+    if (bytes > kLargestCut) return Pool().MapOwn(bytes);
+    return Pool().Cut(bytes);
 }
 
 void FreeLayerMemory(void* memory, std::size_t bytes) noexcept {
     if (!memory) return;
-    if (bytes > kLargestCut) {
-        munmap(memory, OwnLength(bytes));
-        return;
-    }
-    Pool().Free(memory);
+    if (bytes > kLargestCut) return Pool().FreeOwn(memory, bytes);
+    Pool().FreeCut(memory);
 }
+
+LayerMemoryStock::LayerMemoryStock() { Pool().Hold(); }
+
+LayerMemoryStock::~LayerMemoryStock() { Pool().LetGo(); }
 
 }  // namespace technics

@@ -1,5 +1,7 @@
 // Arrays cut from layer memory keep their bytes to themselves whatever order they go in,
-// a layer's memory is given back once the layer goes, and threads may cut and free at once.
+// a layer's memory is given back once the layer goes (or once a held stock goes), a held stock
+// hands a layer's mappings to the next without raising the peak, and threads may cut and free
+// at once.
 #include "app/technics/records/LayerMemory.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,46 @@ TEST(LayerMemoryTest, ALayerGivesItsMemoryBackWhenItGoes) {
     // Thirty layers that kept their memory would hold 1.9 GB; a few spare chunks may stay.
     const std::size_t grown = (MappedPages() - std::min(MappedPages(), before)) * 4096;
     EXPECT_LT(grown, kLayer);
+}
+
+// While a stock is held, a freed array of its own mapping comes back for the next array of its
+// size, where it was and with its pages still made: the bytes written before are still there.
+TEST(LayerMemoryTest, AHeldStockHandsAnArrayItsPagesAgain) {
+    LayerMemoryStock stock;
+    for (const std::size_t size : {(std::size_t{1} << 20) + 8, (std::size_t{5} << 20) + 24}) {
+        const Cut first = CutMarked(size, 0x5A);
+        FreeLayerMemory(first.bytes, size);
+        const Cut again{static_cast<std::uint8_t*>(AllocateLayerMemory(size)), size, 0x5A};
+        EXPECT_EQ(again.bytes, first.bytes) << size;
+        EXPECT_TRUE(KeptAndFreed(again)) << size;
+    }
+}
+
+// Layers whose own arrays change size under a held stock: what the stock keeps makes room for
+// what a layer maps anew, so the mapped memory never passes the first layer's, and once the
+// stock goes the layers' memory goes too.
+TEST(LayerMemoryTest, AHeldStockNeverRaisesThePeak) {
+    constexpr std::size_t kArray = 10'000, kCuts = (std::size_t{64} << 20) / kArray, kMiB = std::size_t{1} << 20;
+    // Each layer's tables add up to about 25 MiB, so that a stock that kept the last sizes shows.
+    const std::size_t tables[2][2] = {{24 * kMiB, kMiB + 100}, {16 * kMiB, 9 * kMiB + 100}};
+    std::vector<Cut> cuts;
+    cuts.reserve(kCuts + 2);
+    const std::size_t before = MappedPages();
+    std::size_t firstPeak = 0, peak = 0;
+    {
+        LayerMemoryStock stock;
+        for (int layer = 0; layer < 30; ++layer) {
+            cuts.assign(kCuts, {nullptr, kArray, 0});
+            for (const std::size_t size : tables[layer % 2]) cuts.push_back({nullptr, size, 0});
+            for (Cut& cut : cuts) cut.bytes = static_cast<std::uint8_t*>(AllocateLayerMemory(cut.size));
+            peak = std::max(peak, MappedPages());
+            if (layer == 0) firstPeak = peak;
+            for (const Cut& cut : cuts) FreeLayerMemory(cut.bytes, cut.size);
+        }
+    }
+    // A few MiB for what the checks themselves take.
+    EXPECT_LT((peak - firstPeak) * 4096, 4 * kMiB);
+    EXPECT_LT((MappedPages() - std::min(MappedPages(), before)) * 4096, 64 * kMiB);
 }
 
 // Layers are made on a worker thread and let go on another, while a third makes its own.
