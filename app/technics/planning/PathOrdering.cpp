@@ -49,8 +49,7 @@ constexpr int kMemberLeaf = 256;    // a member of at most this many entry point
 constexpr int kLeafSize = 32;       // points per leaf of a larger member
 constexpr int kBucketMembers = 4;   // small members that share a leaf of the index ...
 constexpr int kSmallMember = 2;     // ... of at most this many entry points each
-constexpr int kMovesAhead = 8;      // how far ahead SortByArea asks for the nodes it moves
-constexpr int kNestingAhead = 8;    // how far ahead FindNesting asks for a node's cell
+constexpr int kMovesAhead = 8;      // how far ahead NumberByPlace asks for the nodes it moves
 constexpr size_t kWritesAhead = 8;  // how far ahead WriteNewStarts asks for the items
 // The grid of an index: about this many entry points to a cell, so that a search reads a few
 // cells next to each other; a layer whose points crowd into few cells (the sum over cells of
@@ -84,6 +83,14 @@ int64_t QuantisedArea(double area) {
     return key < 9.2e18 ? static_cast<int64_t>(key) : std::numeric_limits<int64_t>::max();
 }
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Gives a table's memory back: assigning {} empties it but keeps its capacity.
+template <class T>
+void Release(std::vector<T>& table) {
+    std::vector<T>().swap(table);
+}
+
 // The cell of a position `at` cells from a grid's origin, clamped to its `count` cells; a
 // position that is not a number goes to the first.
 int CellIndex(double at, int count) { return at >= 0.0 ? static_cast<int>(std::min(at, count - 1.0)) : 0; }
@@ -113,8 +120,8 @@ double EntryDistance(const ge::Point2d& a, const ge::Point2d& b) {
 
 // What a step of the walk reads of the node it takes, copied into the index that offers it: one
 // cache line next to the last step's, where the node, its item and its memberships lie each in
-// a different array in area order. Plain data, so that an index's table of them is not written
-// twice, once empty.
+// a different array. Plain data, so that an index's table of them is not written twice, once
+// empty.
 struct alignas(64) PathOrdering::Stop {
     // Which candidates the node offers (CandidatesOf).
     enum Kind : uint8_t {
@@ -138,7 +145,8 @@ struct alignas(64) PathOrdering::Stop {
 
 // The entry points of one list of nodes in a uniform grid, or, when they crowd into few of its
 // cells, in a k-d tree. A point carries the key 2 * (position of its node in the list) + (1 for
-// the end of an open item), so the smallest key is the candidate the plain scan meets first.
+// the end of an open item), so the smallest key is the candidate the plain scan meets first. The
+// members come in any order, each with its position in the list.
 //
 // The grid keeps only the live points, each cell's together, and a search reads the rings of
 // cells around the point searched from until the next ring lies beyond the best found: its cost
@@ -158,14 +166,15 @@ struct alignas(64) PathOrdering::Stop {
 // Besides its position in the list, which decides ties, each member has a place: its rank in
 // the grid's cell order or the tree's leaf order, both of which follow the plane. What a walk
 // reads of a member it takes (its Stop, top tree node) is stored by place: one line per step
-// instead of several across arrays in the list's order, which is by area and bears no relation
-// to where the nodes lie, and the members of a cell or leaf next to each other.
+// instead of several across arrays, and the members of a cell or leaf next to each other.
 class PathOrdering::EntryIndex {
 public:
-    // members: node positions in list order; entriesOf appends each member's entry points, at
-    // most `capacity` in all, and answers whether they are an open item's start and end.
+    // members: node positions; keys: each one's position in the list, all different; entriesOf
+    // appends each member's entry points, at most `capacity` in all, and answers whether they are
+    // an open item's start and end.
     template <class EntriesOf>
-    EntryIndex(std::vector<int> members, size_t capacity, EntriesOf entriesOf) : members_(std::move(members)) {
+    EntryIndex(std::vector<int> members, std::vector<int> keys, size_t capacity, EntriesOf entriesOf)
+        : members_(std::move(members)), keys_(std::move(keys)) {
         points_.reserve(capacity);
         firstEntry_.reserve(members_.size() + 1);
         hasEnd_.assign(members_.size(), 0);
@@ -191,6 +200,7 @@ public:
     }
 
     const std::vector<int>& Members() const { return members_; }
+    int KeyOf(int member) const { return placeKey_[static_cast<size_t>(placeOf_[static_cast<size_t>(member)])]; }
     int Count() const { return static_cast<int>(members_.size()); }
     int PlaceOf(int member) const { return placeOf_[static_cast<size_t>(member)]; }
     // Whether every member has finite entry points: then an index without live ones has no member
@@ -222,7 +232,7 @@ public:
             if (top.alive == 0) return;
             // Below the member's top nothing is searched any more: its nodes keep their counts.
             top.alive = 0;
-            top.minMember = kNoMember;
+            top.minKey = kNoMember;
         }
         // A node that reads as it did leaves its ancestors as they were: most removals change
         // the few nodes next to the leaf, and the walk up would read a sibling at every level.
@@ -250,7 +260,7 @@ public:
         while (!stack.Empty()) {
             const int at = stack.Pop();
             const TreeNode& node = tree_[static_cast<size_t>(at)];
-            if (node.alive == 0 || (best >= 0 && 2 * static_cast<int64_t>(node.minMember) >= best) ||
+            if (node.alive == 0 || (best >= 0 && 2 * static_cast<int64_t>(node.minKey) >= best) ||
                 BoxDistanceSquared(node.box, from) > reach)
                 continue;
             if (node.IsLeaf()) {
@@ -390,7 +400,7 @@ private:
     // A live point in its cell: where it is, its key and its member's place.
     struct GridSlot {
         double x, y;
-        int32_t key;  // 2 * member + end, as the tree's keys
+        int32_t key;  // 2 * the member's key + end, as the tree's keys
         int32_t place;
         ge::Point2d Point() const { return {x, y}; }
     };
@@ -457,7 +467,7 @@ private:
         slotEntry_.resize(live_);
         cellLive_.assign(static_cast<size_t>(frame_.Cells()), 0);
         for (size_t p = 0; p + 1 < firstEntry_.size(); ++p) {
-            const int64_t key = 2 * static_cast<int64_t>(placeMember_[p]);
+            const int64_t key = 2 * static_cast<int64_t>(placeKey_[p]);
             for (int e = firstEntry_[p]; e < firstEntry_[p + 1]; ++e) {
                 const int cell = cellOfEntry[static_cast<size_t>(e)];
                 if (cell < 0) continue;
@@ -603,8 +613,8 @@ private:
     struct TreeNode {
         Box box;
         int lo = 0, hi = 0, right = -1, parent = -1, member = -1;
-        int place = -1;             // the member's place
-        int minMember = kNoMember;  // the live member of the smallest key
+        int place = -1;          // the member's place
+        int minKey = kNoMember;  // the smallest key of a live member, halved
         uint8_t alive = 0;
         uint8_t hasEnd = 0;  // an open item's leaf: its second slot is the item's end
         uint8_t shared = 0;  // a leaf of small members: [lo, hi) are their places
@@ -616,14 +626,14 @@ private:
     void ForEachLiveEntry(const TreeNode& leaf, Visit visit) const {
         if (!leaf.shared) {
             for (int slot = leaf.lo; slot < leaf.hi; ++slot)
-                visit(points_[static_cast<size_t>(slot)], KeyOf(leaf, slot), leaf.place);
+                visit(points_[static_cast<size_t>(slot)], SlotKey(leaf, slot), leaf.place);
             return;
         }
         for (int place = leaf.lo; place < leaf.hi; ++place) {
             const auto p = static_cast<size_t>(place);
             if (placeAlive_[p] == 0) continue;
             const int first = firstEntry_[p], last = firstEntry_[p + 1];
-            const int64_t key = 2 * static_cast<int64_t>(placeMember_[p]);
+            const int64_t key = 2 * static_cast<int64_t>(placeKey_[p]);
             for (int slot = first; slot < last; ++slot)
                 visit(points_[static_cast<size_t>(slot)], key + (hasEnd_[p] && slot > first ? 1 : 0), place);
         }
@@ -648,8 +658,9 @@ private:
 
     // An open item's points are its start and its end, in that order, and only a member of more
     // than kMemberLeaf points is reordered within itself: the slot tells the end.
-    static int64_t KeyOf(const TreeNode& node, int slot) {
-        return 2 * static_cast<int64_t>(node.member) + (node.hasEnd && slot > node.lo ? 1 : 0);
+    int64_t SlotKey(const TreeNode& node, int slot) const {
+        return 2 * static_cast<int64_t>(placeKey_[static_cast<size_t>(node.place)]) +
+               (node.hasEnd && slot > node.lo ? 1 : 0);
     }
 
     int NewNode(const Box& box, int lo, int hi, int parent, int member) {
@@ -721,15 +732,20 @@ private:
         for (int& p : placeOf_) {
             if (p < 0) p = static_cast<int>(place++);
         }
-        placeMember_.assign(count, 0);
-        for (size_t m = 0; m < count; ++m) placeMember_[static_cast<size_t>(placeOf_[m])] = static_cast<int>(m);
+        std::vector<int> placeMember(count, 0);
+        placeKey_.assign(count, 0);
+        for (size_t m = 0; m < count; ++m) {
+            placeMember[static_cast<size_t>(placeOf_[m])] = static_cast<int>(m);
+            placeKey_[static_cast<size_t>(placeOf_[m])] = keys_[m];
+        }
+        Release(keys_);
         std::vector<ge::Point2d> laid;
         laid.reserve(points_.size());
         std::vector<int> firstByPlace(count + 1);
         std::vector<int8_t> hasEndByPlace(count);
         std::vector<int> shift(count);
         for (size_t p = 0; p < count; ++p) {
-            const auto m = static_cast<size_t>(placeMember_[p]);
+            const auto m = static_cast<size_t>(placeMember[p]);
             firstByPlace[p] = static_cast<int>(laid.size());
             shift[p] = firstByPlace[p] - firstEntry_[m];
             hasEndByPlace[p] = hasEnd_[m];
@@ -769,25 +785,25 @@ private:
         TreeNode& node = tree_[static_cast<size_t>(index)];
         const TreeNode before = node;
         if (node.shared) {
-            node.alive = 0, node.minMember = kNoMember, node.box = Box();
+            node.alive = 0, node.minKey = kNoMember, node.box = Box();
             for (int place = node.lo; place < node.hi; ++place) {
                 const auto p = static_cast<size_t>(place);
                 if (placeAlive_[p] == 0) continue;
                 node.alive = 1;
-                node.minMember = std::min(node.minMember, placeMember_[p]);
+                node.minKey = std::min(node.minKey, placeKey_[p]);
                 node.box.Add(BoxOf(firstEntry_[p], firstEntry_[p + 1]));
             }
             return Differs(before, node);
         }
         if (node.IsLeaf()) {
             node.alive = 1;
-            node.minMember = node.member;
+            node.minKey = placeKey_[static_cast<size_t>(node.place)];
             return Differs(before, node);
         }
         const TreeNode& left = tree_[static_cast<size_t>(index) + 1];
         const TreeNode& right = tree_[static_cast<size_t>(node.right)];
         node.alive = left.alive | right.alive;
-        node.minMember = std::min(left.minMember, right.minMember);
+        node.minKey = std::min(left.minKey, right.minKey);
         node.box = Box();
         if (left.alive != 0) node.box.Add(left.box);
         if (right.alive != 0) node.box.Add(right.box);
@@ -795,18 +811,19 @@ private:
     }
 
     static bool Differs(const TreeNode& a, const TreeNode& b) {
-        return a.alive != b.alive || a.minMember != b.minMember || a.box.xmin != b.box.xmin ||
-               a.box.ymin != b.box.ymin || a.box.xmax != b.box.xmax || a.box.ymax != b.box.ymax;
+        return a.alive != b.alive || a.minKey != b.minKey || a.box.xmin != b.box.xmin || a.box.ymin != b.box.ymin ||
+               a.box.xmax != b.box.xmax || a.box.ymax != b.box.ymax;
     }
 
     std::vector<int> members_;
+    std::vector<int> keys_;  // per member, its position in list order, until laid out by place
     // The tables below go by member while the tree is built, by place after (LayOutByPlace).
     std::vector<ge::Point2d> points_;  // per member its entry points; a large member's in tree order
     std::vector<int> firstEntry_;      // per member, its first slot; one more at the end
     std::vector<int8_t> hasEnd_;       // per member: its second point is an open item's end
     std::vector<int> top_;             // per place, its member's highest tree node; -1 without points
     std::vector<int> placeOf_;         // per member, its place
-    std::vector<int> placeMember_;     // per place, its member
+    std::vector<int> placeKey_;        // per place, its member's key
     std::vector<uint8_t> placeAlive_;  // per place: not removed (read in shared leaves)
     std::unique_ptr<Stop[]> stops_;    // per place; each set by SetStop
     bool allHaveEntries_ = true;
@@ -872,6 +889,9 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
     nodes_.reserve(items.size());
     minY = 100000.0;
     maxY = -100000.0;
+    bounds_ = {kInfinity, kInfinity, -kInfinity, -kInfinity};
+    placeKeys_.clear();
+    placeKeys_.reserve(items.size());
     bool imageShown = false;
     for (size_t i = 0; i < items.size(); ++i) {
         kestrix::GeoEntity* item = items[i];
@@ -889,6 +909,9 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
         node.area = std::fabs(item->enclosedArea);
         minY = std::min(minY, node.ymin);
         maxY = std::max(maxY, node.ymax);
+        bounds_ = {std::min(bounds_.xmin, node.xmin), std::min(bounds_.ymin, node.ymin),
+                   std::max(bounds_.xmax, node.xmax), std::max(bounds_.ymax, node.ymax)};
+        placeKeys_.push_back(PlaceKeyOf(node));
         ge::Point2d first, last;
         if (auto* list = dynamic_cast<kestrix::GeoVertexListEntity*>(item)) {
             if (!list->vertices.empty()) {
@@ -906,6 +929,8 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
         node.end = forward ? last : first;
         nodes_.push_back(std::move(node));
     }
+    rank_.resize(nodes_.size());
+    std::iota(rank_.begin(), rank_.end(), 0);
 }
 
 // ------------------------------------------------------------------------------------- order
@@ -951,21 +976,24 @@ bool PathOrdering::Progress(int counter, int every) {
 }
 
 void PathOrdering::OrderAsInput() {
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        if (!Progress(static_cast<int>(i), kInputProgressEvery)) return;
-        kestrix::GeoEntity* item = items_[static_cast<size_t>(nodes_[i].itemIndex)];
+    // In list order, which the ranks keep whatever the nodes' numbers.
+    std::vector<int> byRank(nodes_.size());
+    for (size_t i = 0; i < nodes_.size(); ++i) byRank[static_cast<size_t>(rank_[i])] = static_cast<int>(i);
+    for (size_t r = 0; r < nodes_.size(); ++r) {
+        if (!Progress(static_cast<int>(r), kInputProgressEvery)) return;
+        kestrix::GeoEntity* item = items_[static_cast<size_t>(nodes_[static_cast<size_t>(byRank[r])].itemIndex)];
         outItems_->push_back(item);
         outDirections_->push_back(AlongLineOf(item));
     }
     if (nestFlags) {
-        SortByArea();
+        NumberByPlace();
         FindNesting();
     }
 }
 
 void PathOrdering::OrderNearest() {
     if (sortByArea || nestFlags) {
-        SortByArea();
+        NumberByPlace();
         FindNesting();
     }
     if (cancelled_) return;
@@ -989,7 +1017,7 @@ void PathOrdering::OrderNearest() {
         std::vector<int> list;
         while (end < byBand.size() && bandOf[byBand[end]] == bandOf[byBand[begin]])
             list.push_back(static_cast<int>(byBand[end++]));
-        Visit(list);
+        Visit(std::move(list));
         begin = end;
     }
 }
@@ -1013,44 +1041,97 @@ void RadixSort(std::vector<T>& items, int from, int to, KeyOf keyOf) {
     }
 }
 
-// The nodes' positions by quantised area, ties in position order, as a stable sort gives them:
-// radix passes over the keys less the least, only over the bytes their spread reaches (a layer's
-// areas mostly differ in the low three). Linear, where a comparison sort took a step more per
-// doubling of the layer. Key and position share one word when they fit, as they nearly always
-// do: every pass reads and writes the whole table, and pairs were twice the memory, past the
-// cache on a large layer.
-std::vector<size_t> AreaOrder(const std::vector<PathNode>& nodes) {
+// The nodes by quantised area, ties in the order of `ranks` (a node's place in the list order
+// so far), as a stable sort of the list gives them: radix passes over the keys less the least,
+// only over the bytes their spread reaches (a layer's areas mostly differ in the low three).
+// Linear, where a comparison sort took a step more per doubling of the layer. Key and rank
+// share one word when they fit, as they nearly always do: every pass reads and writes the whole
+// table, and pairs were twice the memory, past the cache on a large layer.
+template <class AreaKeyOf>
+std::vector<size_t> AreaOrder(AreaKeyOf areaKeyOf, const std::vector<int>& ranks) {
     constexpr uint64_t kSignBit = uint64_t{1} << 63;  // flipped: signed keys in unsigned order
-    const size_t n = nodes.size();
+    const size_t n = ranks.size();
     std::vector<size_t> order(n);
     if (n == 0) return order;
+    std::vector<size_t> nodeOfRank(n);
+    for (size_t i = 0; i < n; ++i) nodeOfRank[static_cast<size_t>(ranks[i])] = i;
     std::vector<uint64_t> keys(n);
     uint64_t least = std::numeric_limits<uint64_t>::max(), most = 0;
     for (size_t i = 0; i < n; ++i) {
-        keys[i] = static_cast<uint64_t>(QuantisedArea(nodes[i].area)) ^ kSignBit;
+        keys[i] = static_cast<uint64_t>(areaKeyOf(i)) ^ kSignBit;
         least = std::min(least, keys[i]), most = std::max(most, keys[i]);
     }
     const int keyBits = std::bit_width(most - least);
-    const int positionBits = std::bit_width(n - 1);
-    if (keyBits + positionBits <= 64) {
-        for (size_t i = 0; i < n; ++i) keys[i] = (keys[i] - least) << positionBits | i;
-        RadixSort(keys, positionBits, positionBits + keyBits, [](uint64_t packed) { return packed; });
-        const uint64_t position = (uint64_t{1} << positionBits) - 1;
-        for (size_t i = 0; i < n; ++i) order[i] = static_cast<size_t>(keys[i] & position);
+    const int rankBits = std::bit_width(n - 1);
+    if (keyBits + rankBits <= 64) {
+        for (size_t i = 0; i < n; ++i) keys[i] = (keys[i] - least) << rankBits | static_cast<uint64_t>(ranks[i]);
+        RadixSort(keys, rankBits, rankBits + keyBits, [](uint64_t packed) { return packed; });
+        const uint64_t rank = (uint64_t{1} << rankBits) - 1;
+        for (size_t i = 0; i < n; ++i) order[i] = nodeOfRank[static_cast<size_t>(keys[i] & rank)];
         return order;
     }
+    // Laid out in list order, so that the stable passes keep that order among equal keys.
     std::vector<std::pair<uint64_t, size_t>> keyed(n);
-    for (size_t i = 0; i < n; ++i) keyed[i] = {keys[i] - least, i};
-    keys = {};
+    for (size_t r = 0; r < n; ++r) keyed[r] = {keys[nodeOfRank[r]] - least, r};
+    Release(keys);
     RadixSort(keyed, 0, keyBits, [](const std::pair<uint64_t, size_t>& k) { return k.first; });
-    for (size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
+    for (size_t i = 0; i < n; ++i) order[i] = nodeOfRank[keyed[i].second];
     return order;
 }
 
 }  // namespace
 
-void PathOrdering::SortByArea() {
-    const std::vector<size_t> permutation = AreaOrder(nodes_);
+PathOrdering::PlaceKey PathOrdering::PlaceKeyOf(const PathNode& node) {
+    return {QuantisedArea(node.area), static_cast<float>((node.xmin + node.xmax) / 2.0),
+            static_cast<float>((node.ymin + node.ymax) / 2.0)};
+}
+
+void PathOrdering::NumberByPlace() {
+    const size_t n = nodes_.size();
+    if (n == 0) return;
+    // Taken by Build; a second ordering of the same nodes, which this one renumbers, takes them
+    // again.
+    if (placeKeys_.size() != n) {
+        placeKeys_.clear();
+        for (const PathNode& node : nodes_) placeKeys_.push_back(PlaceKeyOf(node));
+    }
+    const std::vector<size_t> byArea = AreaOrder([this](size_t i) { return placeKeys_[i].area; }, rank_);
+    // Place: the cell of the node's centre on a grid of about one node a cell, row by row, and
+    // by area within a cell. Centres that are not numbers go to the first cell; the place only
+    // decides where a node lies in memory, never an answer, so floats do.
+    float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const PlaceKey& key : placeKeys_) {
+        if (!std::isfinite(key.x) || !std::isfinite(key.y)) continue;
+        x0 = std::min(x0, key.x), y0 = std::min(y0, key.y), x1 = std::max(x1, key.x), y1 = std::max(y1, key.y);
+    }
+    const bool finite = std::isfinite(x1 - x0) && std::isfinite(y1 - y0);
+    const double width = finite ? std::max<double>(x1 - x0, 1e-6) : 1.0;
+    const double height = finite ? std::max<double>(y1 - y0, 1e-6) : 1.0;
+    const double cellSize = std::sqrt(width * height / static_cast<double>(n));
+    const int columns = finite ? static_cast<int>(std::clamp(width / cellSize, 1.0, 4096.0)) : 1;
+    const int rows = finite ? static_cast<int>(std::clamp(height / cellSize, 1.0, 4096.0)) : 1;
+    std::vector<int> cellOf(n);
+    std::vector<size_t> cellStarts(static_cast<size_t>(columns) * rows + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const PlaceKey& key = placeKeys_[i];
+        cellOf[i] = finite && std::isfinite(key.x) && std::isfinite(key.y)
+                        ? CellIndex((key.y - y0) / height * rows, rows) * columns +
+                              CellIndex((key.x - x0) / width * columns, columns)
+                        : 0;
+        ++cellStarts[static_cast<size_t>(cellOf[i]) + 1];
+    }
+    Release(placeKeys_);
+    for (size_t k = 1; k < cellStarts.size(); ++k) cellStarts[k] += cellStarts[k - 1];
+    // permutation[to]: the node that moves to `to`; each node's rank, the same way.
+    std::vector<size_t> permutation(n);
+    std::vector<int> rankAt(n);
+    for (size_t r = 0; r < n; ++r) {
+        const size_t node = byArea[r];
+        const size_t to = cellStarts[static_cast<size_t>(cellOf[node])]++;
+        permutation[to] = node;
+        rankAt[to] = static_cast<int>(r);
+    }
+    Release(cellOf), Release(cellStarts);
     // Applied cycle by cycle in place: a second array of nodes would be the largest block the
     // ordering asks for, fresh pages to fault in on every layer.
     // The moves jump across the nodes at random: the nodes a few moves ahead on the cycle are
@@ -1068,8 +1149,8 @@ void PathOrdering::SortByArea() {
         node.children.clear(), node.parent = -1;
         entries += EntriesAtMost(node);
     };
-    std::vector<bool> placed(nodes_.size(), false);
-    for (size_t i = 0; i < nodes_.size(); ++i) {
+    std::vector<bool> placed(n, false);
+    for (size_t i = 0; i < n; ++i) {
         if (placed[i]) continue;
         PathNode first = std::move(nodes_[i]);
         size_t to = i;
@@ -1085,21 +1166,24 @@ void PathOrdering::SortByArea() {
         settle(to);
         placed[to] = true;
     }
+    rank_ = std::move(rankAt);
     sortedEntries_ = entries;
 }
 
-// The first node after `a` (nodes ascend by area) whose box holds a's box, and, with nestFlags,
-// whose outline holds a's start. A box that holds a's box holds its centre, so each node is
-// entered in the grid cells its widened box covers and each node asks only its centre's cell.
+// The first node after `a` in area order whose box holds a's box, and, with nestFlags, whose
+// outline holds a's start. A box that holds a's box holds its centre, so each node is entered in
+// the grid cells its widened box covers and each node asks only its centre's cell. The nodes
+// are numbered by place: the cells, the boxes and the nodes a step reads lie next to the last
+// step's.
 void PathOrdering::FindNesting() {
     const int n = static_cast<int>(nodes_.size());
-    // The boxes apart from the nodes, in one pass over them: every later step reads boxes of
-    // many nodes, and the nodes of a large layer are four times the boxes' memory.
-    std::vector<NodeBox> boxes(nodes_.size());
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        const PathNode& node = nodes_[i];
-        boxes[i] = {node.xmin, node.ymin, node.xmax, node.ymax};
-    }
+    // Read from the nodes where they lie: numbered by place, a step reads the boxes of nodes next
+    // to the last step's.
+    const auto box = [this](int node) {
+        const PathNode& at = nodes_[static_cast<size_t>(node)];
+        return NodeBox{at.xmin, at.ymin, at.xmax, at.ymax};
+    };
+    const double x0 = bounds_.xmin, y0 = bounds_.ymin, x1 = bounds_.xmax, y1 = bounds_.ymax;
     // Only the outline test reads these.
     containmentState_.assign(nestFlags ? nodes_.size() : 0, 0);
     containmentOutline_.assign(nestFlags ? nodes_.size() : 0, nullptr);
@@ -1108,11 +1192,6 @@ void PathOrdering::FindNesting() {
     openChildren_.assign(nodes_.size(), 0);
     childrenCounted_ = true;
     if (n == 0) return;
-    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (const NodeBox& box : boxes) {
-        x0 = std::min(x0, box.xmin), y0 = std::min(y0, box.ymin), x1 = std::max(x1, box.xmax),
-        y1 = std::max(y1, box.ymax);
-    }
     const bool finite = std::isfinite(x1 - x0) && std::isfinite(y1 - y0);
     const double width = finite ? std::max(x1 - x0, 1e-6) : 1.0, height = finite ? std::max(y1 - y0, 1e-6) : 1.0;
     const double cellSize = std::sqrt(width * height / n);
@@ -1122,52 +1201,40 @@ void PathOrdering::FindNesting() {
     // another, nor is held.
     auto column = [&](double x) { return CellIndex((x - x0) / width * columns, columns); };
     auto row = [&](double y) { return CellIndex((y - y0) / height * rows, rows); };
-    // Cell k holds cellNodes[cellStarts[k] .. cellStarts[k + 1]), ascending: one array for all
-    // cells instead of one per cell.
+    // Cell k holds cellNodes[cellStarts[k] .. cellStarts[k + 1]), ascending by area: one array
+    // for all cells instead of one per cell.
     const size_t cellCount = static_cast<size_t>(columns) * rows;
     std::vector<size_t> cellStarts(cellCount + 1, 0);
     constexpr double kWiden = kNestOther + 0.001;
     const auto forEachCell = [&](int d, auto&& visit) {
-        const NodeBox& node = boxes[static_cast<size_t>(d)];
+        const NodeBox node = box(d);
         const int c0 = finite ? column(node.xmin - kWiden) : 0, c1 = finite ? column(node.xmax + kWiden) : 0;
         const int r0 = finite ? row(node.ymin - kWiden) : 0, r1 = finite ? row(node.ymax + kWiden) : 0;
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * columns + c);
         }
     };
-    // Counted into each cell's end, then filled backwards from there: the ends become the starts
-    // and each cell's nodes come out ascending, without a second table of cursors.
+    // Counted into each cell's end, then filled backwards from there: the ends become the starts,
+    // without a second table of cursors.
     for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { ++cellStarts[k]; });
     for (size_t k = 1; k <= cellCount; ++k) cellStarts[k] += cellStarts[k - 1];
     std::vector<int> cellNodes(cellStarts.back());
     for (int d = n; d-- > 0;) forEachCell(d, [&](size_t k) { cellNodes[--cellStarts[k]] = d; });
-    // The cell of each node's centre, which its containing nodes all cover.
-    std::vector<int> centreCell(nodes_.size());
-    for (size_t a = 0; a < nodes_.size(); ++a) {
-        const NodeBox& inner = boxes[a];
-        const double cx = (inner.xmin + inner.xmax) / 2.0, cy = (inner.ymin + inner.ymax) / 2.0;
-        centreCell[a] = finite && std::isfinite(cx) && std::isfinite(cy) ? row(cy) * columns + column(cx) : 0;
+    const auto byArea = [this](int a, int b) { return rank_[static_cast<size_t>(a)] < rank_[static_cast<size_t>(b)]; };
+    const auto cellBegin = [&](size_t k) { return cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k]); };
+    for (size_t k = 0; k < cellCount; ++k) {
+        if (cellStarts[k + 1] - cellStarts[k] > 1) std::sort(cellBegin(k), cellBegin(k + 1), byArea);
     }
-    // The nodes ask their cells in area order, which is all over the plane: each asks for the
-    // cell of a node a few ahead, and for that cell's nodes and their boxes once the cell has
-    // come, so that on a large layer, whose tables outgrow the cache, the misses overlap.
-    const auto cellAt = [&](int a) { return static_cast<size_t>(centreCell[static_cast<size_t>(a)]); };
     for (int a = 0; a < n; ++a) {
         if (!Progress(a, kNestingProgressEvery)) return;
-        if (a + 2 * kNestingAhead < n) __builtin_prefetch(&cellStarts[cellAt(a + 2 * kNestingAhead)]);
-        if (a + kNestingAhead < n) {
-            const size_t ahead = cellAt(a + kNestingAhead);
-            for (size_t i = cellStarts[ahead]; i < cellStarts[ahead + 1]; ++i)
-                __builtin_prefetch(&boxes[static_cast<size_t>(cellNodes[i])]);
-        }
-        const size_t k = cellAt(a);
-        const auto cellEnd = cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k + 1]);
-        for (auto it = std::upper_bound(cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k]), cellEnd, a);
-             it != cellEnd; ++it) {
+        const NodeBox inner = box(a);
+        const double cx = (inner.xmin + inner.xmax) / 2.0, cy = (inner.ymin + inner.ymax) / 2.0;
+        const size_t k =
+            finite && std::isfinite(cx) && std::isfinite(cy) ? static_cast<size_t>(row(cy) * columns + column(cx)) : 0;
+        const auto cellEnd = cellBegin(k + 1);
+        for (auto it = std::upper_bound(cellBegin(k), cellEnd, a, byArea); it != cellEnd; ++it) {
             const int d = *it;
-            if (!BoxInside(boxes[static_cast<size_t>(a)], boxes[static_cast<size_t>(d)]) ||
-                (nestFlags && !ContainsStart(d, a)))
-                continue;
+            if (!BoxInside(inner, box(d)) || (nestFlags && !ContainsStart(d, a))) continue;
             nodes_[static_cast<size_t>(d)].children.push_back(a);
             nodes_[static_cast<size_t>(a)].parent = d;
             ++openChildren_[static_cast<size_t>(d)];
@@ -1224,8 +1291,8 @@ EntryChoice PathOrdering::NearestStart(int index, const ge::Point2d& from) const
 // The recursion of the plain visit, unrolled onto a stack of frames. A group asked for from
 // within the same group is the frame already running: its loop goes on over the same nodes, so
 // holes in one plate take one frame, not one per hole.
-void PathOrdering::Visit(const std::vector<int>& list) {
-    std::unique_ptr<EntryIndex> bandIndex = MakeIndex(list, -1);
+void PathOrdering::Visit(std::vector<int> list) {
+    std::unique_ptr<EntryIndex> bandIndex = MakeIndex(std::move(list), -1);
     bandIndex_ = bandIndex.get();
     std::vector<Frame> stack;
     stack.push_back(Frame(bandIndex.get(), -1));
@@ -1264,7 +1331,7 @@ void PathOrdering::Visit(const std::vector<int>& list) {
         }
     }
     // The band's index goes with this call; the nodes forget it.
-    for (int node : list) memberships_[static_cast<size_t>(node)].band = -1;
+    for (int node : bandIndex->Members()) memberships_[static_cast<size_t>(node)].band = -1;
     bandIndex_ = nullptr;
 }
 
@@ -1326,8 +1393,10 @@ std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<in
     } else {
         for (const int node : members) capacity += EntriesAtMost(nodes_[static_cast<size_t>(node)]);
     }
+    std::vector<int> keys(members.size());
+    for (size_t i = 0; i < members.size(); ++i) keys[i] = rank_[static_cast<size_t>(members[i])];
     auto index = std::make_unique<EntryIndex>(
-        std::move(members), capacity, [this](const std::vector<int>& list, int i, auto& out) {
+        std::move(members), std::move(keys), capacity, [this](const std::vector<int>& list, int i, auto& out) {
             return AppendEntries(nodes_[static_cast<size_t>(list[static_cast<size_t>(i)])], out);
         });
     for (int i = 0; i < index->Count(); ++i) {
@@ -1438,7 +1507,11 @@ bool PathOrdering::ChooseByScan(const EntryIndex& index, EntryChoice& choice, in
     // nothing, but a node left with only such candidates is still machined, the first in list
     // order, rather than dropped.
     std::optional<std::pair<EntryChoice, int>> unmeasured;
-    for (int i = 0; i < index.Count(); ++i) {
+    // In list order, as the plain scan: the members by their keys.
+    std::vector<int> inList(static_cast<size_t>(index.Count()));
+    std::iota(inList.begin(), inList.end(), 0);
+    std::sort(inList.begin(), inList.end(), [&](int a, int b) { return index.KeyOf(a) < index.KeyOf(b); });
+    for (const int i : inList) {
         if (emitted_[static_cast<size_t>(index.Members()[static_cast<size_t>(i)])]) continue;
         for (const EntryChoice& candidate : CandidatesOf(index.StopAt(index.PlaceOf(i)))) {
             if (!std::isfinite(candidate.distance)) {
@@ -1484,7 +1557,7 @@ void PathOrdering::WriteNewStarts() {
         if (i + kWritesAhead < newStarts_.size()) __builtin_prefetch(newStarts_[i + kWritesAhead].item, 1);
         newStarts_[i].item->importPointX = newStarts_[i].at.x, newStarts_[i].item->importPointY = newStarts_[i].at.y;
     }
-    newStarts_ = {};
+    Release(newStarts_);
 }
 
 void PathOrdering::FillNestingFlags() {

@@ -89,7 +89,13 @@ public:
     // 1 when it ran to the end, 0 when the operator cancelled (the arrays hold what was placed).
     int Order(std::vector<kestrix::GeoEntity*>& outItems, std::vector<int16_t>& outDirections);
 
+    // The nodes, in input order after Build and, once Order sorted them, numbered by place: the
+    // nodes near each other on the plane next to each other in the array, so that the nesting and
+    // the walk, which go from a node to its neighbours, read memory near the last step's.
     const std::vector<PathNode>& Nodes() const { return nodes_; }
+    // Per node, its position in the list order that breaks the search's ties: by quantised area,
+    // ties in input order, once sorted; input order before.
+    const std::vector<int>& ListRanks() const { return rank_; }
     const std::vector<kestrix::GeoEntity*>& Items() const { return items_; }
 
     // The best start of a closed node seen from `from` (the outline rule with the 35-degree
@@ -122,11 +128,12 @@ private:
     bool Progress(int counter, int every);
     void OrderAsInput();
     void OrderNearest();
-    void SortByArea();
+    // Numbers the nodes by place and ranks them by area (ties in the order of their ranks so far).
+    void NumberByPlace();
     void FindNesting();
     bool ContainsStart(int outer, int inner);
     void PrepareVisits();
-    void Visit(const std::vector<int>& list);
+    void Visit(std::vector<int> list);
     bool ChooseIn(Frame& frame, EntryChoice& choice);
     // place: where the chosen node's Stop is in the index.
     bool ChooseByScan(const EntryIndex& index, EntryChoice& choice, int& place) const;
@@ -157,6 +164,19 @@ private:
 
     std::vector<kestrix::GeoEntity*> items_;
     std::vector<PathNode> nodes_;
+    std::vector<int> rank_;  // ListRanks
+    // What numbering by place reads of each node, taken by Build, which has the node at hand:
+    // the sort then reads a small table, not every node once more.
+    struct PlaceKey {
+        int64_t area;  // quantised
+        float x, y;    // the box's centre
+    };
+    static PlaceKey PlaceKeyOf(const PathNode& node);
+    std::vector<PlaceKey> placeKeys_;
+    // The bounds of all nodes' boxes.
+    struct Bounds {
+        double xmin, ymin, xmax, ymax;
+    } bounds_{};
     std::vector<kestrix::GeoEntity*>* outItems_ = nullptr;
     std::vector<int16_t>* outDirections_ = nullptr;
     std::unique_ptr<shell::CProcessingDlg> dialog_;

@@ -56,6 +56,14 @@ Ordered OrderItems(PathOrdering& ordering, const GeoEntityList& items) {
     return ordered;
 }
 
+// The node made for an item, wherever the ordering numbered it.
+const technics::PathNode& NodeOfItem(const PathOrdering& ordering, int item) {
+    const auto& nodes = ordering.Nodes();
+    const auto at = std::find_if(nodes.begin(), nodes.end(), [&](const auto& node) { return node.itemIndex == item; });
+    EXPECT_NE(at, nodes.end()) << "item " << item;
+    return *at;
+}
+
 class PathOrderingTest : public technics_test::TechnicsTest {};
 
 TEST_F(PathOrderingTest, ConcentricCirclesInnerFirstWithNestingFlags) {
@@ -87,13 +95,14 @@ TEST_F(PathOrderingTest, NestingBoxTolerancesDifferByEdge) {
         OrderItems(ordering, items);
         const auto& nodes = ordering.Nodes();
         ASSERT_EQ(nodes.size(), 2u);
-        // sorted by area: the small box is node 0, the plate node 1
-        EXPECT_EQ(nodes[0].parent, c.parent < 0 ? -1 : 1) << c.x0 << " " << c.x1;
+        const int parent = NodeOfItem(ordering, 1).parent;
+        EXPECT_EQ(parent < 0 ? -1 : nodes[static_cast<size_t>(parent)].itemIndex, c.parent) << c.x0 << " " << c.x1;
     }
 }
 
-// The nodes ascend by area to the thousandth, equal areas in list order, whether the areas span
-// a few bits or, with one plate of a hundred kilometres, nearly all of them.
+// The list order, which breaks the search's ties, ascends by area to the thousandth, equal areas
+// in input order, whether the areas span a few bits or, with one plate of a hundred kilometres,
+// nearly all of them; the nodes themselves are numbered by place, row by row.
 TEST_F(PathOrderingTest, NodesAscendByAreaTiesInListOrder) {
     for (const double plateSide : {0.0, 1e7}) {
         GeoEntityList items;
@@ -107,13 +116,31 @@ TEST_F(PathOrderingTest, NodesAscendByAreaTiesInListOrder) {
         OrderItems(ordering, items);
         const auto& nodes = ordering.Nodes();
         ASSERT_EQ(nodes.size(), items.size());
-        for (size_t k = 1; k < nodes.size(); ++k) {
-            const double before = std::floor(nodes[k - 1].area * 1000.0), after = std::floor(nodes[k].area * 1000.0);
-            EXPECT_TRUE(before < after || (before == after && nodes[k - 1].itemIndex < nodes[k].itemIndex))
+        std::vector<const technics::PathNode*> inList(nodes.size(), nullptr);
+        for (size_t i = 0; i < nodes.size(); ++i) inList.at(static_cast<size_t>(ordering.ListRanks()[i])) = &nodes[i];
+        for (size_t k = 1; k < inList.size(); ++k) {
+            const double before = std::floor(inList[k - 1]->area * 1000.0),
+                         after = std::floor(inList[k]->area * 1000.0);
+            EXPECT_TRUE(before < after || (before == after && inList[k - 1]->itemIndex < inList[k]->itemIndex))
                 << "plate " << plateSide << " at " << k;
         }
         if (plateSide > 0) {
-            EXPECT_EQ(nodes.back().itemIndex, 150);
+            EXPECT_EQ(inList.back()->itemIndex, 150);
+        } else {
+            // Numbered by place, each node lies near the one before it, where the list order jumps
+            // across the rows of squares.
+            const auto walked = [](auto&& nodeAt, size_t count) {
+                double length = 0.0;
+                for (size_t k = 1; k < count; ++k) {
+                    length += std::hypot(nodeAt(k).xmin - nodeAt(k - 1).xmin, nodeAt(k).ymin - nodeAt(k - 1).ymin);
+                }
+                return length;
+            };
+            const double byPlace = walked(
+                [&](size_t k) -> const auto& { return nodes[k]; }, nodes.size());
+            const double byList = walked(
+                [&](size_t k) -> const auto& { return *inList[k]; }, inList.size());
+            EXPECT_LT(byPlace, byList / 2.0);
         }
     }
 }
@@ -129,8 +156,8 @@ TEST_F(PathOrderingTest, BandsAreFinishedInTurn) {
     ordering.bandHeight = 10.0;
     ordering.currentPos = {0, 14};
     const Ordered ordered = OrderItems(ordering, items);
-    EXPECT_EQ(ordering.Nodes()[0].band, 1);
-    EXPECT_EQ(ordering.Nodes()[1].band, 0);
+    EXPECT_EQ(NodeOfItem(ordering, 0).band, 1);
+    EXPECT_EQ(NodeOfItem(ordering, 1).band, 0);
     EXPECT_EQ(ordered.order, (std::vector<int>{2, 1, 0}));
 }
 
