@@ -104,6 +104,45 @@ bool BoxInside(const NodeBox& a, const NodeBox& d) {
            a.ymax <= d.ymax + kNestOther;
 }
 
+// The nesting's grid: about one node a cell over the bounds of the nodes' boxes. A box is entered
+// in the cells its box widened by the nesting's tolerance covers; a coordinate that is not a
+// number goes to the first column or row, so that no box with it holds another, nor is held.
+struct NestingGrid {
+    double x0 = 0.0, y0 = 0.0, width = 1.0, height = 1.0;
+    int columns = 1, rows = 1;
+    bool finite = false;
+
+    NestingGrid(double xmin, double ymin, double xmax, double ymax, size_t nodes) {
+        finite = std::isfinite(xmax - xmin) && std::isfinite(ymax - ymin);
+        if (!finite || nodes == 0) return;
+        x0 = xmin, y0 = ymin;
+        width = std::max(xmax - xmin, 1e-6), height = std::max(ymax - ymin, 1e-6);
+        const double cellSize = std::sqrt(width * height / static_cast<double>(nodes));
+        columns = static_cast<int>(std::clamp(width / cellSize, 1.0, 2048.0));
+        rows = static_cast<int>(std::clamp(height / cellSize, 1.0, 2048.0));
+    }
+    size_t Cells() const { return static_cast<size_t>(columns) * rows; }
+    int Column(double x) const { return CellIndex((x - x0) / width * columns, columns); }
+    int Row(double y) const { return CellIndex((y - y0) / height * rows, rows); }
+    template <class Visit>
+    void ForEachCell(const NodeBox& box, Visit visit) const {
+        constexpr double kWiden = kNestOther + 0.001;
+        const int c0 = finite ? Column(box.xmin - kWiden) : 0, c1 = finite ? Column(box.xmax + kWiden) : 0;
+        const int r0 = finite ? Row(box.ymin - kWiden) : 0, r1 = finite ? Row(box.ymax + kWiden) : 0;
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * columns + c);
+        }
+    }
+    // The cell of the box's centre, which every box that holds it covers.
+    size_t CentreCell(const NodeBox& box) const {
+        const double cx = (box.xmin + box.xmax) / 2.0, cy = (box.ymin + box.ymax) / 2.0;
+        return finite && std::isfinite(cx) && std::isfinite(cy) ? static_cast<size_t>(Row(cy)) * columns + Column(cx)
+                                                                : 0;
+    }
+};
+
+NodeBox BoxOf(const PathNode& node) { return {node.xmin, node.ymin, node.xmax, node.ymax}; }
+
 void ShowImageMessage() {
     MessageBox(QApplication::activeWindow(), QString::fromStdString(orvane::ProgramText(kImageOnlyEngravedText)),
                QString::fromStdString(orvane::ProgramText(kOutputCaption)), MB_OK | MB_ICONINFORMATION);
@@ -976,12 +1015,14 @@ bool PathOrdering::Progress(int counter, int every) {
 }
 
 void PathOrdering::OrderAsInput() {
-    // In list order, which the ranks keep whatever the nodes' numbers.
-    std::vector<int> byRank(nodes_.size());
-    for (size_t i = 0; i < nodes_.size(); ++i) byRank[static_cast<size_t>(rank_[i])] = static_cast<int>(i);
-    for (size_t r = 0; r < nodes_.size(); ++r) {
-        if (!Progress(static_cast<int>(r), kInputProgressEvery)) return;
-        kestrix::GeoEntity* item = items_[static_cast<size_t>(nodes_[static_cast<size_t>(byRank[r])].itemIndex)];
+    // In input order, whatever numbers an earlier ordering gave the nodes.
+    std::vector<uint8_t> hasNode(items_.size(), 0);
+    for (const PathNode& node : nodes_) hasNode[static_cast<size_t>(node.itemIndex)] = 1;
+    int counter = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (!hasNode[i]) continue;
+        if (!Progress(counter++, kInputProgressEvery)) return;
+        kestrix::GeoEntity* item = items_[i];
         outItems_->push_back(item);
         outDirections_->push_back(AlongLineOf(item));
     }
@@ -1055,24 +1096,25 @@ std::vector<size_t> AreaOrder(AreaKeyOf areaKeyOf, const std::vector<int>& ranks
     if (n == 0) return order;
     std::vector<size_t> nodeOfRank(n);
     for (size_t i = 0; i < n; ++i) nodeOfRank[static_cast<size_t>(ranks[i])] = i;
+    // The passes sort by the key bits alone and keep the order they find among equal keys: the
+    // keys are laid out in list order.
     std::vector<uint64_t> keys(n);
     uint64_t least = std::numeric_limits<uint64_t>::max(), most = 0;
-    for (size_t i = 0; i < n; ++i) {
-        keys[i] = static_cast<uint64_t>(areaKeyOf(i)) ^ kSignBit;
-        least = std::min(least, keys[i]), most = std::max(most, keys[i]);
+    for (size_t r = 0; r < n; ++r) {
+        keys[r] = static_cast<uint64_t>(areaKeyOf(nodeOfRank[r])) ^ kSignBit;
+        least = std::min(least, keys[r]), most = std::max(most, keys[r]);
     }
     const int keyBits = std::bit_width(most - least);
     const int rankBits = std::bit_width(n - 1);
     if (keyBits + rankBits <= 64) {
-        for (size_t i = 0; i < n; ++i) keys[i] = (keys[i] - least) << rankBits | static_cast<uint64_t>(ranks[i]);
+        for (size_t r = 0; r < n; ++r) keys[r] = (keys[r] - least) << rankBits | r;
         RadixSort(keys, rankBits, rankBits + keyBits, [](uint64_t packed) { return packed; });
         const uint64_t rank = (uint64_t{1} << rankBits) - 1;
         for (size_t i = 0; i < n; ++i) order[i] = nodeOfRank[static_cast<size_t>(keys[i] & rank)];
         return order;
     }
-    // Laid out in list order, so that the stable passes keep that order among equal keys.
     std::vector<std::pair<uint64_t, size_t>> keyed(n);
-    for (size_t r = 0; r < n; ++r) keyed[r] = {keys[nodeOfRank[r]] - least, r};
+    for (size_t r = 0; r < n; ++r) keyed[r] = {keys[r] - least, r};
     Release(keys);
     RadixSort(keyed, 0, keyBits, [](const std::pair<uint64_t, size_t>& k) { return k.first; });
     for (size_t i = 0; i < n; ++i) order[i] = nodeOfRank[keyed[i].second];
@@ -1144,10 +1186,13 @@ void PathOrdering::NumberByPlace() {
     // What later passes read of every node is taken while the move has it at hand: on a large
     // layer each pass of its own over the nodes read them all from memory again.
     size_t entries = 0;
-    const auto settle = [this, &entries](size_t at) {
+    const NestingGrid grid(bounds_.xmin, bounds_.ymin, bounds_.xmax, bounds_.ymax, n);
+    nestingCounts_.assign(grid.Cells() + 1, 0);
+    const auto settle = [&](size_t at) {
         PathNode& node = nodes_[at];
         node.children.clear(), node.parent = -1;
         entries += EntriesAtMost(node);
+        grid.ForEachCell(BoxOf(node), [&](size_t k) { ++nestingCounts_[k]; });
     };
     std::vector<bool> placed(n, false);
     for (size_t i = 0; i < n; ++i) {
@@ -1177,13 +1222,6 @@ void PathOrdering::NumberByPlace() {
 // step's.
 void PathOrdering::FindNesting() {
     const int n = static_cast<int>(nodes_.size());
-    // Read from the nodes where they lie: numbered by place, a step reads the boxes of nodes next
-    // to the last step's.
-    const auto box = [this](int node) {
-        const PathNode& at = nodes_[static_cast<size_t>(node)];
-        return NodeBox{at.xmin, at.ymin, at.xmax, at.ymax};
-    };
-    const double x0 = bounds_.xmin, y0 = bounds_.ymin, x1 = bounds_.xmax, y1 = bounds_.ymax;
     // Only the outline test reads these.
     containmentState_.assign(nestFlags ? nodes_.size() : 0, 0);
     containmentOutline_.assign(nestFlags ? nodes_.size() : 0, nullptr);
@@ -1192,34 +1230,25 @@ void PathOrdering::FindNesting() {
     openChildren_.assign(nodes_.size(), 0);
     childrenCounted_ = true;
     if (n == 0) return;
-    const bool finite = std::isfinite(x1 - x0) && std::isfinite(y1 - y0);
-    const double width = finite ? std::max(x1 - x0, 1e-6) : 1.0, height = finite ? std::max(y1 - y0, 1e-6) : 1.0;
-    const double cellSize = std::sqrt(width * height / n);
-    const int columns = finite ? static_cast<int>(std::clamp(width / cellSize, 1.0, 2048.0)) : 1;
-    const int rows = finite ? static_cast<int>(std::clamp(height / cellSize, 1.0, 2048.0)) : 1;
-    // A coordinate that is not a number goes to the first column or row: no box with it holds
-    // another, nor is held.
-    auto column = [&](double x) { return CellIndex((x - x0) / width * columns, columns); };
-    auto row = [&](double y) { return CellIndex((y - y0) / height * rows, rows); };
+    // The boxes are read from the nodes where they lie: numbered by place, a step reads the boxes
+    // of nodes next to the last step's.
+    const NestingGrid grid(bounds_.xmin, bounds_.ymin, bounds_.xmax, bounds_.ymax, nodes_.size());
     // Cell k holds cellNodes[cellStarts[k] .. cellStarts[k + 1]), ascending by area: one array
-    // for all cells instead of one per cell.
-    const size_t cellCount = static_cast<size_t>(columns) * rows;
-    std::vector<size_t> cellStarts(cellCount + 1, 0);
-    constexpr double kWiden = kNestOther + 0.001;
-    const auto forEachCell = [&](int d, auto&& visit) {
-        const NodeBox node = box(d);
-        const int c0 = finite ? column(node.xmin - kWiden) : 0, c1 = finite ? column(node.xmax + kWiden) : 0;
-        const int r0 = finite ? row(node.ymin - kWiden) : 0, r1 = finite ? row(node.ymax + kWiden) : 0;
-        for (int r = r0; r <= r1; ++r) {
-            for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * columns + c);
-        }
-    };
-    // Counted into each cell's end, then filled backwards from there: the ends become the starts,
-    // without a second table of cursors.
-    for (int d = 0; d < n; ++d) forEachCell(d, [&](size_t k) { ++cellStarts[k]; });
+    // for all cells instead of one per cell. The sort counted each cell's nodes into its end as
+    // it moved them; filled backwards from there, the ends become the starts, without a second
+    // table of cursors.
+    const size_t cellCount = grid.Cells();
+    std::vector<size_t> cellStarts = std::move(nestingCounts_);
+    Release(nestingCounts_);
+    if (cellStarts.size() != cellCount + 1) {
+        cellStarts.assign(cellCount + 1, 0);
+        for (const PathNode& node : nodes_) grid.ForEachCell(BoxOf(node), [&](size_t k) { ++cellStarts[k]; });
+    }
     for (size_t k = 1; k <= cellCount; ++k) cellStarts[k] += cellStarts[k - 1];
     std::vector<int> cellNodes(cellStarts.back());
-    for (int d = n; d-- > 0;) forEachCell(d, [&](size_t k) { cellNodes[--cellStarts[k]] = d; });
+    for (int d = n; d-- > 0;) {
+        grid.ForEachCell(BoxOf(nodes_[static_cast<size_t>(d)]), [&](size_t k) { cellNodes[--cellStarts[k]] = d; });
+    }
     const auto byArea = [this](int a, int b) { return rank_[static_cast<size_t>(a)] < rank_[static_cast<size_t>(b)]; };
     const auto cellBegin = [&](size_t k) { return cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k]); };
     for (size_t k = 0; k < cellCount; ++k) {
@@ -1227,14 +1256,13 @@ void PathOrdering::FindNesting() {
     }
     for (int a = 0; a < n; ++a) {
         if (!Progress(a, kNestingProgressEvery)) return;
-        const NodeBox inner = box(a);
-        const double cx = (inner.xmin + inner.xmax) / 2.0, cy = (inner.ymin + inner.ymax) / 2.0;
-        const size_t k =
-            finite && std::isfinite(cx) && std::isfinite(cy) ? static_cast<size_t>(row(cy) * columns + column(cx)) : 0;
+        const NodeBox inner = BoxOf(nodes_[static_cast<size_t>(a)]);
+        const size_t k = grid.CentreCell(inner);
         const auto cellEnd = cellBegin(k + 1);
         for (auto it = std::upper_bound(cellBegin(k), cellEnd, a, byArea); it != cellEnd; ++it) {
             const int d = *it;
-            if (!BoxInside(inner, box(d)) || (nestFlags && !ContainsStart(d, a))) continue;
+            if (!BoxInside(inner, BoxOf(nodes_[static_cast<size_t>(d)])) || (nestFlags && !ContainsStart(d, a)))
+                continue;
             nodes_[static_cast<size_t>(d)].children.push_back(a);
             nodes_[static_cast<size_t>(a)].parent = d;
             ++openChildren_[static_cast<size_t>(d)];

@@ -189,6 +189,8 @@ private:
     // Taken by this run's sort and nesting as they pass the nodes: the entry points all nodes
     // can have (EntriesAtMost), and whether openChildren_ holds the nesting's counts.
     std::optional<size_t> sortedEntries_;
+    // Per cell of the nesting's grid, the nodes whose box it holds, counted by the sort.
+    std::vector<size_t> nestingCounts_;
     bool childrenCounted_ = false;
     std::vector<uint8_t> hasChildren_;
     std::vector<uint8_t> emitted_;

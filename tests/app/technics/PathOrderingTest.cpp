@@ -390,9 +390,20 @@ void ExpectThePlainOrder(uint32_t seed, void (*make)(uint32_t, Layout&)) {
     reference.ordering.Build(reference.items);
     const technics_test::ReferenceResult expected =
         technics_test::ReferenceOrder(reference.ordering, reference.items.size());
+    const ge::Point2d from = subject.ordering.currentPos;
     const Ordered ordered = OrderItems(subject.ordering, subject.items);
     ASSERT_EQ(ordered.order, expected.order) << "seed " << seed;
     ASSERT_EQ(ordered.codes, expected.codes) << "seed " << seed;
+    // Ordered again, the nodes the first ordering numbered anew give the same order.
+    subject.ordering.currentPos = from;
+    std::vector<kestrix::GeoEntity*> again;
+    std::vector<int16_t> againCodes;
+    subject.ordering.Order(again, againCodes);
+    ASSERT_EQ(again.size(), ordered.order.size()) << "seed " << seed;
+    for (size_t k = 0; k < again.size(); ++k)
+        EXPECT_EQ(again[k], subject.items[static_cast<size_t>(ordered.order[k])].get())
+            << "seed " << seed << " at " << k;
+    EXPECT_EQ(againCodes, ordered.codes) << "seed " << seed;
     for (size_t k = 0; k < ordered.order.size(); ++k) {
         if (ordered.codes[k] != 2 && expected.codes[k] != 2) continue;
         const auto* start =
