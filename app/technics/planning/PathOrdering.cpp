@@ -133,11 +133,13 @@ struct NestingGrid {
             for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * columns + c);
         }
     }
+    // The cell of a point; the first for a point that is not a number.
+    size_t CellOf(double x, double y) const {
+        return finite && std::isfinite(x) && std::isfinite(y) ? static_cast<size_t>(Row(y)) * columns + Column(x) : 0;
+    }
     // The cell of the box's centre, which every box that holds it covers.
     size_t CentreCell(const NodeBox& box) const {
-        const double cx = (box.xmin + box.xmax) / 2.0, cy = (box.ymin + box.ymax) / 2.0;
-        return finite && std::isfinite(cx) && std::isfinite(cy) ? static_cast<size_t>(Row(cy)) * columns + Column(cx)
-                                                                : 0;
+        return CellOf((box.xmin + box.xmax) / 2.0, (box.ymin + box.ymax) / 2.0);
     }
 };
 
@@ -1138,28 +1140,14 @@ void PathOrdering::NumberByPlace() {
         for (const PathNode& node : nodes_) placeKeys_.push_back(PlaceKeyOf(node));
     }
     const std::vector<size_t> byArea = AreaOrder([this](size_t i) { return placeKeys_[i].area; }, rank_);
-    // Place: the cell of the node's centre on a grid of about one node a cell, row by row, and
-    // by area within a cell. Centres that are not numbers go to the first cell; the place only
-    // decides where a node lies in memory, never an answer, so floats do.
-    float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (const PlaceKey& key : placeKeys_) {
-        if (!std::isfinite(key.x) || !std::isfinite(key.y)) continue;
-        x0 = std::min(x0, key.x), y0 = std::min(y0, key.y), x1 = std::max(x1, key.x), y1 = std::max(y1, key.y);
-    }
-    const bool finite = std::isfinite(x1 - x0) && std::isfinite(y1 - y0);
-    const double width = finite ? std::max<double>(x1 - x0, 1e-6) : 1.0;
-    const double height = finite ? std::max<double>(y1 - y0, 1e-6) : 1.0;
-    const double cellSize = std::sqrt(width * height / static_cast<double>(n));
-    const int columns = finite ? static_cast<int>(std::clamp(width / cellSize, 1.0, 4096.0)) : 1;
-    const int rows = finite ? static_cast<int>(std::clamp(height / cellSize, 1.0, 4096.0)) : 1;
+    // Place: the cell of the node's centre in the nesting's grid, row by row, and by area within
+    // a cell, so that the nesting also visits its cells in order. The place only decides where a
+    // node lies in memory, never an answer, so a centre in floats does.
+    const NestingGrid grid(bounds_.xmin, bounds_.ymin, bounds_.xmax, bounds_.ymax, n);
     std::vector<int> cellOf(n);
-    std::vector<size_t> cellStarts(static_cast<size_t>(columns) * rows + 1, 0);
+    std::vector<size_t> cellStarts(grid.Cells() + 1, 0);
     for (size_t i = 0; i < n; ++i) {
-        const PlaceKey& key = placeKeys_[i];
-        cellOf[i] = finite && std::isfinite(key.x) && std::isfinite(key.y)
-                        ? CellIndex((key.y - y0) / height * rows, rows) * columns +
-                              CellIndex((key.x - x0) / width * columns, columns)
-                        : 0;
+        cellOf[i] = static_cast<int>(grid.CellOf(placeKeys_[i].x, placeKeys_[i].y));
         ++cellStarts[static_cast<size_t>(cellOf[i]) + 1];
     }
     Release(placeKeys_);
@@ -1186,7 +1174,6 @@ void PathOrdering::NumberByPlace() {
     // What later passes read of every node is taken while the move has it at hand: on a large
     // layer each pass of its own over the nodes read them all from memory again.
     size_t entries = 0;
-    const NestingGrid grid(bounds_.xmin, bounds_.ymin, bounds_.xmax, bounds_.ymax, n);
     nestingCounts_.assign(grid.Cells() + 1, 0);
     const auto settle = [&](size_t at) {
         PathNode& node = nodes_[at];
