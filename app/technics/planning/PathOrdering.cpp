@@ -8,9 +8,11 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "app/shell/program/ProgramResources.h"
@@ -85,10 +87,34 @@ int64_t QuantisedArea(double area) {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// Gives a table's memory back: assigning {} empties it but keeps its capacity.
+// Sizes a table without filling it, for tables whose every cell is written before any is read.
+// Filling first touched each line twice, and on a large layer the cache had let the line go
+// between the fill and the write that counts.
 template <class T>
-void Release(std::vector<T>& table) {
-    std::vector<T>().swap(table);
+struct WrittenLater : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = WrittenLater<U>;
+    };
+    WrittenLater() = default;
+    template <class U>
+    WrittenLater(const WrittenLater<U>&) noexcept {}
+    template <class U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        std::construct_at(at, std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using Table = std::vector<T, WrittenLater<T>>;
+
+// Gives a table's memory back: assigning {} empties it but keeps its capacity.
+template <class T, class Allocator>
+void Release(std::vector<T, Allocator>& table) {
+    std::vector<T, Allocator>().swap(table);
 }
 
 // The cell of a position `at` cells from a grid's origin, clamped to its `count` cells; a
@@ -218,7 +244,7 @@ public:
         : members_(std::move(members)), keys_(std::move(keys)) {
         points_.reserve(capacity);
         firstEntry_.reserve(members_.size() + 1);
-        hasEnd_.assign(members_.size(), 0);
+        hasEnd_.resize(members_.size());
         for (size_t i = 0; i < members_.size(); ++i) {
             firstEntry_.push_back(static_cast<int>(points_.size()));
             hasEnd_[i] = entriesOf(members_, static_cast<int>(i), points_) ? 1 : 0;
@@ -226,11 +252,13 @@ public:
             allFinite_ = allFinite_ && std::any_of(points_.begin() + firstEntry_.back(), points_.end(), IsFinite);
         }
         firstEntry_.push_back(static_cast<int>(points_.size()));
-        top_.assign(members_.size(), -1);
         stops_ = std::make_unique_for_overwrite<Stop[]>(members_.size());
         placeOf_.assign(members_.size(), -1);
         gridded_ = PlaceByGrid();
-        if (!gridded_) BuildTree();
+        if (!gridded_) {
+            top_.assign(members_.size(), -1);
+            BuildTree();
+        }
         LayOutByPlace();
         if (gridded_) {
             FillGrid();
@@ -468,9 +496,10 @@ private:
         for (const int c : count) crowding += static_cast<double>(c) * c;
         if (crowding > kUnevenGrid * static_cast<double>(finite) + kCrowdingAllowance) return false;
         // Counted again by member, each under its first finite point's cell.
-        std::vector<int> cellOf(members_.size(), -1);
+        Table<int> cellOf(members_.size());
         std::fill(count.begin(), count.end(), 0);
         for (size_t m = 0; m < members_.size(); ++m) {
+            cellOf[m] = -1;
             if (firstEntry_[m] == firstEntry_[m + 1]) continue;
             int cell = static_cast<int>(cells);
             for (int e = firstEntry_[m]; e < firstEntry_[m + 1]; ++e) {
@@ -493,10 +522,12 @@ private:
 
     // The points by place, laid out: the live ones into their cells.
     void FillGrid() {
-        slotOf_.assign(points_.size(), -1);
-        std::vector<int> cellOfEntry(points_.size(), -1);
+        slotOf_.resize(points_.size());
+        Table<int> cellOfEntry(points_.size());
         cellStart_.assign(static_cast<size_t>(frame_.Cells()) + 1, 0);
         for (size_t e = 0; e < points_.size(); ++e) {
+            // A live point's slot is written as it is laid out below.
+            slotOf_[e] = cellOfEntry[e] = -1;
             if (!IsFinite(points_[e])) continue;
             cellOfEntry[e] = frame_.CellOf(points_[e].x, points_[e].y);
             ++cellStart_[static_cast<size_t>(cellOfEntry[e]) + 1];
@@ -532,8 +563,8 @@ private:
         ForEachLiveSlot(
             [&](const GridSlot& slot, int) { ++start[static_cast<size_t>(frame.CellOf(slot.x, slot.y)) + 1]; });
         for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-        std::vector<GridSlot> laid(live_);
-        std::vector<int> entries(live_);
+        Table<GridSlot> laid(live_);
+        Table<int> entries(live_);
         std::vector<int> filled(static_cast<size_t>(frame.Cells()), 0);
         ForEachLiveSlot([&](const GridSlot& slot, int s) {
             const auto cell = static_cast<size_t>(frame.CellOf(slot.x, slot.y));
@@ -773,8 +804,8 @@ private:
         for (int& p : placeOf_) {
             if (p < 0) p = static_cast<int>(place++);
         }
-        std::vector<int> placeMember(count, 0);
-        placeKey_.assign(count, 0);
+        Table<int> placeMember(count);
+        placeKey_.resize(count);
         for (size_t m = 0; m < count; ++m) {
             placeMember[static_cast<size_t>(placeOf_[m])] = static_cast<int>(m);
             placeKey_[static_cast<size_t>(placeOf_[m])] = keys_[m];
@@ -782,9 +813,9 @@ private:
         Release(keys_);
         std::vector<ge::Point2d> laid;
         laid.reserve(points_.size());
-        std::vector<int> firstByPlace(count + 1);
-        std::vector<int8_t> hasEndByPlace(count);
-        std::vector<int> shift(count);
+        Table<int> firstByPlace(count + 1);
+        Table<int8_t> hasEndByPlace(count);
+        Table<int> shift(count);
         for (size_t p = 0; p < count; ++p) {
             const auto m = static_cast<size_t>(placeMember[p]);
             firstByPlace[p] = static_cast<int>(laid.size());
@@ -860,11 +891,11 @@ private:
     std::vector<int> keys_;  // per member, its position in list order, until laid out by place
     // The tables below go by member while the tree is built, by place after (LayOutByPlace).
     std::vector<ge::Point2d> points_;  // per member its entry points; a large member's in tree order
-    std::vector<int> firstEntry_;      // per member, its first slot; one more at the end
-    std::vector<int8_t> hasEnd_;       // per member: its second point is an open item's end
+    Table<int> firstEntry_;            // per member, its first slot; one more at the end
+    Table<int8_t> hasEnd_;             // per member: its second point is an open item's end
     std::vector<int> top_;             // per place, its member's highest tree node; -1 without points
     std::vector<int> placeOf_;         // per member, its place
-    std::vector<int> placeKey_;        // per place, its member's key
+    Table<int> placeKey_;              // per place, its member's key
     std::vector<uint8_t> placeAlive_;  // per place: not removed (read in shared leaves)
     std::unique_ptr<Stop[]> stops_;    // per place; each set by SetStop
     bool allHaveEntries_ = true;
@@ -873,13 +904,13 @@ private:
     // The grid, when the points spread evenly enough for one (gridded_).
     bool gridded_ = false;
     GridFrame frame_;
-    std::vector<GridSlot> slots_;  // each cell's slots together, its live ones first
-    std::vector<int> slotEntry_;   // per slot, its point's slot in points_
-    std::vector<int> slotOf_;      // per point, its slot; -1 when removed or not finite
-    std::vector<int> cellStart_;   // per cell, its first slot; one more at the end
-    std::vector<int> cellLive_;    // per cell, its live slots
-    size_t live_ = 0;              // live slots in all
-    size_t laidFor_ = 0;           // live slots when the grid was last laid
+    Table<GridSlot> slots_;       // each cell's slots together, its live ones first
+    Table<int> slotEntry_;        // per slot, its point's slot in points_
+    Table<int> slotOf_;           // per point, its slot; -1 when removed or not finite
+    std::vector<int> cellStart_;  // per cell, its first slot; one more at the end
+    std::vector<int> cellLive_;   // per cell, its live slots
+    size_t live_ = 0;             // live slots in all
+    size_t laidFor_ = 0;          // live slots when the grid was last laid
 };
 
 // One call of the visit: the nodes of a band, or of a group (the nodes directly inside a parent
@@ -1040,21 +1071,27 @@ void PathOrdering::OrderNearest() {
         FindNesting();
     }
     if (cancelled_) return;
+    PrepareVisits();
+    if (nodes_.empty()) return;
+    if (!useBands || !(bandHeight > 0.0)) {
+        // One band of every node, in order.
+        std::vector<int> all;
+        all.reserve(nodes_.size());
+        for (size_t i = 0; i < nodes_.size(); ++i) all.push_back(static_cast<int>(i));
+        Visit(std::move(all));
+        return;
+    }
     // A band is a property of the node alone, so it is found after the sort. Bands are visited
     // in ascending number; one without nodes has nothing to visit.
-    const bool bands = useBands && bandHeight > 0.0;
-    std::vector<int64_t> bandOf(nodes_.size(), 0);
-    for (size_t i = 0; bands && i < nodes_.size(); ++i) {
+    Table<int64_t> bandOf(nodes_.size());
+    for (size_t i = 0; i < nodes_.size(); ++i) {
         const double band = std::trunc(((nodes_[i].ymax + nodes_[i].ymin) / 2.0 - minY) / bandHeight);
         bandOf[i] = std::isfinite(band) ? static_cast<int64_t>(std::clamp(band, -1e15, 1e15)) : 0;
         nodes_[i].band = static_cast<int32_t>(std::clamp<int64_t>(bandOf[i], INT32_MIN, INT32_MAX));
     }
-    PrepareVisits();
-    std::vector<size_t> byBand(nodes_.size());
+    Table<size_t> byBand(nodes_.size());
     std::iota(byBand.begin(), byBand.end(), size_t{0});
-    // Without bands every node is in band 0 and the list is in order already.
-    if (bands)
-        std::stable_sort(byBand.begin(), byBand.end(), [&](size_t a, size_t b) { return bandOf[a] < bandOf[b]; });
+    std::stable_sort(byBand.begin(), byBand.end(), [&](size_t a, size_t b) { return bandOf[a] < bandOf[b]; });
     for (size_t begin = 0; begin < byBand.size() && !cancelled_;) {
         size_t end = begin;
         std::vector<int> list;
@@ -1070,8 +1107,8 @@ namespace {
 // Stable radix passes of a byte each over the bits [from, to) of the items' keys, skipping the
 // bytes that all keys share.
 template <class T, class KeyOf>
-void RadixSort(std::vector<T>& items, int from, int to, KeyOf keyOf) {
-    std::vector<T> spare(items.size());
+void RadixSort(Table<T>& items, int from, int to, KeyOf keyOf) {
+    Table<T> spare(items.size());
     for (int shift = from; shift < to; shift += 8) {
         const auto digit = [&](const T& item) { return (keyOf(item) >> shift) & 0xff; };
         std::array<size_t, 256> count{};
@@ -1091,16 +1128,16 @@ void RadixSort(std::vector<T>& items, int from, int to, KeyOf keyOf) {
 // share one word when they fit, as they nearly always do: every pass reads and writes the whole
 // table, and pairs were twice the memory, past the cache on a large layer.
 template <class AreaKeyOf>
-std::vector<size_t> AreaOrder(AreaKeyOf areaKeyOf, const std::vector<int>& ranks) {
+Table<size_t> AreaOrder(AreaKeyOf areaKeyOf, const std::vector<int>& ranks) {
     constexpr uint64_t kSignBit = uint64_t{1} << 63;  // flipped: signed keys in unsigned order
     const size_t n = ranks.size();
-    std::vector<size_t> order(n);
+    Table<size_t> order(n);
     if (n == 0) return order;
-    std::vector<size_t> nodeOfRank(n);
+    Table<size_t> nodeOfRank(n);
     for (size_t i = 0; i < n; ++i) nodeOfRank[static_cast<size_t>(ranks[i])] = i;
     // The passes sort by the key bits alone and keep the order they find among equal keys: the
     // keys are laid out in list order.
-    std::vector<uint64_t> keys(n);
+    Table<uint64_t> keys(n);
     uint64_t least = std::numeric_limits<uint64_t>::max(), most = 0;
     for (size_t r = 0; r < n; ++r) {
         keys[r] = static_cast<uint64_t>(areaKeyOf(nodeOfRank[r])) ^ kSignBit;
@@ -1115,7 +1152,7 @@ std::vector<size_t> AreaOrder(AreaKeyOf areaKeyOf, const std::vector<int>& ranks
         for (size_t i = 0; i < n; ++i) order[i] = nodeOfRank[static_cast<size_t>(keys[i] & rank)];
         return order;
     }
-    std::vector<std::pair<uint64_t, size_t>> keyed(n);
+    Table<std::pair<uint64_t, size_t>> keyed(n);
     for (size_t r = 0; r < n; ++r) keyed[r] = {keys[r] - least, r};
     Release(keys);
     RadixSort(keyed, 0, keyBits, [](const std::pair<uint64_t, size_t>& k) { return k.first; });
@@ -1139,12 +1176,12 @@ void PathOrdering::NumberByPlace() {
         placeKeys_.clear();
         for (const PathNode& node : nodes_) placeKeys_.push_back(PlaceKeyOf(node));
     }
-    const std::vector<size_t> byArea = AreaOrder([this](size_t i) { return placeKeys_[i].area; }, rank_);
+    const Table<size_t> byArea = AreaOrder([this](size_t i) { return placeKeys_[i].area; }, rank_);
     // Place: the cell of the node's centre in the nesting's grid, row by row, and by area within
     // a cell, so that the nesting also visits its cells in order. The place only decides where a
     // node lies in memory, never an answer, so a centre in floats does.
     const NestingGrid grid(bounds_.xmin, bounds_.ymin, bounds_.xmax, bounds_.ymax, n);
-    std::vector<int> cellOf(n);
+    Table<int> cellOf(n);
     std::vector<size_t> cellStarts(grid.Cells() + 1, 0);
     for (size_t i = 0; i < n; ++i) {
         cellOf[i] = static_cast<int>(grid.CellOf(placeKeys_[i].x, placeKeys_[i].y));
@@ -1152,14 +1189,14 @@ void PathOrdering::NumberByPlace() {
     }
     Release(placeKeys_);
     for (size_t k = 1; k < cellStarts.size(); ++k) cellStarts[k] += cellStarts[k - 1];
-    // permutation[to]: the node that moves to `to`; each node's rank, the same way.
-    std::vector<size_t> permutation(n);
-    std::vector<int> rankAt(n);
+    // permutation[to]: the node that moves to `to`; each node's rank, the same way, written over
+    // the ranks AreaOrder has read.
+    Table<size_t> permutation(n);
     for (size_t r = 0; r < n; ++r) {
         const size_t node = byArea[r];
         const size_t to = cellStarts[static_cast<size_t>(cellOf[node])]++;
         permutation[to] = node;
-        rankAt[to] = static_cast<int>(r);
+        rank_[to] = static_cast<int>(r);
     }
     Release(cellOf), Release(cellStarts);
     // Applied cycle by cycle in place: a second array of nodes would be the largest block the
@@ -1198,7 +1235,6 @@ void PathOrdering::NumberByPlace() {
         settle(to);
         placed[to] = true;
     }
-    rank_ = std::move(rankAt);
     sortedEntries_ = entries;
 }
 
@@ -1232,7 +1268,7 @@ void PathOrdering::FindNesting() {
         for (const PathNode& node : nodes_) grid.ForEachCell(BoxOf(node), [&](size_t k) { ++cellStarts[k]; });
     }
     for (size_t k = 1; k <= cellCount; ++k) cellStarts[k] += cellStarts[k - 1];
-    std::vector<int> cellNodes(cellStarts.back());
+    Table<int> cellNodes(cellStarts.back());
     for (int d = n; d-- > 0;) {
         grid.ForEachCell(BoxOf(nodes_[static_cast<size_t>(d)]), [&](size_t k) { cellNodes[--cellStarts[k]] = d; });
     }
@@ -1364,13 +1400,14 @@ void PathOrdering::PrepareVisits() {
     memberships_.assign(nodes_.size(), {});
     groupIndexes_.clear();
     groupIndexes_.resize(nodes_.size());
-    hasChildren_.assign(nodes_.size(), 0);
     emitted_.assign(nodes_.size(), 0);
     if (!childrenCounted_) {
-        openChildren_.assign(nodes_.size(), 0);
-        for (size_t i = 0; i < nodes_.size(); ++i) openChildren_[i] = static_cast<int>(nodes_[i].children.size());
+        openChildren_.clear();
+        for (const PathNode& node : nodes_) openChildren_.push_back(static_cast<int>(node.children.size()));
     }
-    for (size_t i = 0; i < nodes_.size(); ++i) hasChildren_[i] = openChildren_[i] > 0 ? 1 : 0;
+    hasChildren_.clear();
+    hasChildren_.reserve(nodes_.size());
+    for (const int open : openChildren_) hasChildren_.push_back(open > 0 ? 1 : 0);
 }
 
 // The entry points of a node: its start, and its end when it is open; a closed node that may
@@ -1408,8 +1445,9 @@ std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<in
     } else {
         for (const int node : members) capacity += EntriesAtMost(nodes_[static_cast<size_t>(node)]);
     }
-    std::vector<int> keys(members.size());
-    for (size_t i = 0; i < members.size(); ++i) keys[i] = rank_[static_cast<size_t>(members[i])];
+    std::vector<int> keys;
+    keys.reserve(members.size());
+    for (const int node : members) keys.push_back(rank_[static_cast<size_t>(node)]);
     auto index = std::make_unique<EntryIndex>(
         std::move(members), std::move(keys), capacity, [this](const std::vector<int>& list, int i, auto& out) {
             return AppendEntries(nodes_[static_cast<size_t>(list[static_cast<size_t>(i)])], out);
