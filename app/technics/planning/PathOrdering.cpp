@@ -230,54 +230,59 @@ struct alignas(64) PathOrdering::Stop {
 // leaf, up to kBucketMembers of them: a layer of small parts then needs a node per few parts,
 // not two per part.
 //
-// Besides its position in the list, which decides ties, each member has a place: its rank in
-// the grid's cell order or the tree's leaf order, both of which follow the plane. What a walk
-// reads of a member it takes (its Stop, top tree node) is stored by place: one line per step
-// instead of several across arrays, and the members of a cell or leaf next to each other.
+// Besides its position in the list, which decides ties, each member has a place: in the tree
+// its rank in the leaf order, in the grid its position among the members, which come numbered
+// by place (the tree's members need not: a crowded layer's points are few cells' worth). What a
+// walk reads of a member it takes (its Stop, top tree node) is stored by place: one line per
+// step instead of several across arrays, and the members of a cell or leaf next to each other.
 class PathOrdering::EntryIndex {
 public:
-    // members: node positions; keys: each one's position in the list, all different; entriesOf
-    // appends each member's entry points, at most `capacity` in all, and answers whether they are
-    // an open item's start and end.
-    template <class EntriesOf>
-    EntryIndex(std::vector<int> members, std::vector<int> keys, size_t capacity, EntriesOf entriesOf)
+    // members: node positions; keys: each one's position in the list, all different; stopOf(node,
+    // points) appends a member's entry points, at most `capacity` in all, and gives its Stop.
+    template <class Describe>
+    EntryIndex(std::vector<int> members, Table<int> keys, size_t capacity, Describe stopOf)
         : members_(std::move(members)), keys_(std::move(keys)) {
+        const size_t count = members_.size();
         points_.reserve(capacity);
-        firstEntry_.reserve(members_.size() + 1);
-        hasEnd_.resize(members_.size());
-        for (size_t i = 0; i < members_.size(); ++i) {
+        firstEntry_.reserve(count + 1);
+        hasEnd_.resize(count);
+        // One pass over the members for both, each member's node read once.
+        stops_ = std::make_unique_for_overwrite<Stop[]>(count);
+        for (size_t i = 0; i < count; ++i) {
             firstEntry_.push_back(static_cast<int>(points_.size()));
-            hasEnd_[i] = entriesOf(members_, static_cast<int>(i), points_) ? 1 : 0;
+            stops_[i] = stopOf(members_[i], points_);
+            hasEnd_[i] = stops_[i].kind == Stop::kBothEnds ? 1 : 0;
             // No search finds a member whose points are none of them finite: the plain scan must.
             allFinite_ = allFinite_ && std::any_of(points_.begin() + firstEntry_.back(), points_.end(), IsFinite);
         }
         firstEntry_.push_back(static_cast<int>(points_.size()));
-        stops_ = std::make_unique_for_overwrite<Stop[]>(members_.size());
-        placeOf_.assign(members_.size(), -1);
-        gridded_ = PlaceByGrid();
-        if (!gridded_) {
-            top_.assign(members_.size(), -1);
-            BuildTree();
-        }
-        LayOutByPlace();
+        gridded_ = CountByGrid();
         if (gridded_) {
+            // The grid's members keep their order as their places: the nodes come numbered by
+            // place, and laying them out anew was a pass over every table for little.
+            placeKey_ = std::move(keys_);
+            allHaveEntries_ = allFinite_;
+            placeAlive_.assign(count, 1);
             FillGrid();
-        } else {
-            // Children come after their parent in the tree's array.
-            for (size_t node = tree_.size(); node-- > 0;) Refresh(static_cast<int>(node));
+            return;
         }
+        placeOf_.assign(count, -1);
+        top_.assign(count, -1);
+        BuildTree();
+        LayOutByPlace();
+        // Children come after their parent in the tree's array.
+        for (size_t node = tree_.size(); node-- > 0;) Refresh(static_cast<int>(node));
     }
 
     const std::vector<int>& Members() const { return members_; }
-    int KeyOf(int member) const { return placeKey_[static_cast<size_t>(placeOf_[static_cast<size_t>(member)])]; }
+    int KeyOf(int member) const { return placeKey_[static_cast<size_t>(PlaceOf(member))]; }
     int Count() const { return static_cast<int>(members_.size()); }
-    int PlaceOf(int member) const { return placeOf_[static_cast<size_t>(member)]; }
+    int PlaceOf(int member) const { return gridded_ ? member : placeOf_[static_cast<size_t>(member)]; }
     // Whether every member has finite entry points: then an index without live ones has no member
     // left.
     bool AllHaveEntries() const { return allHaveEntries_; }
     const Stop& StopAt(int place) const { return stops_[static_cast<size_t>(place)]; }
     bool AnyLive() const { return gridded_ ? live_ > 0 : !tree_.empty() && tree_.front().alive != 0; }
-    void SetStop(int place, const Stop& stop) { stops_[static_cast<size_t>(place)] = stop; }
 
     // A search's answer: the key (-1 for none) and the place of its member.
     struct Hit {
@@ -476,9 +481,9 @@ private:
 
     static bool IsFinite(const ge::Point2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-    // Places the members by the cell of their first finite point, in list order within a cell,
-    // those without one after; false, with nothing placed, when the points crowd into few cells.
-    bool PlaceByGrid() {
+    // Lays a grid over the finite points and counts each cell's, one cell on in cellStart_; false,
+    // with the counts dropped, when the points crowd into few cells.
+    bool CountByGrid() {
         Box box;
         size_t finite = 0;
         for (const ge::Point2d& p : points_) {
@@ -487,64 +492,34 @@ private:
             ++finite;
         }
         frame_ = GridFrame::For(box, finite);
-        const auto cells = static_cast<size_t>(frame_.Cells());
-        std::vector<int> count(cells + 1, 0);
+        cellStart_.assign(static_cast<size_t>(frame_.Cells()) + 1, 0);
         for (const ge::Point2d& p : points_) {
-            if (IsFinite(p)) ++count[static_cast<size_t>(frame_.CellOf(p.x, p.y))];
+            if (IsFinite(p)) ++cellStart_[static_cast<size_t>(frame_.CellOf(p.x, p.y)) + 1];
         }
         double crowding = 0.0;
-        for (const int c : count) crowding += static_cast<double>(c) * c;
-        if (crowding > kUnevenGrid * static_cast<double>(finite) + kCrowdingAllowance) return false;
-        // Counted again by member, each under its first finite point's cell.
-        Table<int> cellOf(members_.size());
-        std::fill(count.begin(), count.end(), 0);
-        for (size_t m = 0; m < members_.size(); ++m) {
-            cellOf[m] = -1;
-            if (firstEntry_[m] == firstEntry_[m + 1]) continue;
-            int cell = static_cast<int>(cells);
-            for (int e = firstEntry_[m]; e < firstEntry_[m + 1]; ++e) {
-                const ge::Point2d& p = points_[static_cast<size_t>(e)];
-                if (IsFinite(p)) {
-                    cell = frame_.CellOf(p.x, p.y);
-                    break;
-                }
-            }
-            cellOf[m] = cell;
-            ++count[static_cast<size_t>(cell)];
-        }
-        int next = 0;
-        for (int& c : count) next += std::exchange(c, next);
-        for (size_t m = 0; m < members_.size(); ++m) {
-            if (cellOf[m] >= 0) placeOf_[m] = count[static_cast<size_t>(cellOf[m])]++;
-        }
-        return true;
+        for (const int c : cellStart_) crowding += static_cast<double>(c) * c;
+        if (crowding <= kUnevenGrid * static_cast<double>(finite) + kCrowdingAllowance) return true;
+        Release(cellStart_);
+        return false;
     }
 
-    // The points by place, laid out: the live ones into their cells.
+    // The live points into their cells, counted by CountByGrid.
     void FillGrid() {
-        slotOf_.resize(points_.size());
-        Table<int> cellOfEntry(points_.size());
-        cellStart_.assign(static_cast<size_t>(frame_.Cells()) + 1, 0);
-        for (size_t e = 0; e < points_.size(); ++e) {
-            // A live point's slot is written as it is laid out below.
-            slotOf_[e] = cellOfEntry[e] = -1;
-            if (!IsFinite(points_[e])) continue;
-            cellOfEntry[e] = frame_.CellOf(points_[e].x, points_[e].y);
-            ++cellStart_[static_cast<size_t>(cellOfEntry[e]) + 1];
-        }
         for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
         live_ = static_cast<size_t>(cellStart_.back());
         laidFor_ = live_;
         slots_.resize(live_);
         slotEntry_.resize(live_);
+        slotOf_.resize(points_.size());
         cellLive_.assign(static_cast<size_t>(frame_.Cells()), 0);
         for (size_t p = 0; p + 1 < firstEntry_.size(); ++p) {
             const int64_t key = 2 * static_cast<int64_t>(placeKey_[p]);
             for (int e = firstEntry_[p]; e < firstEntry_[p + 1]; ++e) {
-                const int cell = cellOfEntry[static_cast<size_t>(e)];
-                if (cell < 0) continue;
-                const int slot = cellStart_[static_cast<size_t>(cell)] + cellLive_[static_cast<size_t>(cell)]++;
                 const ge::Point2d& point = points_[static_cast<size_t>(e)];
+                slotOf_[static_cast<size_t>(e)] = -1;
+                if (!IsFinite(point)) continue;
+                const auto cell = static_cast<size_t>(frame_.CellOf(point.x, point.y));
+                const int slot = cellStart_[cell] + cellLive_[cell]++;
                 const int32_t end = hasEnd_[p] && e > firstEntry_[p] ? 1 : 0;
                 slots_[static_cast<size_t>(slot)] = {point.x, point.y, static_cast<int32_t>(key) + end,
                                                      static_cast<int32_t>(p)};
@@ -793,9 +768,9 @@ private:
         return true;
     }
 
-    // Lays the points out in the order of the places, members without entry points last (only
-    // the plain scan finds them), and turns the per-member tables into per-place ones: a leaf of
-    // small members then reads one run of each.
+    // Lays the points and stops out in the order of the tree's places, members without entry
+    // points last (only the plain scan finds them), and turns the per-member tables into
+    // per-place ones: a leaf of small members then reads one run of each.
     void LayOutByPlace() {
         const size_t count = members_.size();
         size_t place = 0;
@@ -832,6 +807,17 @@ private:
         firstEntry_ = std::move(firstByPlace);
         hasEnd_ = std::move(hasEndByPlace);
         placeAlive_.assign(count, 1);
+        // The stops cycle by cycle in place: a second table of them would raise the peak.
+        std::vector<bool> moved(count, false);
+        for (size_t m = 0; m < count; ++m) {
+            if (moved[m]) continue;
+            Stop carried = stops_[m];
+            for (auto to = static_cast<size_t>(placeOf_[m]);; to = static_cast<size_t>(placeOf_[to])) {
+                std::swap(carried, stops_[to]);
+                moved[to] = true;
+                if (to == m) break;
+            }
+        }
     }
 
     // The slots [lo, hi) of one member, split at the median point while more than a leaf's worth.
@@ -888,16 +874,16 @@ private:
     }
 
     std::vector<int> members_;
-    std::vector<int> keys_;  // per member, its position in list order, until laid out by place
+    Table<int> keys_;  // per member, its position in list order, until laid out by place
     // The tables below go by member while the tree is built, by place after (LayOutByPlace).
     std::vector<ge::Point2d> points_;  // per member its entry points; a large member's in tree order
     Table<int> firstEntry_;            // per member, its first slot; one more at the end
     Table<int8_t> hasEnd_;             // per member: its second point is an open item's end
     std::vector<int> top_;             // per place, its member's highest tree node; -1 without points
-    std::vector<int> placeOf_;         // per member, its place
+    std::vector<int> placeOf_;         // per member, its place in the tree; a grid's are its members
     Table<int> placeKey_;              // per place, its member's key
     std::vector<uint8_t> placeAlive_;  // per place: not removed (read in shared leaves)
-    std::unique_ptr<Stop[]> stops_;    // per place; each set by SetStop
+    std::unique_ptr<Stop[]> stops_;    // per place
     bool allHaveEntries_ = true;
     bool allFinite_ = true;  // every member has a finite entry point
     std::vector<TreeNode> tree_;
@@ -1410,31 +1396,11 @@ void PathOrdering::PrepareVisits() {
     for (const int open : openChildren_) hasChildren_.push_back(open > 0 ? 1 : 0);
 }
 
-// The entry points of a node: its start, and its end when it is open; a closed node that may
-// start anew, every point of its outline that could become its start.
-// What AppendEntries can append for the node, before the corner test.
+// What StopOf can append of the node's entry points, before the corner test.
 size_t PathOrdering::EntriesAtMost(const PathNode& node) const {
     if (!allowStartChange || (IsClosed(node) && KeepsStart(node))) return 1;
     if (!IsClosed(node)) return 2;
     return node.outline ? node.outline->points().size() : 0;
-}
-
-bool PathOrdering::AppendEntries(const PathNode& node, std::vector<ge::Point2d>& out) const {
-    if (!allowStartChange) {
-        out.push_back(node.start);
-    } else if (!IsClosed(node)) {
-        out.push_back(node.start);
-        out.push_back(node.end);
-        return true;
-    } else if (KeepsStart(node)) {
-        out.push_back(node.start);
-    } else if (node.outline) {
-        const std::vector<ge::Point2d>& points = node.outline->points();
-        for (size_t p = 0; p < points.size(); ++p) {
-            if (StartEligible(points, p)) out.push_back(points[p]);
-        }
-    }
-    return false;
 }
 
 std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<int> members, int group) {
@@ -1445,17 +1411,15 @@ std::unique_ptr<PathOrdering::EntryIndex> PathOrdering::MakeIndex(std::vector<in
     } else {
         for (const int node : members) capacity += EntriesAtMost(nodes_[static_cast<size_t>(node)]);
     }
-    std::vector<int> keys;
+    Table<int> keys;
     keys.reserve(members.size());
     for (const int node : members) keys.push_back(rank_[static_cast<size_t>(node)]);
     auto index = std::make_unique<EntryIndex>(
-        std::move(members), std::move(keys), capacity, [this](const std::vector<int>& list, int i, auto& out) {
-            return AppendEntries(nodes_[static_cast<size_t>(list[static_cast<size_t>(i)])], out);
-        });
+        std::move(members), std::move(keys), capacity,
+        [this](int node, std::vector<ge::Point2d>& entries) { return StopOf(node, entries); });
     for (int i = 0; i < index->Count(); ++i) {
         const int node = index->Members()[static_cast<size_t>(i)];
         const int place = index->PlaceOf(i);
-        index->SetStop(place, StopOf(node));
         if (emitted_[static_cast<size_t>(node)]) {
             index->Remove(place);
         } else {
@@ -1505,7 +1469,9 @@ bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
     return true;
 }
 
-PathOrdering::Stop PathOrdering::StopOf(int index) const {
+// The entry points of a node: its start, and its end when it is open; a closed node that may
+// start anew, every point of its outline that could become its start.
+PathOrdering::Stop PathOrdering::StopOf(int index, std::vector<ge::Point2d>& entries) const {
     const PathNode& node = nodes_[static_cast<size_t>(index)];
     Stop stop;
     stop.startX = node.start.x, stop.startY = node.start.y;
@@ -1518,10 +1484,22 @@ PathOrdering::Stop PathOrdering::StopOf(int index) const {
     stop.hasChildren = hasChildren_[static_cast<size_t>(index)] != 0;
     if (!allowStartChange) {
         stop.kind = Stop::kStartOnly;
+        entries.push_back(node.start);
     } else if (!IsClosed(node)) {
         stop.kind = Stop::kBothEnds;
+        entries.push_back(node.start);
+        entries.push_back(node.end);
+    } else if (KeepsStart(node)) {
+        stop.kind = Stop::kKeptStart;
+        entries.push_back(node.start);
     } else {
-        stop.kind = KeepsStart(node) ? Stop::kKeptStart : Stop::kOutline;
+        stop.kind = Stop::kOutline;
+        if (node.outline) {
+            const std::vector<ge::Point2d>& points = node.outline->points();
+            for (size_t p = 0; p < points.size(); ++p) {
+                if (StartEligible(points, p)) entries.push_back(points[p]);
+            }
+        }
     }
     return stop;
 }

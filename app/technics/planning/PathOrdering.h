@@ -145,7 +145,8 @@ private:
         const EntryChoice* end() const { return choices.data() + count; }
     };
     Candidates CandidatesOf(const Stop& stop) const;
-    Stop StopOf(int node) const;
+    // What a step reads of the node; appends its entry points to `entries`.
+    Stop StopOf(int node, std::vector<ge::Point2d>& entries) const;
     // Removes the node from `from`, where it has `place`, and from every other index that holds it.
     void Take(const Stop& stop, EntryIndex& from, int place);
     void Emit(const EntryChoice& choice, const Stop& stop);
@@ -155,8 +156,6 @@ private:
     // group: the parent of a group's index, -1 for a band's.
     std::unique_ptr<EntryIndex> MakeIndex(std::vector<int> members, int group);
     size_t EntriesAtMost(const PathNode& node) const;
-    // Appends the node's entry points; true when they are an open item's start and end.
-    bool AppendEntries(const PathNode& node, std::vector<ge::Point2d>& out) const;
     void FillNestingFlags();
     bool IsClosed(const PathNode& node) const;
     bool KeepsStart(const PathNode& node) const;
