@@ -969,7 +969,7 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
         maxY = std::max(maxY, node.ymax);
         bounds_ = {std::min(bounds_.xmin, node.xmin), std::min(bounds_.ymin, node.ymin),
                    std::max(bounds_.xmax, node.xmax), std::max(bounds_.ymax, node.ymax)};
-        placeKeys_.push_back(PlaceKeyOf(node));
+        AddPlaceKey(node);
         ge::Point2d first, last;
         if (auto* list = dynamic_cast<kestrix::GeoVertexListEntity*>(item)) {
             if (!list->vertices.empty()) {
@@ -989,6 +989,7 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
     }
     rank_.resize(nodes_.size());
     std::iota(rank_.begin(), rank_.end(), 0);
+    ranksInNodeOrder_ = true;
 }
 
 // ------------------------------------------------------------------------------------- order
@@ -1090,14 +1091,19 @@ void PathOrdering::OrderNearest() {
 
 namespace {
 
-// Stable radix passes of a byte each over the bits [from, to) of the items' keys, skipping the
-// bytes that all keys share.
+// A radix pass's digit: 2,048 counters, which stay in the first-level cache, and two passes for
+// the spread of a layer's areas where bytes took three, each a read and a write of the table.
+constexpr int kRadixBits = 11;
+
+// Stable radix passes over the bits [from, to) of the items' keys, skipping the digits that all
+// keys share.
 template <class T, class KeyOf>
 void RadixSort(Table<T>& items, int from, int to, KeyOf keyOf) {
+    constexpr uint64_t kDigits = uint64_t{1} << kRadixBits;
     Table<T> spare(items.size());
-    for (int shift = from; shift < to; shift += 8) {
-        const auto digit = [&](const T& item) { return (keyOf(item) >> shift) & 0xff; };
-        std::array<size_t, 256> count{};
+    for (int shift = from; shift < to; shift += kRadixBits) {
+        const auto digit = [&](const T& item) { return (keyOf(item) >> shift) & (kDigits - 1); };
+        std::array<size_t, kDigits> count{};
         for (const T& item : items) ++count[digit(item)];
         if (count[digit(items.front())] == items.size()) continue;
         size_t sum = 0;
@@ -1107,50 +1113,46 @@ void RadixSort(Table<T>& items, int from, int to, KeyOf keyOf) {
     }
 }
 
-// The nodes by quantised area, ties in the order of `ranks` (a node's place in the list order
-// so far), as a stable sort of the list gives them: radix passes over the keys less the least,
-// only over the bytes their spread reaches (a layer's areas mostly differ in the low three).
-// Linear, where a comparison sort took a step more per doubling of the layer. Key and rank
-// share one word when they fit, as they nearly always do: every pass reads and writes the whole
-// table, and pairs were twice the memory, past the cache on a large layer.
-template <class AreaKeyOf>
-Table<size_t> AreaOrder(AreaKeyOf areaKeyOf, const std::vector<int>& ranks) {
+// The positions 0 .. n-1 of the list order by their nodes' quantised areas (keyOf(position), in
+// [least, most], asked once each and in order), ties in list order, as a stable sort of the list
+// gives them: radix passes over the keys less the least, only over the digits their spread
+// reaches. Linear, where a comparison sort took a step more per doubling of the layer. Key and
+// position share one word when they fit, as they nearly always do: every pass reads and writes
+// the whole table, and pairs were twice the memory, past the cache on a large layer.
+template <class KeyOf>
+Table<uint32_t> AreaOrder(size_t n, int64_t least, int64_t most, KeyOf keyOf) {
     constexpr uint64_t kSignBit = uint64_t{1} << 63;  // flipped: signed keys in unsigned order
-    const size_t n = ranks.size();
-    Table<size_t> order(n);
+    const uint64_t base = static_cast<uint64_t>(least) ^ kSignBit;
+    const auto spread = [&](int64_t key) { return (static_cast<uint64_t>(key) ^ kSignBit) - base; };
+    Table<uint32_t> order(n);
     if (n == 0) return order;
-    Table<size_t> nodeOfRank(n);
-    for (size_t i = 0; i < n; ++i) nodeOfRank[static_cast<size_t>(ranks[i])] = i;
+    const int keyBits = std::bit_width(spread(most));
+    const int rankBits = std::bit_width(n - 1);
     // The passes sort by the key bits alone and keep the order they find among equal keys: the
     // keys are laid out in list order.
-    Table<uint64_t> keys(n);
-    uint64_t least = std::numeric_limits<uint64_t>::max(), most = 0;
-    for (size_t r = 0; r < n; ++r) {
-        keys[r] = static_cast<uint64_t>(areaKeyOf(nodeOfRank[r])) ^ kSignBit;
-        least = std::min(least, keys[r]), most = std::max(most, keys[r]);
-    }
-    const int keyBits = std::bit_width(most - least);
-    const int rankBits = std::bit_width(n - 1);
     if (keyBits + rankBits <= 64) {
-        for (size_t r = 0; r < n; ++r) keys[r] = (keys[r] - least) << rankBits | r;
+        Table<uint64_t> keys(n);
+        for (size_t r = 0; r < n; ++r) keys[r] = spread(keyOf(r)) << rankBits | r;
         RadixSort(keys, rankBits, rankBits + keyBits, [](uint64_t packed) { return packed; });
         const uint64_t rank = (uint64_t{1} << rankBits) - 1;
-        for (size_t i = 0; i < n; ++i) order[i] = nodeOfRank[static_cast<size_t>(keys[i] & rank)];
+        for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(keys[i] & rank);
         return order;
     }
-    Table<std::pair<uint64_t, size_t>> keyed(n);
-    for (size_t r = 0; r < n; ++r) keyed[r] = {keys[r] - least, r};
-    Release(keys);
-    RadixSort(keyed, 0, keyBits, [](const std::pair<uint64_t, size_t>& k) { return k.first; });
-    for (size_t i = 0; i < n; ++i) order[i] = nodeOfRank[keyed[i].second];
+    Table<std::pair<uint64_t, uint32_t>> keyed(n);
+    for (size_t r = 0; r < n; ++r) keyed[r] = {spread(keyOf(r)), static_cast<uint32_t>(r)};
+    RadixSort(keyed, 0, keyBits, [](const std::pair<uint64_t, uint32_t>& k) { return k.first; });
+    for (size_t i = 0; i < n; ++i) order[i] = keyed[i].second;
     return order;
 }
 
 }  // namespace
 
-PathOrdering::PlaceKey PathOrdering::PlaceKeyOf(const PathNode& node) {
-    return {QuantisedArea(node.area), static_cast<float>((node.xmin + node.xmax) / 2.0),
-            static_cast<float>((node.ymin + node.ymax) / 2.0)};
+void PathOrdering::AddPlaceKey(const PathNode& node) {
+    const PlaceKey key{QuantisedArea(node.area), static_cast<float>((node.xmin + node.xmax) / 2.0),
+                       static_cast<float>((node.ymin + node.ymax) / 2.0)};
+    if (placeKeys_.empty()) areaKeys_ = {key.area, key.area};
+    areaKeys_ = {std::min(areaKeys_.least, key.area), std::max(areaKeys_.most, key.area)};
+    placeKeys_.push_back(key);
 }
 
 void PathOrdering::NumberByPlace() {
@@ -1160,31 +1162,44 @@ void PathOrdering::NumberByPlace() {
     // again.
     if (placeKeys_.size() != n) {
         placeKeys_.clear();
-        for (const PathNode& node : nodes_) placeKeys_.push_back(PlaceKeyOf(node));
+        for (const PathNode& node : nodes_) AddPlaceKey(node);
     }
-    const Table<size_t> byArea = AreaOrder([this](size_t i) { return placeKeys_[i].area; }, rank_);
     // Place: the cell of the node's centre in the nesting's grid, row by row, and by area within
     // a cell, so that the nesting also visits its cells in order. The place only decides where a
     // node lies in memory, never an answer, so a centre in floats does.
     const NestingGrid grid(bounds_.xmin, bounds_.ymin, bounds_.xmax, bounds_.ymax, n);
-    Table<int> cellOf(n);
-    std::vector<size_t> cellStarts(grid.Cells() + 1, 0);
-    for (size_t i = 0; i < n; ++i) {
-        cellOf[i] = static_cast<int>(grid.CellOf(placeKeys_[i].x, placeKeys_[i].y));
-        ++cellStarts[static_cast<size_t>(cellOf[i]) + 1];
+    Table<uint32_t> cellOf(n);
+    std::vector<uint32_t> cellStarts(grid.Cells() + 1, 0);
+    // The node at each position of the list order: the node of that number until an ordering
+    // numbered them by place.
+    Table<uint32_t> nodeOfRank;
+    if (!ranksInNodeOrder_) {
+        nodeOfRank.resize(n);
+        for (size_t i = 0; i < n; ++i) nodeOfRank[static_cast<size_t>(rank_[i])] = static_cast<uint32_t>(i);
     }
+    const auto nodeAt = [&](size_t rank) { return nodeOfRank.empty() ? rank : size_t{nodeOfRank[rank]}; };
+    // One pass over the keys Build took gives the sort its areas and files each node under its
+    // cell.
+    const Table<uint32_t> byArea = AreaOrder(n, areaKeys_.least, areaKeys_.most, [&](size_t rank) {
+        const size_t node = nodeAt(rank);
+        const PlaceKey& key = placeKeys_[node];
+        cellOf[node] = static_cast<uint32_t>(grid.CellOf(key.x, key.y));
+        ++cellStarts[size_t{cellOf[node]} + 1];
+        return key.area;
+    });
     Release(placeKeys_);
     for (size_t k = 1; k < cellStarts.size(); ++k) cellStarts[k] += cellStarts[k - 1];
     // permutation[to]: the node that moves to `to`; each node's rank, the same way, written over
-    // the ranks AreaOrder has read.
-    Table<size_t> permutation(n);
+    // the ranks the list order was read from.
+    Table<uint32_t> permutation(n);
     for (size_t r = 0; r < n; ++r) {
-        const size_t node = byArea[r];
-        const size_t to = cellStarts[static_cast<size_t>(cellOf[node])]++;
-        permutation[to] = node;
+        const size_t node = nodeAt(byArea[r]);
+        const uint32_t to = cellStarts[cellOf[node]]++;
+        permutation[to] = static_cast<uint32_t>(node);
         rank_[to] = static_cast<int>(r);
     }
-    Release(cellOf), Release(cellStarts);
+    Release(nodeOfRank);
+    ranksInNodeOrder_ = false;
     // Applied cycle by cycle in place: a second array of nodes would be the largest block the
     // ordering asks for, fresh pages to fault in on every layer.
     // The moves jump across the nodes at random: the nodes a few moves ahead on the cycle are

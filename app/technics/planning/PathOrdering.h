@@ -170,8 +170,14 @@ private:
         int64_t area;  // quantised
         float x, y;    // the box's centre
     };
-    static PlaceKey PlaceKeyOf(const PathNode& node);
+    void AddPlaceKey(const PathNode& node);
     std::vector<PlaceKey> placeKeys_;
+    // The least and most of their areas, which the sort needs before its one pass over them.
+    struct {
+        int64_t least = 0, most = 0;
+    } areaKeys_;
+    // Whether rank_ is still the nodes' own order, as Build leaves it.
+    bool ranksInNodeOrder_ = true;
     // The bounds of all nodes' boxes.
     struct Bounds {
         double xmin, ymin, xmax, ymax;
