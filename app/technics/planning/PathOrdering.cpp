@@ -134,6 +134,7 @@ bool BoxInside(const NodeBox& a, const NodeBox& d) {
 // in the cells its box widened by the nesting's tolerance covers; a coordinate that is not a
 // number goes to the first column or row, so that no box with it holds another, nor is held.
 struct NestingGrid {
+    static constexpr double kWiden = kNestOther + 0.001;
     double x0 = 0.0, y0 = 0.0, width = 1.0, height = 1.0;
     int columns = 1, rows = 1;
     bool finite = false;
@@ -152,9 +153,8 @@ struct NestingGrid {
     int Row(double y) const { return CellIndex((y - y0) / height * rows, rows); }
     template <class Visit>
     void ForEachCell(const NodeBox& box, Visit visit) const {
-        constexpr double kWiden = kNestOther + 0.001;
         const int c0 = finite ? Column(box.xmin - kWiden) : 0, c1 = finite ? Column(box.xmax + kWiden) : 0;
-        const int r0 = finite ? Row(box.ymin - kWiden) : 0, r1 = finite ? Row(box.ymax + kWiden) : 0;
+        const int r0 = FirstRow(box), r1 = finite ? Row(box.ymax + kWiden) : 0;
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) visit(static_cast<size_t>(r) * columns + c);
         }
@@ -167,9 +167,21 @@ struct NestingGrid {
     size_t CentreCell(const NodeBox& box) const {
         return CellOf((box.xmin + box.xmax) / 2.0, (box.ymin + box.ymax) / 2.0);
     }
+    int RowOfCell(size_t cell) const { return static_cast<int>(cell / static_cast<size_t>(columns)); }
+    // The first row a box is entered in.
+    int FirstRow(const NodeBox& box) const { return finite ? Row(box.ymin - kWiden) : 0; }
 };
 
 NodeBox BoxOf(const PathNode& node) { return {node.xmin, node.ymin, node.xmax, node.ymax}; }
+
+// The centre that numbering by place files a node under, in floats: where it lies in memory, never
+// an answer.
+struct PlaceCentre {
+    float x, y;
+};
+PlaceCentre PlaceCentreOf(const PathNode& node) {
+    return {static_cast<float>((node.xmin + node.xmax) / 2.0), static_cast<float>((node.ymin + node.ymax) / 2.0)};
+}
 
 void ShowImageMessage() {
     MessageBox(QApplication::activeWindow(), QString::fromStdString(orvane::ProgramText(kImageOnlyEngravedText)),
@@ -1148,8 +1160,8 @@ Table<uint32_t> AreaOrder(size_t n, int64_t least, int64_t most, KeyOf keyOf) {
 }  // namespace
 
 void PathOrdering::AddPlaceKey(const PathNode& node) {
-    const PlaceKey key{QuantisedArea(node.area), static_cast<float>((node.xmin + node.xmax) / 2.0),
-                       static_cast<float>((node.ymin + node.ymax) / 2.0)};
+    const PlaceCentre centre = PlaceCentreOf(node);
+    const PlaceKey key{QuantisedArea(node.area), centre.x, centre.y};
     if (placeKeys_.empty()) areaKeys_ = {key.area, key.area};
     areaKeys_ = {std::min(areaKeys_.least, key.area), std::max(areaKeys_.most, key.area)};
     placeKeys_.push_back(key);
@@ -1213,11 +1225,16 @@ void PathOrdering::NumberByPlace() {
     // layer each pass of its own over the nodes read them all from memory again.
     size_t entries = 0;
     nestingCounts_.assign(grid.Cells() + 1, 0);
+    wideNodes_.clear();
     const auto settle = [&](size_t at) {
         PathNode& node = nodes_[at];
         node.children.clear(), node.parent = -1;
         entries += EntriesAtMost(node);
-        grid.ForEachCell(BoxOf(node), [&](size_t k) { ++nestingCounts_[k]; });
+        const NodeBox box = BoxOf(node);
+        grid.ForEachCell(box, [&](size_t k) { ++nestingCounts_[k]; });
+        const PlaceCentre centre = PlaceCentreOf(node);
+        if (grid.FirstRow(box) + 1 < grid.RowOfCell(grid.CellOf(centre.x, centre.y)))
+            wideNodes_.push_back(static_cast<int>(at));
     };
     std::vector<bool> placed(n, false);
     for (size_t i = 0; i < n; ++i) {
@@ -1254,36 +1271,59 @@ void PathOrdering::FindNesting() {
     openChildren_.assign(nodes_.size(), 0);
     childrenCounted_ = true;
     if (n == 0) return;
-    // The boxes are read from the nodes where they lie: numbered by place, a step reads the boxes
-    // of nodes next to the last step's.
     const NestingGrid grid(bounds_.xmin, bounds_.ymin, bounds_.xmax, bounds_.ymax, nodes_.size());
-    // Cell k holds cellNodes[cellStarts[k] .. cellStarts[k + 1]), ascending by area: one array
-    // for all cells instead of one per cell. The sort counted each cell's nodes into its end as
-    // it moved them; filled backwards from there, the ends become the starts, without a second
-    // table of cursors.
+    // Cell k holds cellNodes[cellStarts[k] .. cellEnds[k]), ascending by area once a query has
+    // sorted it: one array for all cells instead of one per cell. The sort counted each cell's
+    // nodes as it moved them; each cell is filled from its end, which leaves its start behind.
     const size_t cellCount = grid.Cells();
     std::vector<size_t> cellStarts = std::move(nestingCounts_);
-    Release(nestingCounts_);
+    std::vector<int> wide = std::move(wideNodes_);
+    Release(nestingCounts_), Release(wideNodes_);
     if (cellStarts.size() != cellCount + 1) {
+        // Not counted by a sort, the nodes need not lie by place: all are filled before a query.
         cellStarts.assign(cellCount + 1, 0);
         for (const PathNode& node : nodes_) grid.ForEachCell(BoxOf(node), [&](size_t k) { ++cellStarts[k]; });
+        wide.resize(nodes_.size());
+        std::iota(wide.begin(), wide.end(), 0);
     }
     for (size_t k = 1; k <= cellCount; ++k) cellStarts[k] += cellStarts[k - 1];
+    const Table<size_t> cellEnds(cellStarts.begin(), cellStarts.end());
     Table<int> cellNodes(cellStarts.back());
-    for (int d = n; d-- > 0;) {
+    const auto fill = [&](int d) {
         grid.ForEachCell(BoxOf(nodes_[static_cast<size_t>(d)]), [&](size_t k) { cellNodes[--cellStarts[k]] = d; });
-    }
+    };
+    // The queries follow the filling a row or two behind, so that a node's box, read to fill the
+    // cells, is still in the cache when the node asks its own cell: on a large layer a second pass
+    // over the nodes read every box from memory again. A node whose box reaches more than a row
+    // above the row it is filed under (a plate around its holes) is filled first.
+    std::sort(wide.begin(), wide.end());
+    for (const int d : wide) fill(d);
+    size_t nextWide = 0;
+    int filled = 0;
+    const auto fillThroughRow = [&](int row) {
+        for (; filled < n; ++filled) {
+            const PlaceCentre centre = PlaceCentreOf(nodes_[static_cast<size_t>(filled)]);
+            if (grid.RowOfCell(grid.CellOf(centre.x, centre.y)) > row) return;
+            if (nextWide < wide.size() && wide[nextWide] == filled) {
+                ++nextWide;
+            } else {
+                fill(filled);
+            }
+        }
+    };
     const auto byArea = [this](int a, int b) { return rank_[static_cast<size_t>(a)] < rank_[static_cast<size_t>(b)]; };
     const auto cellBegin = [&](size_t k) { return cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k]); };
-    for (size_t k = 0; k < cellCount; ++k) {
-        if (cellStarts[k + 1] - cellStarts[k] > 1) std::sort(cellBegin(k), cellBegin(k + 1), byArea);
-    }
+    const auto cellEnd = [&](size_t k) { return cellNodes.begin() + static_cast<std::ptrdiff_t>(cellEnds[k]); };
+    std::vector<uint8_t> sorted(cellCount, 0);
     for (int a = 0; a < n; ++a) {
         if (!Progress(a, kNestingProgressEvery)) return;
         const NodeBox inner = BoxOf(nodes_[static_cast<size_t>(a)]);
         const size_t k = grid.CentreCell(inner);
-        const auto cellEnd = cellBegin(k + 1);
-        for (auto it = std::upper_bound(cellBegin(k), cellEnd, a, byArea); it != cellEnd; ++it) {
+        // Every node entered in cell k is filled now: one that reaches at most a row above its own
+        // reaches k's row only from at most a row below it.
+        fillThroughRow(grid.RowOfCell(k) + 1);
+        if (!sorted[k]) std::sort(cellBegin(k), cellEnd(k), byArea), sorted[k] = 1;
+        for (auto it = std::upper_bound(cellBegin(k), cellEnd(k), a, byArea); it != cellEnd(k); ++it) {
             const int d = *it;
             if (!BoxInside(inner, BoxOf(nodes_[static_cast<size_t>(d)])) || (nestFlags && !ContainsStart(d, a)))
                 continue;

@@ -196,6 +196,9 @@ private:
     std::optional<size_t> sortedEntries_;
     // Per cell of the nesting's grid, the nodes whose box it holds, counted by the sort.
     std::vector<size_t> nestingCounts_;
+    // The nodes, by position, whose box reaches more than a row above the cell they are filed
+    // under, found by the sort: the nesting fills their cells before it follows the rows.
+    std::vector<int> wideNodes_;
     bool childrenCounted_ = false;
     std::vector<uint8_t> hasChildren_;
     std::vector<uint8_t> emitted_;
