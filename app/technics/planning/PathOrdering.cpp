@@ -130,6 +130,15 @@ bool BoxInside(const NodeBox& a, const NodeBox& d) {
            a.ymax <= d.ymax + kNestOther;
 }
 
+// The centre that numbering by place files a node under, in floats: where it lies in memory, never
+// an answer.
+struct PlaceCentre {
+    float x, y;
+};
+PlaceCentre PlaceCentreOf(const PathNode& node) {
+    return {static_cast<float>((node.xmin + node.xmax) / 2.0), static_cast<float>((node.ymin + node.ymax) / 2.0)};
+}
+
 // The nesting's grid: about one node a cell over the bounds of the nodes' boxes. A box is entered
 // in the cells its box widened by the nesting's tolerance covers; a coordinate that is not a
 // number goes to the first column or row, so that no box with it holds another, nor is held.
@@ -168,20 +177,15 @@ struct NestingGrid {
         return CellOf((box.xmin + box.xmax) / 2.0, (box.ymin + box.ymax) / 2.0);
     }
     int RowOfCell(size_t cell) const { return static_cast<int>(cell / static_cast<size_t>(columns)); }
+    // The row of CellOf(centre).
+    int RowOf(PlaceCentre centre) const {
+        return finite && std::isfinite(centre.x) && std::isfinite(centre.y) ? Row(centre.y) : 0;
+    }
     // The first row a box is entered in.
     int FirstRow(const NodeBox& box) const { return finite ? Row(box.ymin - kWiden) : 0; }
 };
 
 NodeBox BoxOf(const PathNode& node) { return {node.xmin, node.ymin, node.xmax, node.ymax}; }
-
-// The centre that numbering by place files a node under, in floats: where it lies in memory, never
-// an answer.
-struct PlaceCentre {
-    float x, y;
-};
-PlaceCentre PlaceCentreOf(const PathNode& node) {
-    return {static_cast<float>((node.xmin + node.xmax) / 2.0), static_cast<float>((node.ymin + node.ymax) / 2.0)};
-}
 
 void ShowImageMessage() {
     MessageBox(QApplication::activeWindow(), QString::fromStdString(orvane::ProgramText(kImageOnlyEngravedText)),
@@ -1201,6 +1205,11 @@ void PathOrdering::NumberByPlace() {
     });
     Release(placeKeys_);
     for (size_t k = 1; k < cellStarts.size(); ++k) cellStarts[k] += cellStarts[k - 1];
+    // Where each row of cells begins among the places, for the nesting, which follows the rows.
+    placeRowStarts_.resize(static_cast<size_t>(grid.rows) + 1);
+    for (int row = 0; row <= grid.rows; ++row)
+        placeRowStarts_[static_cast<size_t>(row)] =
+            static_cast<int>(cellStarts[static_cast<size_t>(row) * grid.columns]);
     // permutation[to]: the node that moves to `to`; each node's rank, the same way, written over
     // the ranks the list order was read from.
     Table<uint32_t> permutation(n);
@@ -1232,9 +1241,7 @@ void PathOrdering::NumberByPlace() {
         entries += EntriesAtMost(node);
         const NodeBox box = BoxOf(node);
         grid.ForEachCell(box, [&](size_t k) { ++nestingCounts_[k]; });
-        const PlaceCentre centre = PlaceCentreOf(node);
-        if (grid.FirstRow(box) + 1 < grid.RowOfCell(grid.CellOf(centre.x, centre.y)))
-            wideNodes_.push_back(static_cast<int>(at));
+        if (grid.FirstRow(box) + 1 < grid.RowOf(PlaceCentreOf(node))) wideNodes_.push_back(static_cast<int>(at));
     };
     std::vector<bool> placed(n, false);
     for (size_t i = 0; i < n; ++i) {
@@ -1278,13 +1285,15 @@ void PathOrdering::FindNesting() {
     const size_t cellCount = grid.Cells();
     std::vector<size_t> cellStarts = std::move(nestingCounts_);
     std::vector<int> wide = std::move(wideNodes_);
-    Release(nestingCounts_), Release(wideNodes_);
-    if (cellStarts.size() != cellCount + 1) {
+    std::vector<int> rowStarts = std::move(placeRowStarts_);
+    Release(nestingCounts_), Release(wideNodes_), Release(placeRowStarts_);
+    if (cellStarts.size() != cellCount + 1 || rowStarts.size() != static_cast<size_t>(grid.rows) + 1) {
         // Not counted by a sort, the nodes need not lie by place: all are filled before a query.
         cellStarts.assign(cellCount + 1, 0);
         for (const PathNode& node : nodes_) grid.ForEachCell(BoxOf(node), [&](size_t k) { ++cellStarts[k]; });
         wide.resize(nodes_.size());
         std::iota(wide.begin(), wide.end(), 0);
+        rowStarts.assign(static_cast<size_t>(grid.rows) + 1, n);
     }
     for (size_t k = 1; k <= cellCount; ++k) cellStarts[k] += cellStarts[k - 1];
     const Table<size_t> cellEnds(cellStarts.begin(), cellStarts.end());
@@ -1298,31 +1307,35 @@ void PathOrdering::FindNesting() {
     // above the row it is filed under (a plate around its holes) is filled first.
     std::sort(wide.begin(), wide.end());
     for (const int d : wide) fill(d);
+    const auto byArea = [this](int a, int b) { return rank_[static_cast<size_t>(a)] < rank_[static_cast<size_t>(b)]; };
+    const auto cellBegin = [&](size_t k) { return cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k]); };
+    const auto cellEnd = [&](size_t k) { return cellNodes.begin() + static_cast<std::ptrdiff_t>(cellEnds[k]); };
+    // Filled: the places before `filled`; sorted by area: the cells of the rows before `sortedRows`.
     size_t nextWide = 0;
-    int filled = 0;
+    int filled = 0, sortedRows = 0;
+    // Fills the nodes filed under the rows up to `row` and sorts the cells of the rows that leaves
+    // whole: a node that is not wide reaches a row only from at most a row below it.
     const auto fillThroughRow = [&](int row) {
-        for (; filled < n; ++filled) {
-            const PlaceCentre centre = PlaceCentreOf(nodes_[static_cast<size_t>(filled)]);
-            if (grid.RowOfCell(grid.CellOf(centre.x, centre.y)) > row) return;
+        for (const int end = row + 1 < grid.rows ? rowStarts[static_cast<size_t>(row) + 1] : n; filled < end;
+             ++filled) {
             if (nextWide < wide.size() && wide[nextWide] == filled) {
                 ++nextWide;
             } else {
                 fill(filled);
             }
         }
+        for (; sortedRows < std::min(row, grid.rows); ++sortedRows) {
+            const size_t first = static_cast<size_t>(sortedRows) * grid.columns;
+            for (size_t k = first; k < first + static_cast<size_t>(grid.columns); ++k) {
+                if (cellEnds[k] - cellStarts[k] > 1) std::sort(cellBegin(k), cellEnd(k), byArea);
+            }
+        }
     };
-    const auto byArea = [this](int a, int b) { return rank_[static_cast<size_t>(a)] < rank_[static_cast<size_t>(b)]; };
-    const auto cellBegin = [&](size_t k) { return cellNodes.begin() + static_cast<std::ptrdiff_t>(cellStarts[k]); };
-    const auto cellEnd = [&](size_t k) { return cellNodes.begin() + static_cast<std::ptrdiff_t>(cellEnds[k]); };
-    std::vector<uint8_t> sorted(cellCount, 0);
     for (int a = 0; a < n; ++a) {
         if (!Progress(a, kNestingProgressEvery)) return;
         const NodeBox inner = BoxOf(nodes_[static_cast<size_t>(a)]);
         const size_t k = grid.CentreCell(inner);
-        // Every node entered in cell k is filled now: one that reaches at most a row above its own
-        // reaches k's row only from at most a row below it.
         fillThroughRow(grid.RowOfCell(k) + 1);
-        if (!sorted[k]) std::sort(cellBegin(k), cellEnd(k), byArea), sorted[k] = 1;
         for (auto it = std::upper_bound(cellBegin(k), cellEnd(k), a, byArea); it != cellEnd(k); ++it) {
             const int d = *it;
             if (!BoxInside(inner, BoxOf(nodes_[static_cast<size_t>(d)])) || (nestFlags && !ContainsStart(d, a)))

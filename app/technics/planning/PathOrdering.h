@@ -194,8 +194,10 @@ private:
     // Taken by this run's sort and nesting as they pass the nodes: the entry points all nodes
     // can have (EntriesAtMost), and whether openChildren_ holds the nesting's counts.
     std::optional<size_t> sortedEntries_;
-    // Per cell of the nesting's grid, the nodes whose box it holds, counted by the sort.
+    // Per cell of the nesting's grid, the nodes whose box it holds, counted by the sort, and the
+    // first place of each row of cells, one more at the end.
     std::vector<size_t> nestingCounts_;
+    std::vector<int> placeRowStarts_;
     // The nodes, by position, whose box reaches more than a row above the cell they are filed
     // under, found by the sort: the nesting fills their cells before it follows the rows.
     std::vector<int> wideNodes_;
