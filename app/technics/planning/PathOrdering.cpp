@@ -1219,7 +1219,7 @@ void PathOrdering::NumberByPlace() {
         permutation[to] = static_cast<uint32_t>(node);
         rank_[to] = static_cast<int>(r);
     }
-    Release(nodeOfRank);
+    Release(nodeOfRank), Release(cellOf), Release(cellStarts);
     ranksInNodeOrder_ = false;
     // Applied cycle by cycle in place: a second array of nodes would be the largest block the
     // ordering asks for, fresh pages to fault in on every layer.
