@@ -224,8 +224,8 @@ PathCurve PathPlanner::NewCurve() const {
 }
 
 void PathPlanner::CurveBegin() {
-    // A path left open is closed first, so that its segments are not lost.
-    if (openState_ == kCurveHoldsSegments) CurveEnd();
+    // A path left open is closed first, so that its segments and actions are not lost.
+    if (openState_ == kCurveHoldsSegments || HoldsActionsOnly()) CurveEnd();
     ApplyProfile();
     segments_ = 0;
     curveStartSpeed_ = start_;
@@ -363,6 +363,10 @@ void PathPlanner::CurveEnd() {
             PlanTrapezoid(open);
             curves_.push_back(std::move(open));
         }
+    } else if (HoldsActionsOnly()) {
+        // Laser switches or a dwell where the head stands (a shot at the point the last one
+        // reached): nothing to plan, and dropped they would leave the laser on or skip the dwell.
+        curves_.push_back(std::move(*open_));
     }
     open_.reset();
     openState_ = kNoCurveOpen;

@@ -80,6 +80,8 @@ public:
 private:
     void ApplyProfile();
     PathCurve NewCurve() const;
+    // A path begun that has had actions and no segment.
+    bool HoldsActionsOnly() const { return openState_ == kCurveBegun && open_ && !open_->elements.empty(); }
     void AppendSegment(int dx, int dy);
     void CloseAtCorner(double start, double maximum, double acceleration, double end);
     // Moves the open curve's elements to the last listed curve, which takes its end.

@@ -230,6 +230,8 @@ KMX40LS_API int c_set_laser_mode(int mode);
 KMX40LS_API int c_curve_begin(void);
 // -1 without c_curve_begin (nothing is added).
 KMX40LS_API int c_fast_line2(int axis1, int distance1, int axis2, int distance2);
+// Closes the open curve: one with neither segment nor action leaves nothing, one with actions
+// alone plays them where the head stands.
 KMX40LS_API int c_curve_end(void);
 KMX40LS_API int c_curve_vertex(int vertex);
 KMX40LS_API int c_move_start(void);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 
+#include "controller/BoardOpcodes.h"
 #include "controller/PathPlanner.h"
 #include "tests/controller/PathVertices.h"
 
@@ -118,6 +119,30 @@ INSTANTIATE_TEST_SUITE_P(Table, PlannerTable,
                                                        },
                                                        0, 0}),
                          [](const auto& info) { return info.param.name; });
+
+// Actions without a segment (the laser switched and a dwell where the head stands) make a curve of
+// their own, whether the path is ended or a new one is begun over it.
+TEST(PathPlanner, ActionsAloneMakeACurveOfTheirOwn) {
+    for (const bool endedByABegin : {false, true}) {
+        SCOPED_TRACE(endedByABegin);
+        PathPlanner planner;
+        planner.CurveBegin();
+        planner.AppendAction(kOpSetLaserMode, 1);
+        planner.AppendAction(kOpDelayTime, 200);
+        if (endedByABegin) {
+            planner.CurveBegin();
+            planner.FastLine2(2, 100, 3, 0);
+        }
+        planner.CurveEnd();
+        ASSERT_EQ(planner.Curves().size(), endedByABegin ? 2U : 1U);
+        const PathCurve& actions = planner.Curves().front();
+        ASSERT_EQ(actions.elements.size(), 2U);
+        EXPECT_TRUE(actions.elements[0].action);
+        EXPECT_EQ(actions.elements[1].opcode, kOpDelayTime);
+        EXPECT_EQ(actions.elements[1].value, 200);
+        EXPECT_EQ(actions.length, 0);
+    }
+}
 
 // The short curve is split where the ramp up ends: half accelerating, half decelerating.
 TEST(PathPlanner, ShortCurveSplitsAtItsPeak) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/controller/PathVertices.h"
 #include "tests/controller/QueueFixture.h"
@@ -156,6 +158,37 @@ TEST_F(PathPlayback, LaserSwitchesAndChangesPowerWhereThePathSaysSo) {
     EXPECT_EQ(laser[3].arguments[1], 6500);
     EXPECT_EQ(laser[3].positions[0], 1300);
     EXPECT_EQ(laser[3].positions[1], 1000);
+}
+
+// Two shots: the head moves with the laser off, then the laser goes on, dwells and goes off where
+// the head stands; the second shot, where the first one stood, is a path of actions alone and runs
+// all the same.
+TEST_F(PathPlayback, ShotsDwellWhereThePathBringsTheHead) {
+    for (const int dwell : {30, 20}) {
+        ASSERT_EQ(c_curve_begin(), 0);
+        if (dwell == 30) {
+            ASSERT_EQ(c_fast_line2(2, 1000, 3, 500), 0);
+        }
+        ASSERT_EQ(c_set_laser_mode(1), 0);
+        ASSERT_EQ(c_delay_time(dwell), 0);
+        ASSERT_EQ(c_set_laser_mode(0), 0);
+        ASSERT_EQ(c_curve_end(), 0);
+    }
+    ASSERT_EQ(c_move_start(), 0);
+    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }));
+    std::vector<std::string> steps;
+    for (const auto& record : SimulatedBoard::Trace()) {
+        const std::string at = " " + std::to_string(record.positions[0]) + "," + std::to_string(record.positions[1]);
+        if (record.kind == drv::TraceKind::Laser)
+            steps.push_back((record.arguments.at(0) != 0 ? "on" : "off") + at);
+        else if (record.kind == drv::TraceKind::Executed && record.opcode == kOpFastLine2)
+            // The planner may split the line where its ramps end: one move all the same.
+            (!steps.empty() && steps.back().rfind("line", 0) == 0 ? steps.back() : steps.emplace_back()) = "line" + at;
+        else if (record.kind == drv::TraceKind::Executed && record.opcode == kOpDelayTime)
+            steps.push_back("delay " + std::to_string(record.arguments.at(0)) + at);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"line 1000,500", "on 1000,500", "delay 600 1000,500", "off 1000,500",
+                                               "on 1000,500", "delay 400 1000,500", "off 1000,500"}));
 }
 
 TEST_F(PathPlayback, BadSettingsAndMissingCurvesAreRefused) {

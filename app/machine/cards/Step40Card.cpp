@@ -275,15 +275,11 @@ int Step40Card::WriteScanLine(int endPosition, const std::vector<technics::ScanP
         [](int count, const std::uint8_t* powers) { write_power_data(static_cast<unsigned>(count), powers); });
 }
 
+// Inside a path the dwell is one of its actions: it runs where the path has brought the head,
+// between the laser switches around it. Sent straight to the board it would run at once, ahead of
+// every path still waiting for the move start.
 void Step40Card::SendDelay(int milliseconds) {
-    if (moveMode == 2 && curveOpen) {
-        CloseCurve();
-        delay_time(milliseconds);
-        c_curve_begin();
-        curveOpen = 1;
-    } else {
-        delay_time(milliseconds);
-    }
+    moveMode == 2 && curveOpen ? c_delay_time(milliseconds) : delay_time(milliseconds);
 }
 
 void Step40Card::Pause() {

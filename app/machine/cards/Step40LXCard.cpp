@@ -414,11 +414,12 @@ int Step40LXCard::ChangePower(double power) {
     return 1;
 }
 
+// As on the PCI card: inside a path the dwell is one of its actions.
 void Step40LXCard::SendDelay(int milliseconds) {
-    const bool inPath = moveMode == 2 && curveOpen;
-    if (inPath) CloseCurve();
-    Ra<RaEntry::ra_delay_time>(milliseconds);
-    if (inPath) OpenCurve();
+    if (moveMode == 2 && curveOpen)
+        Ra<RaEntry::ra_c_delay_time>(milliseconds);
+    else
+        Ra<RaEntry::ra_delay_time>(milliseconds);
 }
 
 void Step40LXCard::SwitchPausedOutputs(std::int32_t value) {

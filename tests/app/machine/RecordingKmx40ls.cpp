@@ -77,6 +77,7 @@ int set_laser_mode(int mode) { return Record(__func__, mode); }
 int c_set_laser_mode(int mode) { return Record(__func__, mode); }
 int change_voltage(int power) { return Record(__func__, power); }
 int delay_time(int t) { return Record(__func__, t); }
+int c_delay_time(int t) { return Record(__func__, t); }
 int c_outport_bit_ex(int card, int bit, int on) { return Record(__func__, card, bit, on); }
 int outport_bit_ex(int card, int bit, int on) { return Record(__func__, card, bit, on); }
 int c_set_move_profile(double unused, double maximum, double acceleration) {

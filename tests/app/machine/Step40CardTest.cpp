@@ -205,14 +205,27 @@ TEST_F(Step40CardTest, MovesAreSentRelativeToTheKeptPositionsByMoveMode) {
          {"set_abs_pos(3,-1000000)", "fast_hmove(3,-1)", "set_backlash(2,12)", "start_backlash(2)", "set_backlash(2,0)",
           "end_backlash(2)", "delay_time(25)"},
          0},
-        {"a delay inside a path reopens it",
+        // A shot: the dwell runs between the laser switches, at the end of the move, and the
+        // laser-off stays in the path that holds the move.
+        {"a dwell inside a path is one of its actions",
          2,
          [](Step40Card& c) {
              c.SetVectorProfile(10, 400, 9000);
+             c.MoveLine2(2, 5, 3, 5);
+             c.WriteOutput(step40::kLaserModeOutput, Command(1));
              c.Delay(1.5);
+             c.WriteOutput(step40::kLaserModeOutput, Command(0));
+             c.SetVectorProfile(10, 400, 9000);
+             c.FinishPath();
          },
-         {"c_curve_begin()", "c_set_vector_profile(10,400,9000)", "c_curve_end()", "delay_time(1500)",
-          "c_curve_begin()"},
+         {"c_curve_begin()", "c_set_vector_profile(10,400,9000)", "c_fast_line2(2,5,3,5)", "c_set_laser_mode(1)",
+          "c_delay_time(1500)", "c_set_laser_mode(0)", "c_curve_end()", "c_curve_begin()",
+          "c_set_vector_profile(10,400,9000)", "c_curve_end()"},
+         0},
+        {"a dwell outside a path goes straight to the board",
+         2,
+         [](Step40Card& c) { c.Delay(0.25); },
+         {"delay_time(250)"},
          0},
         {"pause and resume by mode",
          0,
