@@ -34,6 +34,7 @@
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/processes/LaserHitPointTechnics.h"
 #include "app/technics/processes/TechnicsFactory.h"
+#include "app/technics/records/OutputRecords.h"
 #include "controller/BoardOpcodes.h"
 #include "controller/kmx40ls.h"
 #include "platform/drivers/SimulatedBoard.h"
@@ -129,9 +130,7 @@ std::vector<DumpBlock> ReadDump(const std::string& dump) {
 // What a tracking block plans, in table pulses once placed: its laser-on stretches (where the
 // laser goes on and every point it cuts to before it goes off) and its dwells (where the laser
 // stands on and for how long).
-constexpr int kCommandRecord = 102;
-constexpr int kValueRecord = 101;
-constexpr int kPathRecord = 301;
+// The laser's output code in the command records.
 constexpr int kLaserCommand = 0;
 
 struct Dwell {
@@ -351,14 +350,14 @@ protected:
         bool on = false;
         for (const DumpBlock& block : blocks) {
             for (const DumpRecord& record : block.records) {
-                if (record.type == kCommandRecord && record.code == kLaserCommand) {
+                if (record.type == technics::kCommandRecord && record.code == kLaserCommand) {
                     const bool nowOn = record.value != 0;
                     if (nowOn && !on && head) plan.stretches.push_back({{*head}});
                     on = nowOn && head.has_value();
-                } else if (record.type == kValueRecord && on) {
+                } else if (record.type == technics::kValueRecord && on) {
                     plan.dwells.push_back(
                         {*head, static_cast<std::int32_t>(std::trunc(record.value * 1000)) * kTicksPerMillisecond});
-                } else if (record.type == kPathRecord) {
+                } else if (record.type == technics::kPolylineRecord) {
                     for (const Point& p : record.points) {
                         head = Placed(p);
                         if (on && board_trace::Distance(plan.stretches.back().points.back(), *head) > 0)
@@ -469,10 +468,10 @@ TEST_F(ProcessTypesOnBoardTest, EveryProcessTypeRunsOnTheBoardAsPlanned) {
     // well apart.
     const std::vector<Layer> layers = {
         {"cut", technics::kTechnicsOrvane, 0x0000FF, {0, 70}, &T::ExpectCutAsPlanned},
-        {"hole", "TECHNICS_LASERHITPOINT", 0x00FF00, {80, 140}, &T::ExpectShotsAsPlanned},
-        {"engrave", "TECHNICS_LASERENGRAVE", 0xFF0000, {200, 260}, nullptr},
-        {"grade engrave", "TECHNICS_LASERGRADEENGRAVE", 0x00FFFF, {320, 380}, nullptr},
-        {"pen", "TECHNICS_PENCUT", 0xFF00FF, {440, 500}, nullptr},
+        {"hole", technics::kTechnicsLaserHitPoint, 0x00FF00, {80, 140}, &T::ExpectShotsAsPlanned},
+        {"engrave", technics::kTechnicsLaserEngrave, 0xFF0000, {200, 260}, nullptr},
+        {"grade engrave", technics::kTechnicsLaserGradeEngrave, 0x00FFFF, {320, 380}, nullptr},
+        {"pen", technics::kTechnicsPenCut, 0xFF00FF, {440, 500}, nullptr},
     };
     const std::vector<std::vector<kestrix_test::Curve>> shapes = {
         {kestrix_test::RectangleCurve(10, 540, 30, 560), kestrix_test::Arc({50, 550}, 8, 0, 2 * pi)},
