@@ -4,6 +4,14 @@
 // The caller describes curves on its thread while the sender thread plays earlier ones: one
 // lock guards the planner and the playback's frame, and playback takes only sealed curves.
 // Playback packs into its own batch frame, so the caller's cut-packing words never mix with it.
+//
+// A start begins a run that lasts until a stop (or a reload): every curve closed during the run
+// is played, in order, whenever it was described. Playback that has caught up with the caller
+// only waits: a caller that starts the move in the middle of its description (a job whose card
+// refused a command) describes the rest of it after playback caught up at some path's end. The
+// path counts as running (curve active) while a curve is open or closed and not yet played; once
+// the caller's description has come to an end and playback has caught up, the batch is done
+// when the board is, and the sender thread may end: the next path described starts it again.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -96,12 +104,12 @@ bool PlaybackStep(Path& path) {
         path.playing = path.planner.TakeSealedCurve();
         path.next = 0;
         if (!path.playing) {
-            // Curves still to come: wait for them rather than end under the caller's feet.
+            // Caught up. Curves still to come (a path open): wait for them with the frame held,
+            // so that each send goes out full. Between paths: send what is held, and wait for
+            // the caller's next path within the run.
             if (!path.planner.Drained()) return false;
             if (path.frame.Flush() != 0) return false;
-            path.planner.Curves().clear();
             path.curveActive = false;
-            path.state = kStopped;
             return false;
         }
     }
@@ -132,10 +140,8 @@ void PlaybackTurn() {
         if (!PlaybackStep(path)) break;
 }
 
-bool PlaybackPending() {
-    const Path& path = ThePath();
-    return path.state != kStopped || path.curveActive;
-}
+// Cleared only by a stop or by playback that has caught up with nothing open and nothing held.
+bool PlaybackPending() { return ThePath().curveActive; }
 
 bool PathCurveActive() { return ThePath().curveActive; }
 
@@ -217,8 +223,16 @@ int c_curve_begin(void) {
     Path& path = ThePath();
     path.curveActive = true;
     if (check_axis(2) != 0) return -1;
-    std::lock_guard lock(path.mutex);
-    path.planner.CurveBegin();
+    bool running = false;
+    {
+        std::lock_guard lock(path.mutex);
+        path.planner.CurveBegin();
+        // Again under the lock: playback that caught up just before may have cleared it.
+        path.curveActive = true;
+        running = path.state != kStopped;
+    }
+    // Within a run the sender may have ended in the gap before this path; it is to play it.
+    if (running) StartSenderThread();
     return 0;
 }
 
@@ -289,10 +303,11 @@ int c_move_start(void) {
     if (check_axis(2) != 0) return -1;
     Path& path = ThePath();
     {
+        // A stop left playback at the start of the list. A start within a run (the card waiting
+        // for a path to run out, then the job's own start) keeps its place: the curve being
+        // played is neither cut short nor played again.
         std::lock_guard lock(path.mutex);
         path.state = kPlaying;
-        path.playing.reset();
-        path.next = 0;
     }
     State().batch_flag = true;
     StartSenderThread();

@@ -4,9 +4,9 @@ namespace kmx {
 
 // Three playback steps, run by the sender thread at every turn.
 void PlaybackTurn();
-// True while playback still has work: started and not yet ended, or a curve open or waiting.
+// True while a curve is open, or closed and not yet played (and sent).
 bool PlaybackPending();
-// A continuous curve is open or playing (check_batch_done answers 1).
+// A continuous curve is open, waiting or playing (check_batch_done answers 1).
 bool PathCurveActive();
 // A stop: planner stopped, curves and the playback's unsent words dropped, no curve open.
 void ResetPathPlanner();

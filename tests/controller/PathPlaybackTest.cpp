@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/controller/PathVertices.h"
@@ -128,6 +130,55 @@ TEST_F(PathPlayback, CurvesDescribedSlowlyAllPlay) {
     EXPECT_EQ(PlayedLines().x, sumX);
     EXPECT_EQ(PlayedLines().y, 0);
 }
+
+// Once the move has started, a path described after playback has caught up with the caller
+// (before the first path, or after one path has run) still plays, in order, and the batch ends
+// once all of it has run. Each gap lets the sender turn and then pauses, as a job that waits for
+// an input between two paths does.
+struct GapCase {
+    const char* name;
+    bool gapBeforeFirst;
+    bool gapBetween;
+};
+
+void PrintTo(const GapCase& c, std::ostream* out) { *out << c.name; }
+
+class PathPlaybackGaps : public PathPlayback, public ::testing::WithParamInterface<GapCase> {};
+
+TEST_P(PathPlaybackGaps, PathsDescribedAfterTheStartAllPlay) {
+    const std::vector<PathPoint> first = {{300, 400}, {300, -400}, {-200, 0}, {0, 250}};
+    const std::vector<PathPoint> second = {{-500, 0}, {120, 90}, {120, -90}};
+    // Playback has had its turns, and then the caller takes its time.
+    const auto gap = [] {
+        const bool turned = SenderTurned(30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return turned;
+    };
+    const auto done = [] { return WaitFor([] { return check_batch_done() == 0; }, std::chrono::seconds(5)); };
+    ASSERT_EQ(c_move_start(), 0);
+    if (GetParam().gapBeforeFirst) {
+        ASSERT_TRUE(gap());
+    }
+    DescribePath(first);
+    if (GetParam().gapBetween) {
+        ASSERT_TRUE(done());
+        ASSERT_TRUE(gap());
+    }
+    DescribePath(second);
+    ASSERT_TRUE(done());
+    std::vector<PathPoint> lines = first;
+    lines.insert(lines.end(), second.begin(), second.end());
+    const std::vector<PathPoint> vertices = RunningSums(lines);
+    EXPECT_TRUE(ReachesEveryVertexInOrder(vertices, ExecutedPath()));
+    EXPECT_EQ(PlayedLines().x, vertices.back()[0]);
+    EXPECT_EQ(PlayedLines().y, vertices.back()[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, PathPlaybackGaps,
+                         ::testing::Values(GapCase{"BeforeTheFirstPath", true, false},
+                                           GapCase{"BetweenTwoPaths", false, true},
+                                           GapCase{"BeforeEachPath", true, true}),
+                         [](const ::testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
 
 // The beam goes on, takes each new power while it stays on, and goes off where the path says so.
 TEST_F(PathPlayback, LaserSwitchesAndChangesPowerWhereThePathSaysSo) {

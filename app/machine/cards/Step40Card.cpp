@@ -199,6 +199,12 @@ void Step40Card::CloseCurve() {
     curveOpen = 0;
 }
 
+// The job's own start follows later all the same; the library takes it as the same run.
+void Step40Card::RunOutCurve() {
+    CloseCurve();
+    c_move_start();
+}
+
 int Step40Card::SetAxisProfile(std::int16_t axis, int startSpeed, int maxSpeed, int acceleration) {
     Guard guard;
     if (!TakeForCommand(guard)) return -1;
@@ -206,7 +212,7 @@ int Step40Card::SetAxisProfile(std::int16_t axis, int startSpeed, int maxSpeed, 
     const int start = StartSpeed(startSpeed, maxSpeed);
     if (!KeepProfile(start, maxSpeed, acceleration)) return -1;
     if (curveOpen) {
-        CloseCurve();
+        RunOutCurve();
         if (const int waited = WaitOutsideLock(guard); waited != 1) return waited == 0 ? 1 : -1;
     }
     set_profile(axis, start, maxSpeed, acceleration);
@@ -222,7 +228,7 @@ int Step40Card::MoveAxis(std::int16_t axis, int position) {
         } else if (moveMode == 2) {
             // A single-axis move cannot join a path: the path runs out first.
             if (curveOpen) {
-                CloseCurve();
+                RunOutCurve();
                 if (const int waited = WaitOutsideLock(guard); waited != 1) return waited == 0 ? 1 : -1;
                 set_profile(axis, profileStart, profileMax, profileAccel);
             }

@@ -81,6 +81,9 @@ private:
     int ReadAbsolutePosition(std::int16_t axis, int* position) override;
     int SendLine2(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) override;
     void CloseCurve();
+    // Closes the open path and starts the move, so that a wait for the path sees it run out
+    // (a path that was never started would keep the wait until the still-watch ends it).
+    void RunOutCurve();
     bool HasInput(std::int16_t input) const;
     int ReadInputLocked(std::int16_t input) override;
     int ReadAxisInput(int axis, int bit);

@@ -5,6 +5,7 @@
 // sender thread and the board's firmware thread run beside the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -118,6 +119,52 @@ TEST_F(Step40BoardTest, AStopLeavesNothingOfTheStoppedJobQueued) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Motions().size(), afterStop);
     EXPECT_EQ(Card().IsDone(), 1);
+}
+
+// A single-axis move in the tracking mode waits for the open path to run out, and the path runs
+// whether the job had started the move before it was described (in the gap that the sender has
+// ended in) or not at all yet. A path left unplayed would end the wait with the card's error
+// after the still-watch, which the fast clock brings within a fraction of a second.
+TEST_F(Step40BoardTest, ASingleAxisMoveInATrackingListRunsTheOpenPathFirst) {
+    struct Case {
+        const char* name;
+        bool startedBefore;
+    };
+    const Case cases[] = {{"the move not started yet", false}, {"the move started before the path", true}};
+    win::SetClockRate(100.0);
+    int x = 0, z = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drv::SimulatedBoard::ClearTrace();
+        machine_.SetState(MACHINE_RUNNING);
+        Hardware().SetMoveMode(kX, 2);
+        Hardware().StartSending();
+        if (c.startedBefore) {
+            Hardware().StartMove();
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (kmx::SenderThreadRunning() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_FALSE(kmx::SenderThreadRunning());
+        }
+        Hardware().SetVectorProfile(1000, 20000, 200000, kX, kY);
+        ASSERT_EQ(Hardware().MoveLine2(kX, x += 400, kY, 300), 1);
+        ASSERT_EQ(Hardware().MoveLine2(kX, x += 400, kY, 0), 1);
+        const int zBefore = z;
+        ASSERT_EQ(Card().MoveAxis(4, z += 250), 1);
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(Card().KeptPosition(4), z);
+        const auto motions = Motions();
+        const auto lift = std::find_if(motions.begin(), motions.end(),
+                                       [&](const drv::TraceRecord& m) { return m.positions[2] != zBefore; });
+        ASSERT_NE(lift, motions.end());
+        ASSERT_NE(lift, motions.begin());
+        EXPECT_EQ((lift - 1)->positions, (std::array<int32_t, 3>{x, 0, zBefore}));
+        EXPECT_EQ(motions.back().positions, (std::array<int32_t, 3>{x, 0, z}));
+        Hardware().FinishPath();
+        Hardware().StartMove();
+        EXPECT_EQ(machine_.WaitMotionDone(), 1);
+        Hardware().SetMoveMode(kX, 1);
+    }
 }
 
 // A board that stands with its batch unfinished (held here after its first line, as a board

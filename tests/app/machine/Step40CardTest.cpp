@@ -173,7 +173,7 @@ TEST_F(Step40CardTest, MovesAreSentRelativeToTheKeptPositionsByMoveMode) {
          },
          {"con_pmove(2,30)", "fast_pmove(2,-20)"},
          0},
-        {"single axis leaves an open path and waits for it",
+        {"single axis leaves an open path, starts it and waits for it",
          2,
          [](Step40Card& c) {
              c.SetAxisProfile(4, 10, 800, 5000);
@@ -182,7 +182,7 @@ TEST_F(Step40CardTest, MovesAreSentRelativeToTheKeptPositionsByMoveMode) {
          },
          // The path's profile is the last one given, and the axis takes it.
          {"set_profile(4,10,800,5000)", "c_curve_begin()", "c_set_vector_profile(10,400,9000)", "c_curve_end()",
-          "set_profile(4,10,400,9000)", "fast_pmove(4,90)"},
+          "c_move_start()", "set_profile(4,10,400,9000)", "fast_pmove(4,90)"},
          2},
         {"profiles cap the start speed at half the maximum",
          1,
