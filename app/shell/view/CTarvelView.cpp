@@ -35,6 +35,7 @@
 #include "core/interfaces/DeviceHandles.h"
 #include "core/interfaces/DisplayInterfaces.h"
 #include "core/interfaces/LibraryContracts.h"
+#include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/ConnectionPoints.h"
@@ -101,6 +102,8 @@ constexpr int kSplashEnded = -1;
 constexpr int kSplashEndNow = 100;
 constexpr int kTableMarginUnits = 23;
 constexpr int kZoomToTableCommand = 7010;
+// Half the width of the head's mark, pixels.
+constexpr double kHeadMarkRadius = 8.0;
 constexpr int kEscape = 27;
 constexpr int kF11 = 122;
 constexpr int kSpindleDevice = 3;
@@ -136,6 +139,28 @@ bool IsPlainRefusal() {
     } catch (...) {
         return false;
     }
+}
+
+// The mark is drawn by every redraw only while it is shown, and each move draws it away and back
+// with the inverting pen: shown or hidden, the whole view is drawn again, which also takes away
+// the traces of a move made while it was hidden.
+void ShowHeadMark(IUxView* view, IBackGround* background, bool shown) {
+    VARIANT_BOOL drawn = VARIANT_FALSE;
+    com::ThrowIfFailed(background->get_DrawLaserPoint(&drawn), IID_IBackGround);
+    if ((drawn != VARIANT_FALSE) == shown) return;
+    com::ThrowIfFailed(background->put_DrawLaserPoint(shown ? VARIANT_TRUE : VARIANT_FALSE), IID_IBackGround);
+    com::ThrowIfFailed(view->Refresh(), IID_IUxView);
+}
+
+// The head's mark as the operator finds it at a glance: a disc that stands out of the table's
+// corner lines at home and of the drawing's lines along a cut. The background's own mark, a few
+// pixels wide, hid under the two lines of the table's corner.
+void LookOfHeadMark(IBackGround* background) {
+    com::ComPtr<IUxSymbol> symbol;
+    com::ThrowIfFailed(background->GetLaserSymbol(symbol.Put()), IID_IBackGround);
+    if (!symbol) return;
+    com::ThrowIfFailed(symbol->put_PointType(spCircle), IID_IUxSymbol);
+    com::ThrowIfFailed(symbol->put_PointSize(kHeadMarkRadius), IID_IUxSymbol);
 }
 
 bool MachineIdle() { return g_Machine && g_Machine->State() == kMachineIdle; }
@@ -272,6 +297,11 @@ void CTarvelView::OnInitialUpdate() {
         com::ThrowIfFailed(SelectionOf(view.Get())->put_ShowHandle(2), IID_ISelection);
         SizeTable();
         project::NewProject();
+        // The mark shows from the timer's tick that knows the head's place on.
+        const auto background = BackgroundOf(view.Get());
+        LookOfHeadMark(background.Get());
+        com::ThrowIfFailed(background->put_DrawLaserPoint(VARIANT_FALSE), IID_IBackGround);
+        com::ThrowIfFailed(view->Refresh(), IID_IUxView);
     });
 }
 
@@ -342,8 +372,12 @@ void CTarvelView::UpdateLaserPosition() {
     double originX = 0, originY = 0;
     com::ThrowIfFailed(background->GetOrignPosition(&originX, &originY), IID_IBackGround);
     const LaserPositionState p = g_Machine->LaserPosition();
+    // Before a datum the head's place on the table is not known, and the table shows no mark: a
+    // mark at the origin stood where the head was not.
+    ShowHeadMark(view.Get(), background.Get(), p.homed);
     auto mark = [&](double x, double y) {
-        com::ThrowIfFailed(background->SetLaserPosition(DisplayOf(view.Get()).Get(), x, y), IID_IBackGround);
+        if (p.homed)
+            com::ThrowIfFailed(background->SetLaserPosition(DisplayOf(view.Get()).Get(), x, y), IID_IBackGround);
     };
     // Idle, a homed head is shown where a datum, a hand move or a job left it: a datum finds the
     // head while the table is not yet homed, so no moving tick would ever show it there.
@@ -357,7 +391,6 @@ void CTarvelView::UpdateLaserPosition() {
     }
     if (g_Machine->State() == kMachineStanding) {
         if (!p.homed && p.offsetX == 0 && p.offsetY == 0) {
-            mark(originX + p.offsetX, originY + p.offsetY);
             SetPane(4, ProgramText(kImmediateModeText));
             return;
         }
