@@ -159,26 +159,25 @@ TEST_F(AttribBarBindingTest, TheDrawingStaysWhereItIsWhileTheBarComesAndGoes) {
         seen.centre = {x, y};
         return seen;
     };
-    const auto settleLayout = [] {
-        for (int k = 0; k < 5; ++k) QTest::qWait(10);
-    };
     // Whether the frame shows the attribute bar.
     const auto barShown = [this] {
         for (QDockWidget* dock : frame_->findChildren<QDockWidget*>())
             if (shell::ControlNumber(dock) == orvane::kAttribBar) return dock->isVisible();
         return false;
     };
-    settleLayout();
-    view.MapWindow()->grab();
-    ASSERT_FALSE(barShown());
+    // The bar as wanted, and the frame's layout and the bars' sizes after it, which follow later.
+    const auto settleLayout = [&](bool shown) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return barShown() == shown; }, 2000)) << shown;
+        for (int k = 0; k < 5; ++k) QTest::qWait(10);
+        view.MapWindow()->grab();
+    };
+    settleLayout(false);
     const Look before = look();
     const int panelBar = frame_->TabDockingBar()->width();
     const QPoint aimed = Pixel(100, 150);
 
     Pick(aimed);
-    settleLayout();
-    view.MapWindow()->grab();
-    ASSERT_TRUE(barShown());
+    settleLayout(true);
     ASSERT_EQ(ActivePage(), "Common");
     const Look shown = look();
     EXPECT_LT(shown.width, before.width);
@@ -188,9 +187,7 @@ TEST_F(AttribBarBindingTest, TheDrawingStaysWhereItIsWhileTheBarComesAndGoes) {
     EXPECT_EQ(Pixel(100, 150), aimed);
 
     Pick(Pixel(150, 400));
-    settleLayout();
-    view.MapWindow()->grab();
-    ASSERT_FALSE(barShown());
+    settleLayout(false);
     const Look after = look();
     EXPECT_EQ(after.width, before.width);
     EXPECT_EQ(frame_->TabDockingBar()->width(), panelBar);
