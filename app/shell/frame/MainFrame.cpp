@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -273,21 +275,43 @@ void CMainFrame::CreateTabDockingBar() {
     // The panel's controls stand where its template puts them: the bar is as wide as they need,
     // which in this font is wider than the bar's default width (a narrower bar cut off the
     // panel's right column: Calculate, Laser, Stop), and a wider one left blank space that the
-    // drawing lacked. A stored width that is wider is the operator's and is kept. The panel is
-    // the bar's only page, shown without tabs.
-    const int panelWidth = panel_ ? WidthShowing(*panel_, false) : 0;
-    if (panel_ && !panel_->childrenRect().isEmpty())
-        size.setWidth(stored ? std::max(size.width(), panelWidth) : panelWidth);
+    // drawing lacked, also when it was stored so. The panel is the bar's only page, shown without
+    // tabs.
+    panelWidth_ = panel_ && !panel_->childrenRect().isEmpty() ? WidthShowing(*panel_, false) : 0;
+    if (panelWidth_ > 0) size.setWidth(panelWidth_);
     tabBar_->Create(this, size.width(), size.height(), kTabDockingBar);
-    // The dock area shares the frame's width with the drawing and the attribute bar; without a
-    // floor a window of common desktop width squeezed the panel to a sliver.
-    if (panel_) tabBar_->setMinimumWidth(panelWidth);
     tabBar_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, tabBar_);
     if (!panel_) return;
     SetControlNumber(panel_, ControlPanel::kWindowNumber);
     panel_->SetCommandRoutes(viewCommand_, viewUpdate_);
-    tabBar_->AddPage(panel_, "");
+    // A screen lower than the panel (800 x 600) scrolls it: without that Start, Pause and Stop
+    // lay below the screen's edge. Across, the panel always shows whole.
+    panelScroller_ = new QScrollArea;
+    panelScroller_->setFrameShape(QFrame::NoFrame);
+    panelScroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panelScroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    panelScroller_->setWidgetResizable(true);
+    panelScroller_->setWidget(panel_);
+    tabBar_->AddPage(panelScroller_, "");
+    connect(panelScroller_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { FitTabBarToPanel(); }); });
+    FitTabBarToPanel();
+}
+
+// The bar is exactly as wide as the panel's controls, and the scroll bar while the panel scrolls:
+// the dock area shares the frame's width with the drawing and the attribute bar, and without a
+// floor a window of common desktop width squeezed the panel to a sliver; a wider bar is blank
+// space the drawing lacks, which the bar took over from the attribute bar whenever that went and
+// then kept, also in its stored size.
+void CMainFrame::FitTabBarToPanel() {
+    if (!tabBar_ || !panelScroller_ || panelWidth_ <= 0) return;
+    const QScrollBar* scroll = panelScroller_->verticalScrollBar();
+    const int width = panelWidth_ + (scroll->maximum() > 0 ? scroll->sizeHint().width() : 0);
+    if (tabBar_->minimumWidth() == width && tabBar_->maximumWidth() == width) return;
+    tabBar_->setMinimumWidth(width);
+    tabBar_->setMaximumWidth(width);
+    resizeDocks({tabBar_}, {width}, Qt::Horizontal);
 }
 
 void CMainFrame::CreateAttribBar() {

@@ -22,6 +22,7 @@
 
 class QAction;
 class QLabel;
+class QScrollArea;
 class QToolBar;
 
 namespace shell {
@@ -101,6 +102,7 @@ private:
     void CreateStatusBar();
     void DockToolbars();
     void CreateTabDockingBar();
+    void FitTabBarToPanel();
     // The attribute bar, made by its ProgID, docked on the right beside the tab bar.
     void CreateAttribBar();
     void BuildMenu(int resource);
@@ -135,6 +137,10 @@ private:
     CTabDockingBar* tabBar_ = nullptr;
     com::ComPtr<IUxAttribEditManager> attribBar_;
     QPointer<ControlPanel> panel_;
+    // The page of the tab bar that holds the panel, and the width of the panel's controls with
+    // the bar's edge (0 without a panel that has controls).
+    QPointer<QScrollArea> panelScroller_;
+    int panelWidth_ = 0;
     QPointer<QWidget> debugWindow_;
     ViewCommandHandler viewCommand_;
     ViewUpdateHandler viewUpdate_;

@@ -28,12 +28,14 @@
 #include "app/shell/services/ProjectServices.h"
 #include "app/shell/view/CommandTable.h"
 #include "app/shell/view/ProjectFiles.h"
+#include "app/shell/view/TableFit.h"
 #include "app/shell/view/ViewAccess.h"
 #include "commands/base/library/KestrixIdentifiers.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/DeviceHandles.h"
 #include "core/interfaces/DisplayInterfaces.h"
 #include "core/interfaces/LibraryContracts.h"
+#include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/ConnectionPoints.h"
@@ -99,6 +101,9 @@ constexpr int kSpindleOffText = 61963;
 constexpr int kSplashEnded = -1;
 constexpr int kSplashEndNow = 100;
 constexpr int kTableMarginUnits = 23;
+constexpr int kZoomToTableCommand = 7010;
+// Half the width of the head's mark, pixels.
+constexpr double kHeadMarkRadius = 8.0;
 constexpr int kEscape = 27;
 constexpr int kF11 = 122;
 constexpr int kSpindleDevice = 3;
@@ -112,23 +117,6 @@ int32_t SettingNumber(const char* section, const char* key, const char* defaultV
 
 void SetPane(int pane, const std::string& text) {
     if (CMainFrame* frame = CMainFrame::Current()) frame->SetPaneText(pane, QString::fromStdString(text));
-}
-
-// The device units beside the table that its rulers' labels take: the Y ruler's widest label
-// (as many digits as the table's height) beyond its 1 mm gap, the unit mark left of the X
-// ruler's first label, and the X ruler's labels below their gap. The table's drawing writes them
-// in the device context's own font.
-int RulerRoom(LONG tableHeight) {
-    constexpr double kMillimetresPerInch = 25.4;
-    constexpr int kUnitGap = 3;
-    QImage image(1, 1, QImage::Format_RGB32);
-    gdi::DeviceContext dc(image);
-    const int gap = static_cast<int>(dc.GetDeviceCaps(gdi::LOGPIXELSX) / kMillimetresPerInch);
-    gdi::SIZE label{}, zero{}, unit{};
-    if (!dc.GetTextExtentPoint32(std::to_string(tableHeight), &label) || !dc.GetTextExtentPoint32("0", &zero) ||
-        !dc.GetTextExtentPoint32("mm", &unit))
-        return 0;
-    return std::max({gap + label.cx, zero.cx / 2 + kUnitGap + unit.cx, gap + label.cy}) + 1;
 }
 
 std::string PositionText(double x, double y) { return "X=" + FormatFixed(x, 2) + " Y=" + FormatFixed(y, 2); }
@@ -151,6 +139,28 @@ bool IsPlainRefusal() {
     } catch (...) {
         return false;
     }
+}
+
+// The mark is drawn by every redraw only while it is shown, and each move draws it away and back
+// with the inverting pen: shown or hidden, the whole view is drawn again, which also takes away
+// the traces of a move made while it was hidden.
+void ShowHeadMark(IUxView* view, IBackGround* background, bool shown) {
+    VARIANT_BOOL drawn = VARIANT_FALSE;
+    com::ThrowIfFailed(background->get_DrawLaserPoint(&drawn), IID_IBackGround);
+    if ((drawn != VARIANT_FALSE) == shown) return;
+    com::ThrowIfFailed(background->put_DrawLaserPoint(shown ? VARIANT_TRUE : VARIANT_FALSE), IID_IBackGround);
+    com::ThrowIfFailed(view->Refresh(), IID_IUxView);
+}
+
+// The head's mark as the operator finds it at a glance: a disc that stands out of the table's
+// corner lines at home and of the drawing's lines along a cut. The background's own mark, a few
+// pixels wide, hid under the two lines of the table's corner.
+void LookOfHeadMark(IBackGround* background) {
+    com::ComPtr<IUxSymbol> symbol;
+    com::ThrowIfFailed(background->GetLaserSymbol(symbol.Put()), IID_IBackGround);
+    if (!symbol) return;
+    com::ThrowIfFailed(symbol->put_PointType(spCircle), IID_IUxSymbol);
+    com::ThrowIfFailed(symbol->put_PointSize(kHeadMarkRadius), IID_IUxSymbol);
 }
 
 bool MachineIdle() { return g_Machine && g_Machine->State() == kMachineIdle; }
@@ -287,6 +297,11 @@ void CTarvelView::OnInitialUpdate() {
         com::ThrowIfFailed(SelectionOf(view.Get())->put_ShowHandle(2), IID_ISelection);
         SizeTable();
         project::NewProject();
+        // The mark shows from the timer's tick that knows the head's place on.
+        const auto background = BackgroundOf(view.Get());
+        LookOfHeadMark(background.Get());
+        com::ThrowIfFailed(background->put_DrawLaserPoint(VARIANT_FALSE), IID_IBackGround);
+        com::ThrowIfFailed(view->Refresh(), IID_IUxView);
     });
 }
 
@@ -357,8 +372,12 @@ void CTarvelView::UpdateLaserPosition() {
     double originX = 0, originY = 0;
     com::ThrowIfFailed(background->GetOrignPosition(&originX, &originY), IID_IBackGround);
     const LaserPositionState p = g_Machine->LaserPosition();
+    // Before a datum the head's place on the table is not known, and the table shows no mark: a
+    // mark at the origin stood where the head was not.
+    ShowHeadMark(view.Get(), background.Get(), p.homed);
     auto mark = [&](double x, double y) {
-        com::ThrowIfFailed(background->SetLaserPosition(DisplayOf(view.Get()).Get(), x, y), IID_IBackGround);
+        if (p.homed)
+            com::ThrowIfFailed(background->SetLaserPosition(DisplayOf(view.Get()).Get(), x, y), IID_IBackGround);
     };
     // Idle, a homed head is shown where a datum, a hand move or a job left it: a datum finds the
     // head while the table is not yet homed, so no moving tick would ever show it there.
@@ -372,7 +391,6 @@ void CTarvelView::UpdateLaserPosition() {
     }
     if (g_Machine->State() == kMachineStanding) {
         if (!p.homed && p.offsetX == 0 && p.offsetY == 0) {
-            mark(originX + p.offsetX, originY + p.offsetY);
             SetPane(4, ProgramText(kImmediateModeText));
             return;
         }
@@ -472,7 +490,10 @@ bool CTarvelView::OnCommand(int number) {
         return true;
     }
     if (number < kFirstRoutedCommand || number > kLastRoutedCommand) return false;
-    Guarded([number] { OnCommandRange(g_ZvApplication, number); });
+    Guarded([number] {
+        OnCommandRange(g_ZvApplication, number);
+        if (number == kZoomToTableCommand) WidenForRulers(g_ZvApplication);
+    });
     if (attribBinding_) attribBinding_->SelectionMayHaveChanged();
     return true;
 }
@@ -552,9 +573,48 @@ bool CTarvelView::PrintOn(QPrinter& printer) {
     return painter.end();
 }
 
+// A view that changes size while its window keeps its own is given room or has it taken by a bar
+// of the frame (the attribute bar that comes with a selection and goes with it, the panel's bar,
+// a toolbar): the drawing then stays where it was on screen, at its scale, so that the next click
+// lands where the operator aimed. Fitted to the new size, as a resized window is, the table shrank
+// under the pointer when the first selection brought the attribute bar in.
 void CTarvelView::resizeEvent(QResizeEvent* event) {
+    const QSize windowSize = window()->size();
+    const bool frameLayoutOnly = windowSize == windowSize_;
+    windowSize_ = windowSize;
+    Guarded([&] {
+        if (!g_ZvApplication || event->size().isEmpty()) return;
+        if (frameLayoutOnly) {
+            KeepDrawingInPlace(event->size());
+            return;
+        }
+        // A window resized while it shows the whole table shows the whole table again.
+        const auto whole = WholeTableWindow();
+        if (!whole || VisibleWindowOf(g_ZvApplication) != *whole) return;
+        com::ThrowIfFailed(TransformationOf(ActiveViewOf(g_ZvApplication).Get())
+                               ->SetFrame(0, event->size().width(), 0, event->size().height()),
+                           IID_IDisplayTransformation);
+        ShowWholeTable(g_ZvApplication);
+    });
     if (mapWindow_) mapWindow_->setGeometry(0, 0, event->size().width(), event->size().height());
     QWidget::resizeEvent(event);
+}
+
+void CTarvelView::KeepDrawingInPlace(QSize size) {
+    const auto transformation = TransformationOf(ActiveViewOf(g_ZvApplication).Get());
+    LONG left = 0, right = 0, top = 0, bottom = 0;
+    com::ThrowIfFailed(transformation->GetFrame(&left, &right, &top, &bottom), IID_IDisplayTransformation);
+    if (right <= left || bottom <= top) return;
+    // The table points at the window's corners as it was last drawn; the top left one stays.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    com::ThrowIfFailed(transformation->ToMapPoint(left, top, &x0, &y0), IID_IDisplayTransformation);
+    com::ThrowIfFailed(transformation->ToMapPoint(right, bottom, &x1, &y1), IID_IDisplayTransformation);
+    const double acrossPerPixel = (x1 - x0) / (right - left);
+    const double downPerPixel = (y0 - y1) / (bottom - top);
+    com::ThrowIfFailed(transformation->SetFrame(0, size.width(), 0, size.height()), IID_IDisplayTransformation);
+    com::ThrowIfFailed(
+        transformation->SetVisibleBounds(x0, x0 + acrossPerPixel * size.width(), y0 - downPerPixel * size.height(), y0),
+        IID_IDisplayTransformation);
 }
 
 }  // namespace orvane

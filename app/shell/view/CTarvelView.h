@@ -83,6 +83,9 @@ private:
     void InstallShxService();
     void BindAttribBar();
     void SizeTable();
+    // The visible part of the table for a view of the new size at the scale and top left corner
+    // it has on screen now.
+    void KeepDrawingInPlace(QSize size);
     void UpdateLaserPosition();
     void UpdateWorkTimePane();
     void ShowMousePosition(int32_t lParam);
@@ -110,6 +113,8 @@ private:
     int32_t backRed_ = 210;
     int32_t backGreen_ = 255;
     int32_t backBlue_ = 255;
+    // The frame's size at the view's last resize.
+    QSize windowSize_;
 };
 
 }  // namespace orvane

@@ -19,6 +19,7 @@
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/shell/view/CommandTable.h"
+#include "app/shell/view/TableFit.h"
 #include "app/shell/view/ViewAccess.h"
 #include "commands/base/library/KestrixIdentifiers.h"
 #include "commands/base/library/KestrixInterfaces.h"
@@ -134,16 +135,6 @@ std::string ChooseProjectToOpen() {
     BSTR name = nullptr;
     com::ThrowIfFailed(preview->GetPreviewFileName(&name), IPreViewCmd::iid);
     return com::Bstr::Adopt(name).Utf8();
-}
-
-void ZoomToTable() {
-    com::ComPtr<ICommand> zoom;
-    if (FAILED(
-            CoCreateInstance(CLSID_ZoomWholeTableCmd, nullptr, CLSCTX_INPROC_SERVER, ICommand::iid, zoom.PutVoid())) ||
-        !zoom)
-        return;
-    com::ThrowIfFailed(zoom->OnCreate(g_ZvApplication), ICommand::iid);
-    com::ThrowIfFailed(zoom->OnClick(), ICommand::iid);
 }
 
 // Replaces `target` by a copy of `source`; a missing source copies nothing. False when the copy
@@ -409,7 +400,7 @@ void project::NewProject() {
     UpdateMainTitle(g_ProjectPath);
     SetChangeType(ChangeType_No);
     TellSidesTheWorkName();
-    ZoomToTable();
+    ShowWholeTable(g_ZvApplication);
 }
 
 void project::OpenProject() {

@@ -1,8 +1,11 @@
 #include <sys/stat.h>
+#include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 
@@ -265,14 +268,16 @@ TEST_F(StartUpTest, LaterStartsKeepTheLanguageFileAndOnlyAddTextsFirstUsed) {
 // ---- The first window of a new user
 
 // The first start of the program on a screen of common size: the frame takes the screen's
-// available area, every control of the panel is whole, and the labels of the table's rulers lie
-// inside the drawing. The platform's screen is fixed for the life of a process, so each size is
-// tried in a child of this test program on an offscreen screen of that size, which runs
-// FirstWindowOnScreen below.
+// available area, every control of the panel can be brought into view whole (on a screen lower
+// than the panel, 800 x 600, the panel scrolls; from 1024 x 768 up it shows whole as it is), and
+// the labels of the table's rulers lie inside the drawing, also after the window system has
+// settled the frame a little smaller. The platform's screen is fixed for the life of a process,
+// so each size is tried in a child of this test program on an offscreen screen of that size,
+// which runs FirstWindowOnScreen below.
 constexpr const char* kScreenUnderTest = "ORVANE_SCREEN_UNDER_TEST";
 
 TEST_F(FrameTest, TheFirstWindowShowsThePanelWholeAndTheRulersOnCommonScreens) {
-    for (const QSize screen : {QSize(1280, 800), QSize(1366, 768)}) {
+    for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800), QSize(1366, 768)}) {
         const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
         const std::filesystem::path config = DataFolder() / ("screen-" + size + ".json");
         shell_test::WriteFileText(config, "{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": " +
@@ -309,8 +314,23 @@ protected:
     }
 };
 
+// The labels of the table's rulers lie inside the drawing: its edges show the background only.
+void ExpectTheRulersInside(orvane::CMainFrame& frame) {
+    const QImage drawing = dynamic_cast<orvane::CTarvelView&>(*frame.centralWidget()).MapWindow()->grab().toImage();
+    const QRgb background = drawing.pixel(0, 0);
+    for (int y = 0; y < drawing.height(); ++y)
+        for (int x : {0, 1, drawing.width() - 2, drawing.width() - 1})
+            ASSERT_EQ(drawing.pixel(x, y), background)
+                << "at " << x << "," << y << " of " << drawing.width() << "x" << drawing.height();
+    for (int x = 0; x < drawing.width(); ++x)
+        for (int y : {0, 1, drawing.height() - 2, drawing.height() - 1})
+            ASSERT_EQ(drawing.pixel(x, y), background)
+                << "at " << x << "," << y << " of " << drawing.width() << "x" << drawing.height();
+}
+
 TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
-    if (!std::getenv(kScreenUnderTest)) GTEST_SKIP() << "run by TheFirstWindowShowsThePanelWholeAndTheRulers...";
+    const char* screenSize = std::getenv(kScreenUnderTest);
+    if (!screenSize) GTEST_SKIP() << "run by TheFirstWindowShowsThePanelWholeAndTheRulers...";
     orvane::CTarvelApp app;
     ASSERT_EQ(app.InitInstance(), 1);
     orvane::CMainFrame& frame = *app.MainFrame();
@@ -318,43 +338,55 @@ TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
     QTest::qWait(50);
     const QRect available = frame.screen()->availableGeometry();
     EXPECT_TRUE(frame.isMaximized());
-    EXPECT_TRUE(available.contains(frame.frameGeometry()));
+    EXPECT_TRUE(available.contains(frame.frameGeometry()))
+        << frame.frameGeometry().width() << "x" << frame.frameGeometry().height() << " least "
+        << frame.minimumSizeHint().width() << "x" << frame.minimumSizeHint().height();
 
-    // Every control of the panel lies whole inside each window that holds it, up to the frame.
+    // Every control of the panel can be brought into view, and then lies whole inside each window
+    // that holds it, up to the frame. Only a screen lower than the panel needs the scroll bar.
     QWidget* panel = frame.Panel();
     ASSERT_NE(panel, nullptr);
+    QScrollArea* scroller = nullptr;
+    for (QWidget* holder = panel->parentWidget(); holder && !scroller; holder = holder->parentWidget())
+        scroller = qobject_cast<QScrollArea*>(holder);
+    if (scroller) {
+        EXPECT_EQ(scroller->verticalScrollBar()->isVisible(), available.height() < 700) << screenSize;
+    }
     int controls = 0;
     for (QWidget* control : panel->findChildren<QWidget*>()) {
-        if (!shell::ControlNumber(control) || !control->isVisible()) continue;
+        // The panel's form holds the controls; it is the one window the scroll area moves.
+        if (!shell::ControlNumber(control) || !control->isVisible() || qobject_cast<QDialog*>(control)) continue;
         ++controls;
-        for (QWidget* item = control; item != &frame; item = item->parentWidget()) {
-            const QWidget* parent = item->parentWidget();
-            ASSERT_NE(parent, nullptr);
-            EXPECT_TRUE(parent->rect().contains(item->geometry()))
-                << *shell::ControlNumber(control) << ": " << item->metaObject()->className() << " at " << item->x()
-                << "," << item->y() << " " << item->width() << "x" << item->height() << " in "
-                << parent->metaObject()->className() << " " << parent->width() << "x" << parent->height();
+        if (scroller) scroller->ensureWidgetVisible(control, 1, 1);
+        for (QWidget* holder = control->parentWidget(); holder; holder = holder->parentWidget()) {
+            const QRect place(control->mapTo(holder, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(holder->rect().contains(place))
+                << *shell::ControlNumber(control) << ": " << control->metaObject()->className() << " at " << place.x()
+                << "," << place.y() << " " << place.width() << "x" << place.height() << " in "
+                << holder->metaObject()->className() << " " << holder->width() << "x" << holder->height();
         }
     }
     EXPECT_GE(controls, 30);
 
-    // Each dock is as wide as what it shows: the panel's bar has no blank beside the panel, and the
-    // attribute bar, blank while nothing is selected, takes no room.
+    // Each dock is as wide as what it shows: the panel's bar has no blank beside the panel (nor
+    // under the scroll bar), and the attribute bar, blank while nothing is selected, takes no room.
     EXPECT_EQ(panel->childrenRect().right() + 1, panel->width());
+    if (scroller) {
+        EXPECT_EQ(scroller->viewport()->width(), panel->width());
+    }
     for (QDockWidget* dock : frame.findChildren<QDockWidget*>()) {
         if (shell::ControlNumber(dock) != orvane::kAttribBar) continue;
         EXPECT_FALSE(dock->isVisible());
     }
 
-    // The rulers' labels lie inside the drawing: its edges show the background only.
-    const QImage drawing = dynamic_cast<orvane::CTarvelView&>(*frame.centralWidget()).MapWindow()->grab().toImage();
-    const QRgb background = drawing.pixel(0, 0);
-    for (int y = 0; y < drawing.height(); ++y)
-        for (int x : {0, 1, drawing.width() - 2, drawing.width() - 1})
-            ASSERT_EQ(drawing.pixel(x, y), background) << "at " << x << "," << y;
-    for (int x = 0; x < drawing.width(); ++x)
-        for (int y : {0, 1, drawing.height() - 2, drawing.height() - 1})
-            ASSERT_EQ(drawing.pixel(x, y), background) << "at " << x << "," << y;
+    ExpectTheRulersInside(frame);
+    // A window manager that takes its title bar from the maximised frame a moment later.
+    const QSize settled(frame.width(), frame.height() - 24);
+    frame.showNormal();
+    frame.resize(settled);
+    QTest::qWait(50);
+    ASSERT_EQ(frame.size(), settled);
+    ExpectTheRulersInside(frame);
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 

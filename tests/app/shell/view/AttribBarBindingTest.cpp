@@ -1,10 +1,12 @@
 // The attribute bar of the main window following the drawing's selection, on the offscreen
 // platform: the frame's bar, the command library's editor and the core's drawing as the program
 // joins them.
+#include <QDockWidget>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
+#include "app/shell/frame/FrameToolbars.h"
 #include "app/shell/view/AttribBarBinding.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"
@@ -16,6 +18,8 @@
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Runtime.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "shell/widgets/CTabDockingBar.h"
 #include "tests/app/shell/view/ViewTestSupport.h"
 
 namespace {
@@ -126,6 +130,70 @@ TEST_F(AttribBarBindingTest, TheBarShowsWhatTheSelectionToolPicks) {
     Pick(Pixel(700, 500));
     Settle();
     EXPECT_EQ(ActivePage(), "");
+    EXPECT_TRUE(Asked().empty());
+}
+
+// The attribute bar that comes with the first selection and goes with the last leaves the drawing
+// where the operator sees it: its scale, and the table point under each pixel that stays in view,
+// so that the next click lands where it was aimed; once the bar has gone the view has its whole
+// width back, with the centre it had, and the panel's bar is as wide as before, with no blank
+// strip beside the panel.
+TEST_F(AttribBarBindingTest, TheDrawingStaysWhereItIsWhileTheBarComesAndGoes) {
+    machine_->panelControls = QSize(300, 400);
+    auto& view = MakeView();
+    AddRectangle(100, 100, 300, 200);
+    struct Look {
+        int width = 0;
+        double pixelsPerUnit = 0;
+        QPointF corner, centre;
+    };
+    const auto look = [&] {
+        const QWidget* window = view.MapWindow();
+        Look seen;
+        seen.width = window->width();
+        Transformation()->ToPoints(1.0, &seen.pixelsPerUnit);
+        double x = 0, y = 0;
+        Transformation()->ToMapPoint(0, 0, &x, &y);
+        seen.corner = {x, y};
+        Transformation()->ToMapPoint(window->width() / 2, window->height() / 2, &x, &y);
+        seen.centre = {x, y};
+        return seen;
+    };
+    // Whether the frame shows the attribute bar.
+    const auto barShown = [this] {
+        for (QDockWidget* dock : frame_->findChildren<QDockWidget*>())
+            if (shell::ControlNumber(dock) == orvane::kAttribBar) return dock->isVisible();
+        return false;
+    };
+    // The bar as wanted, and the frame's layout and the bars' sizes after it, which follow later.
+    const auto settleLayout = [&](bool shown) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return barShown() == shown; }, 2000)) << shown;
+        for (int k = 0; k < 5; ++k) QTest::qWait(10);
+        view.MapWindow()->grab();
+    };
+    settleLayout(false);
+    const Look before = look();
+    const int panelBar = frame_->TabDockingBar()->width();
+    const QPoint aimed = Pixel(100, 150);
+
+    Pick(aimed);
+    settleLayout(true);
+    ASSERT_EQ(ActivePage(), "Common");
+    const Look shown = look();
+    EXPECT_LT(shown.width, before.width);
+    EXPECT_NEAR(shown.pixelsPerUnit, before.pixelsPerUnit, 1e-9 * before.pixelsPerUnit);
+    EXPECT_NEAR(shown.corner.x(), before.corner.x(), 1e-6);
+    EXPECT_NEAR(shown.corner.y(), before.corner.y(), 1e-6);
+    EXPECT_EQ(Pixel(100, 150), aimed);
+
+    Pick(Pixel(150, 400));
+    settleLayout(false);
+    const Look after = look();
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(frame_->TabDockingBar()->width(), panelBar);
+    EXPECT_NEAR(after.pixelsPerUnit, before.pixelsPerUnit, 1e-9 * before.pixelsPerUnit);
+    EXPECT_NEAR(after.centre.x(), before.centre.x(), 1e-6);
+    EXPECT_NEAR(after.centre.y(), before.centre.y(), 1e-6);
     EXPECT_TRUE(Asked().empty());
 }
 

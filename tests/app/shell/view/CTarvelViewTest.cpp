@@ -211,6 +211,60 @@ TEST_F(ViewTest, AMovingMachinesPanesSpeakTheProgramsLanguage) {
     }
 }
 
+// The head's mark, read back from the view's picture: none before a datum (the simulated head
+// stands in the middle of the table while its place is not known); at home, the table's corner,
+// a disc in a colour of its own that the table's corner lines do not hide; where the head moves,
+// the same, and nothing left behind; none again when the home is lost.
+TEST_F(ViewTest, TheHeadsMarkShowsWhereTheHomedHeadIsInAColourApartFromTheTable) {
+    auto& view = MakeView();
+    const auto picture = [&] {
+        view.OnTimer();
+        return view.MapWindow()->grab().toImage();
+    };
+    // The mark's red on the table's background; the table draws black, grey and its background.
+    const auto marked = [](QRgb pixel) { return qRed(pixel) > 150 && qGreen(pixel) < 90 && qBlue(pixel) < 90; };
+    const auto markedNear = [&](const QImage& image, double x, double y) {
+        double px = 0, py = 0;
+        Transformation()->FromMapPoint(x, y, &px, &py);
+        int count = 0;
+        for (int dy = -12; dy <= 12; ++dy)
+            for (int dx = -12; dx <= 12; ++dx) {
+                const QPoint at(static_cast<int>(px) + dx, static_cast<int>(py) + dy);
+                if (image.valid(at) && marked(image.pixel(at))) ++count;
+            }
+        return count;
+    };
+    const auto markedAnywhere = [&](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) count += marked(image.pixel(x, y)) ? 1 : 0;
+        return count;
+    };
+
+    machine_->position.homed = false;
+    machine_->position.x = 500;
+    machine_->position.y = 300;
+    const QImage unknown = picture();
+    EXPECT_EQ(markedAnywhere(unknown), 0);
+
+    // Home is the table's top left corner, where its outline's two lines meet.
+    struct Case {
+        const char* place;
+        double x, y;
+    };
+    for (const Case& c : {Case{"home", 0, 600}, Case{"along the cut", 500, 300}, Case{"home again", 0, 600}}) {
+        machine_->position.homed = true;
+        machine_->position.x = c.x;
+        machine_->position.y = c.y;
+        const QImage seen = picture();
+        // A disc some sixteen pixels across, most of it clear of the lines.
+        EXPECT_GE(markedNear(seen, c.x, c.y), 120) << c.place;
+        EXPECT_EQ(markedAnywhere(seen), markedNear(seen, c.x, c.y)) << c.place;
+    }
+    machine_->position.homed = false;
+    EXPECT_EQ(picture(), unknown);
+}
+
 TEST_F(ViewTest, EscapeStopsARunningJobAndF11StartsOneOnlyWhenIdle) {
     auto& view = MakeView();
     machine_->state = orvane::kMachineMoving;

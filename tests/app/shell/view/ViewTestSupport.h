@@ -43,7 +43,11 @@ struct PanelCalls {
 
 class PanelDouble : public orvane::ControlPanel {
 public:
-    PanelDouble(QWidget* parent, PanelCalls& calls) : ControlPanel(parent), calls_(calls) {}
+    // With a size, the panel holds one control of that size, as the program's panel holds its
+    // template's.
+    PanelDouble(QWidget* parent, PanelCalls& calls, QSize controls = {}) : ControlPanel(parent), calls_(calls) {
+        if (!controls.isEmpty()) (new QWidget(this))->setGeometry(QRect(QPoint(4, 4), controls));
+    }
     void UpdateFromMachine() override { ++calls_.updates; }
     void Start() override { ++calls_.starts; }
     void Stop() override { ++calls_.stops; }
@@ -58,7 +62,9 @@ public:
     int State() const override { return state; }
     void OnTimer() override { ++started; }
     orvane::CoordinateRange MainCoordinateRange() const override { return {0, 1000, 0, 0, 600}; }
-    orvane::ControlPanel* CreateControlPanel(QWidget* parent) override { return new PanelDouble(parent, panel); }
+    orvane::ControlPanel* CreateControlPanel(QWidget* parent) override {
+        return new PanelDouble(parent, panel, panelControls);
+    }
     orvane::LaserPositionState LaserPosition() const override { return position; }
     long QueryDevice(long objectId) override { return objectId == 3 ? spindle : 1; }
 
@@ -68,6 +74,7 @@ public:
     long spindle = 1;
     int started = 0;
     PanelCalls panel;
+    QSize panelControls;
 };
 
 class ViewTest : public shell_test::DataFolderTest {
