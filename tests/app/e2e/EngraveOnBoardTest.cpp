@@ -183,6 +183,7 @@ TEST_P(EngraveOnBoardTest, EveryLineReachesTheBoardWhereThePlanPutsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, EngraveOnBoardTest,
                          testing::Values(EngraveCase{"EngraveNearXZero", technics::kTechnicsLaserEngrave, 25.0},
+                                         EngraveCase{"EngraveInTheMiddle", technics::kTechnicsLaserEngrave, 500.0},
                                          EngraveCase{"EngraveNearTheFarSide", technics::kTechnicsLaserEngrave, 975.0},
                                          EngraveCase{"GradeNearXZero", technics::kTechnicsLaserGradeEngrave, 25.0},
                                          EngraveCase{"GradeNearTheFarSide", technics::kTechnicsLaserGradeEngrave,
