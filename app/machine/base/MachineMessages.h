@@ -10,6 +10,8 @@ inline constexpr int kStopTimeoutText = 61701;
 inline constexpr int kInputNotConfiguredText = 61702;
 // An input did not reach its level within the wait's time.
 inline constexpr int kInputTimeoutText = 61705;
+// The card cannot take a scan line: the job stops before the line.
+inline constexpr int kScanLineRefusedText = 61706;
 // A setting that cannot be used; its default holds.
 inline constexpr int kBadSettingText = 61703;
 // "Machine is Datumming, please wait ...": the home search's window.

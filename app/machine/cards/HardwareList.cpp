@@ -215,7 +215,7 @@ int HardwareList::ForwardLine2(Line2 move, std::int16_t xAxisId, int x, std::int
 
 int HardwareList::WriteScanLine(std::int16_t axisId, int endPosition, const std::vector<technics::ScanPoint>& pairs) {
     const auto t = Reach(axes_, axisId);
-    return t ? t.card->WriteScanLine(endPosition, pairs) : 0;
+    return t ? t.card->WriteScanLine(t.entry->localNumber, endPosition, pairs) : 0;
 }
 
 int HardwareList::MoveLine3(std::int16_t axisA, int a, std::int16_t axisB, int b, std::int16_t axisC, int c) {

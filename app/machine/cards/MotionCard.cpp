@@ -81,7 +81,7 @@ int MotionCard::MoveLine3Alt(std::int16_t, int, std::int16_t, int, std::int16_t,
 int MotionCard::MoveLine2Alt(std::int16_t, int, std::int16_t, int) { return 1; }
 int MotionCard::SupportsArc() { return 0; }
 int MotionCard::SupportsBezier() { return 0; }
-int MotionCard::WriteScanLine(int, const std::vector<technics::ScanPoint>&) { return 1; }
+int MotionCard::WriteScanLine(std::int16_t, int, const std::vector<technics::ScanPoint>&) { return 1; }
 int MotionCard::ChangeSpeed(double) { return 1; }
 int MotionCard::ChangePower(double) { return 1; }
 int MotionCard::Delay(double) { return 1; }

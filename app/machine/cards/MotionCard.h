@@ -55,7 +55,10 @@ public:
     virtual int MoveLine2Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB);
     virtual int SupportsArc();
     virtual int SupportsBezier();
-    virtual int WriteScanLine(int endPosition, const std::vector<technics::ScanPoint>& pairs);
+    // One engraving line along the card's axis, which runs from its kept position to the end:
+    // the card's part of the line comes before the axis's move. Below 0 when the board cannot
+    // take the line.
+    virtual int WriteScanLine(std::int16_t axis, int endPosition, const std::vector<technics::ScanPoint>& pairs);
     virtual int ChangeSpeed(double ratio);
     virtual int ChangePower(double power);
     virtual int Delay(double seconds);

@@ -180,6 +180,8 @@ int Step40Card::SendGradeEngraving(const technics::ParamList& params) {
 
 void Step40Card::SendPwmFrequency(int frequency) { set_pwm_frq(frequency); }
 
+void Step40Card::SendScanStartPos(int pulses) { set_scan_startpos(pulses); }
+
 void Step40Card::SendPathProfile(int start, int maximum, int acceleration, int cornerAcceleration) {
     c_set_move_profile(start, maximum, acceleration);
     c_set_max_accel(cornerAcceleration);
@@ -274,9 +276,9 @@ int Step40Card::SendLine2(std::int16_t axisA, int positionA, std::int16_t axisB,
     });
 }
 
-int Step40Card::WriteScanLine(int endPosition, const std::vector<technics::ScanPoint>& pairs) {
+int Step40Card::WriteScanLine(std::int16_t axis, int endPosition, const std::vector<technics::ScanPoint>& pairs) {
     return WriteScanLineWith(
-        endPosition, pairs, GradeBitmap::ClearWhereBlank,
+        axis, endPosition, pairs, GradeBitmap::ClearWhereBlank,
         [](int count, const std::int32_t* words) { write_data_block(static_cast<unsigned>(count), words); },
         [](int count, const std::uint8_t* powers) { write_power_data(static_cast<unsigned>(count), powers); });
 }

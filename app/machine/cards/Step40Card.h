@@ -1,8 +1,9 @@
 #pragma once
 // The card of the PCI controller family, driven through the motion-controller library kmx40ls.
-// It drives axes 2, 3 and 4 (4 is the scan axis of engraving), keeps its own copy of each axis's
-// position and sends every move as the difference from it; the move mode picks the command
-// family: 0 constant speed, 1 and 3 trapezoid, 2 the library's continuous path.
+// It drives axes 2, 3 and 4, keeps its own copy of each axis's position and sends every move as
+// the difference from it; the move mode picks the command family: 0 constant speed, 1 and 3
+// trapezoid, 2 the library's continuous path. An engraving line scans on whichever of them the
+// machine binds its table's X to: its bitmap counts from where that axis stands.
 //
 // While the board is closed every operation does nothing but keep the positions it is given. A
 // value the board cannot take refuses the command with -1 and sends nothing.
@@ -65,7 +66,7 @@ public:
     int SetAxisProfile(std::int16_t axis, int startSpeed, int maxSpeed, int acceleration) override;
     int MoveAxis(std::int16_t axis, int position) override;
     int SetVectorProfile(int startSpeed, int maxSpeed, int acceleration) override;
-    int WriteScanLine(int endPosition, const std::vector<technics::ScanPoint>& pairs) override;
+    int WriteScanLine(std::int16_t axis, int endPosition, const std::vector<technics::ScanPoint>& pairs) override;
     void Pause() override;
     void Resume() override;
     void StartSending() override;
@@ -95,6 +96,7 @@ private:
     int StartSpeed(int start, int maximum) const override;
     void SendPwmFrequency(int frequency) override;
     void SendPathProfile(int start, int maximum, int acceleration, int cornerAcceleration) override;
+    void SendScanStartPos(int pulses) override;
     void SendDelay(int milliseconds) override;
 
     std::int16_t extendedIO = 0;

@@ -117,6 +117,23 @@ int WaitForInputLevel(const std::function<int()>& read, int level, double timeou
 
 int ScanStepFor(int scanMaxLength) { return scanMaxLength / 65536 + 1; }
 
+int LineStartOffset(int start, int end, int layerOffset, const std::vector<technics::ScanPoint>& points) {
+    if (points.empty()) return layerOffset;
+    double lowest = points.front().x, highest = points.front().x;
+    for (const auto& point : points) {
+        lowest = std::min(lowest, point.x);
+        highest = std::max(highest, point.x);
+    }
+    const bool forward = end > start;
+    const double runIn = forward ? lowest - start : start - highest;
+    const double runOut = forward ? end - highest : lowest - end;
+    const double room = std::min(runIn, runOut);
+    // A point beyond the line's ends, or one that is no number, keeps the layer's: the encoding
+    // passes over or refuses such a line.
+    if (!(room >= 0.0 && room < layerOffset)) return layerOffset;
+    return static_cast<int>(room);
+}
+
 EncodedScanLine EncodePlainLine(const ScanLineGeometry& line, const std::vector<technics::ScanPoint>& points) {
     EncodedScanLine encoded;
     encoded.words.assign(kScanWords, 0);
@@ -157,12 +174,11 @@ EncodedScanLine EncodeGradeLine(const ScanLineGeometry& line, const std::vector<
     if (!FitsBoardLine(pixels)) return Refused();
     const bool clearWhereBlank = bitmap == GradeBitmap::ClearWhereBlank;
     encoded.words.assign(kScanWords, clearWhereBlank ? -1 : 0);
-    // Each stretch takes the grey of the point the scan reaches last: backward lines walk the
-    // points from the end.
-    const bool forward = line.end > line.start;
+    // The points come in the order of travel, each with the grey of the stretch that ends there,
+    // whichever way the line runs.
     for (std::size_t k = 0; k + 1 < points.size(); ++k) {
         const auto range = RangeBetween(line, points[k].x, points[k + 1].x);
-        const double grey = std::fabs(points[forward ? k + 1 : k].value);
+        const double grey = std::fabs(points[k + 1].value);
         if (!range || !(grey <= kMaxGrey)) return Refused();
         const std::uint8_t power =
             grey == kMaxGrey ? kFullGreyIndex : static_cast<std::uint8_t>(grey * kGreyToPowerIndex);
@@ -322,6 +338,7 @@ void Step40FamilyCard::ResetLocked(std::int16_t index) {
     opened = 0;
     cardIndex = index;
     scanStartPos = 200;
+    boardScanStartPos = 200;
     scanStep = 2;
     curveOpen = 0;
     gradeMode = 0;
@@ -348,6 +365,7 @@ bool Step40FamilyCard::KeepScanSettings(const technics::ParamList& params) {
     if (step < 1 || startPos < 0) return false;
     scanStep = step;
     scanStartPos = startPos;
+    boardScanStartPos = startPos;
     return true;
 }
 

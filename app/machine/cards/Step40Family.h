@@ -92,11 +92,16 @@ struct EncodedScanLine {
     int pixelCount = 0;                // grade lines: power bytes to send
 };
 
+// The run-in of a line from start to end: the layer's, or less when the line's first or last
+// point lies closer to the line's start or end than that (near the table's ends the head has no
+// room for the whole run-in). A line whose points reach beyond its ends keeps the layer's.
+int LineStartOffset(int start, int end, int layerOffset, const std::vector<technics::ScanPoint>& points);
+
 // Plain engraving: pairs of points switch the laser on between them. An empty line sends a blank
 // block of every word; a line with no pixels between its run-in and run-out sends nothing.
 EncodedScanLine EncodePlainLine(const ScanLineGeometry& line, const std::vector<technics::ScanPoint>& points);
-// Grade engraving: each stretch between neighbours takes the grey of the point it ends at, as a
-// power byte (grey / 17; 255 gives 15).
+// Grade engraving: each stretch between neighbours takes the grey of the point it ends at in the
+// order of travel, as a power byte (grey / 17; 255 gives 15).
 EncodedScanLine EncodeGradeLine(const ScanLineGeometry& line, const std::vector<technics::ScanPoint>& points,
                                 GradeBitmap bitmap);
 
@@ -175,6 +180,8 @@ protected:
     virtual int SendScanSettings(const technics::ParamList& params, int laserMode) = 0;
     // Grade engraving: the scan settings and the power table, gradeMode 1; -1 when refused.
     virtual int SendGradeEngraving(const technics::ParamList& params) = 0;
+    // The run-in of the scan lines from now on, pulses.
+    virtual void SendScanStartPos(int pulses) = 0;
     // A pause of the board's queue; a path open around it stays open.
     virtual void SendDelay(int milliseconds) = 0;
     // 0 when everything sent was executed, below 0 for an error.
@@ -241,16 +248,18 @@ protected:
         return 1;
     }
 
-    // One engraving line from the kept scan position: sendWords(count, words) and
-    // sendPowers(count, powers) get what the board takes (grade type 4 drives the power alone,
-    // without an on/off bitmap).
+    // One engraving line from the kept position of the axis that scans it (the axis the
+    // machine's table binds its X to): sendWords(count, words) and sendPowers(count, powers) get
+    // what the board takes (grade type 4 drives the power alone, without an on/off bitmap).
     template <class SendWords, class SendPowers>
-    int WriteScanLineWith(int endPosition, const std::vector<technics::ScanPoint>& pairs, GradeBitmap bitmap,
-                          SendWords&& sendWords, SendPowers&& sendPowers) {
+    int WriteScanLineWith(std::int16_t axis, int endPosition, const std::vector<technics::ScanPoint>& pairs,
+                          GradeBitmap bitmap, SendWords&& sendWords, SendPowers&& sendPowers) {
         Guard guard;
         if (!TakeForCommand(guard)) return -1;
+        if (!DrivenAxis(axis)) return -1;
         if (!opened) return 1;
-        const ScanLineGeometry line{Kept(4), endPosition, scanStartPos, scanStep};
+        const int startOffset = LineStartOffset(Kept(axis), endPosition, scanStartPos, pairs);
+        const ScanLineGeometry line{Kept(axis), endPosition, startOffset, scanStep};
         const bool grade = gradeMode == 1;
         const auto encoded = grade ? EncodeGradeLine(line, pairs, bitmap) : EncodePlainLine(line, pairs);
         switch (encoded.outcome) {
@@ -260,6 +269,12 @@ protected:
             return 1;
         case EncodedScanLine::Outcome::Send:
             break;
+        }
+        // The board starts a line's pixels its run-in past the line's start: a shorter run-in goes
+        // to the board before the line, and the layer's comes back with the next full one.
+        if (startOffset != boardScanStartPos) {
+            SendScanStartPos(startOffset);
+            boardScanStartPos = startOffset;
         }
         if (!grade || gradeEngraveType != 4) sendWords(encoded.wordCount, encoded.words.data());
         if (grade) sendPowers(encoded.pixelCount, encoded.powers.data());
@@ -278,6 +293,8 @@ protected:
     std::int16_t axisPulseOutputLogic = 0;
     std::int16_t homeIOType = 0;
     std::int32_t scanStartPos = 200;
+    // The run-in the board has: the layer's, or a shorter line's.
+    std::int32_t boardScanStartPos = 200;
     std::int32_t scanStep = 2;
     std::int32_t gradeEngraveType = 3;
     std::int32_t gradeMode = 0;

@@ -192,6 +192,8 @@ int Step40LXCard::SendGradeEngraving(const technics::ParamList& params) {
 
 void Step40LXCard::SendPwmFrequency(int frequency) { Ra<RaEntry::ra_set_pwm_frq>(static_cast<double>(frequency)); }
 
+void Step40LXCard::SendScanStartPos(int pulses) { Ra<RaEntry::ra_set_scan_startpos>(pulses); }
+
 void Step40LXCard::SendPathProfile(int start, int maximum, int acceleration, int cornerAcceleration) {
     Ra<RaEntry::ra_c_set_move_profile>(static_cast<double>(start), static_cast<double>(maximum),
                                        static_cast<double>(acceleration));
@@ -390,9 +392,9 @@ int Step40LXCard::MoveArc(std::int16_t axisA, int centreA, std::int16_t axisB, i
     return 1;
 }
 
-int Step40LXCard::WriteScanLine(int endPosition, const std::vector<technics::ScanPoint>& pairs) {
+int Step40LXCard::WriteScanLine(std::int16_t axis, int endPosition, const std::vector<technics::ScanPoint>& pairs) {
     return WriteScanLineWith(
-        endPosition, pairs, GradeBitmap::SetWhereGrey,
+        axis, endPosition, pairs, GradeBitmap::SetWhereGrey,
         [this](int count, const std::int32_t* words) { Ra<RaEntry::ra_write_data_block>(count, words); },
         [this](int count, const std::uint8_t* powers) { Ra<RaEntry::ra_write_power_data>(count, powers); });
 }

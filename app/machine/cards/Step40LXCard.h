@@ -45,7 +45,7 @@ public:
                      int positionC) override;
     int SupportsArc() override { return supportArcMove; }
     int SupportsBezier() override { return supportBezierMove; }
-    int WriteScanLine(int endPosition, const std::vector<technics::ScanPoint>& pairs) override;
+    int WriteScanLine(std::int16_t axis, int endPosition, const std::vector<technics::ScanPoint>& pairs) override;
     // The ratio taken into 0.01..5.
     int ChangeSpeed(double ratio) override;
     // The power change taken into -100..100.
@@ -84,6 +84,7 @@ private:
     int StartSpeed(int start, int maximum) const override;
     void SendPwmFrequency(int frequency) override;
     void SendPathProfile(int start, int maximum, int acceleration, int cornerAcceleration) override;
+    void SendScanStartPos(int pulses) override;
     void SendDelay(int milliseconds) override;
     // Switches the remembered laser outputs to the value between two batch-flag switches.
     void SwitchPausedOutputs(std::int32_t value);

@@ -407,11 +407,12 @@ int TwoAxisCoordSystem::SetXProfile(double start, double speed, double accelerat
 }
 
 int TwoAxisCoordSystem::ScanX(double x, std::vector<technics::ScanPoint>& points) {
-    SetXPulses(XPulses(x));
     for (auto& point : points) point.x = XPulses(point.x);
     auto& hardware = machine->Hardware();
-    hardware.WriteScanLine(XAxisId(), GetXPulses(), points);
-    return hardware.MoveAxis(XAxisId(), GetXPulses());
+    const int target = XPulses(x);
+    if (const int taken = hardware.WriteScanLine(XAxisId(), target, points); taken < 0) return taken;
+    SetXPulses(target);
+    return hardware.MoveAxis(XAxisId(), target);
 }
 
 // ---- jogs ----

@@ -85,7 +85,9 @@ public:
     std::int16_t ActiveXCarriage() const { return activeCarriage; }
     // Single-axis profile of the X axis (mm/s, mm/s²).
     int SetXProfile(double start, double speed, double acceleration);
-    // A raster pass of the X axis to x: the points' x values become whole pulses in place.
+    // A raster pass of the X axis to x: the points' x values become whole pulses in place. The
+    // card takes the line first; one it refuses (below 0) is answered at once, and the axis
+    // stays. Otherwise the move's answer.
     int ScanX(double x, std::vector<technics::ScanPoint>& points);
 
     // What the settings give, for the program writer and the settings page.

@@ -437,9 +437,14 @@ bool LaserOutputModule::SendScanLine(TwoAxisCoordSystem& system, const technics:
                                      bool bigCard) {
     std::vector<technics::ScanPoint> points = record.pairs.ToVector();
     for (auto& point : points) point.x += offsetX;
+    if (system.ScanX(record.d4 + offsetX, points) < 0) {
+        // The card sends nothing of a line it cannot take: the work would go on without it.
+        ShowMachineMessage(kScanLineRefusedText);
+        machine->SetState(MACHINE_IDLE);
+        return false;
+    }
     positionX = record.d4 + offsetX;
     positionY = record.d2 + offsetY;
-    system.ScanX(positionX, points);
     return !bigCard || machine->WaitMotionDone() != 0;
 }
 

@@ -1,6 +1,8 @@
 #include "app/technics/raster/ScanRecordBuilder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/technics/hooks/MachineCoordSystems.h"
@@ -125,8 +127,11 @@ void ScanRecordBuilder::SetRunInAndOut(OutputPointListRecord& line) const {
     const double b = settings_.band.bufferLen;
     const double first = line.pairs.front().x, last = line.pairs.back().x;
     const bool rightToLeft = last <= first;
-    double start = rightToLeft ? first + b : first - b;
-    const double end = rightToLeft ? last - b : last + b;
+    // Within the table, but never inside the line's own stretches.
+    double start = rightToLeft ? std::max(std::min(first + b, tableMaxX_), first)
+                               : std::min(std::max(first - b, tableMinX_), first);
+    const double end =
+        rightToLeft ? std::min(std::max(last - b, tableMinX_), last) : std::max(std::min(last + b, tableMaxX_), last);
     if (OutputPointListRecord* previous = previous_.record) {
         if (!settings_.twoDirections) {
             start = std::min(start, previous->d4);
@@ -171,6 +176,17 @@ void ScanRecordBuilder::WarnIfZeroLength(const ScanPointList& elements) {
 
 void ScanRecordBuilder::Start(OutputRecordLists& lists) {
     previous_ = Turn{};
+    tableMinX_ = -std::numeric_limits<double>::infinity();
+    tableMaxX_ = std::numeric_limits<double>::infinity();
+    const CoordSystemView* system = GetMachineCoordSystems().FindById(settings_.coordSystemId);
+    if (system && system->GetType() == kTwoAxisSystem) {
+        // A range without length describes no table.
+        const TwoAxisFields fields = system->GetTwoAxisFields();
+        if (fields.oneAxisTableMaxPosition > fields.oneAxisTableMinPosition) {
+            tableMinX_ = fields.oneAxisTableMinPosition;
+            tableMaxX_ = fields.oneAxisTableMaxPosition;
+        }
+    }
     warned_ = false;
     lists_ = &lists;
     open_ = OpenBlock{};

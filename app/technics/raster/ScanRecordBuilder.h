@@ -8,6 +8,10 @@
 // pairs for engraving, negated levels for grade engraving) and which settings records open the
 // first block. A line that yields fewer than two elements is passed over; the last line that
 // yields two or more closes the layer (gas off, final stroke).
+//
+// A line's run-in and run-out stay on the table of the layer's coordinate system: near the
+// table's ends they are shorter than the band's buffer length (the card starts such a line's
+// pixels closer to its start), since the head cannot go past the table.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -96,6 +100,9 @@ private:
     MakeElements makeElements_;
     AppendSettings appendSettings_;
     Turn previous_;
+    // The X range of the table, from Start on.
+    double tableMinX_ = 0.0;
+    double tableMaxX_ = 0.0;
     bool warned_ = false;
     OutputRecordLists* lists_ = nullptr;
     OpenBlock open_;

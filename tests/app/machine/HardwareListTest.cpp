@@ -75,8 +75,11 @@ TEST_F(HardwareListTest, RequestsGoToTheOwningCardWithItsLocalNumber) {
     EXPECT_EQ(list.WriteOutput(0, off), 1);
     EXPECT_EQ(list.GetPosition(1), 500);
     EXPECT_EQ(list.WaitInput(0, 1, 5.0), 1);
-    const std::vector<std::string> expected{"MoveAxis(3,500)",    "MoveLine2(2,10,3,20)", "SetAxisProfile(2,1,2,3)",
-                                            "WriteOutput(0,0,0)", "GetPosition(3)",       "WaitInput(0,1,5)"};
+    // A scan line names the axis it scans on: the card counts its bitmap from where that one stands.
+    EXPECT_EQ(list.WriteScanLine(0, 900, {}), 1);
+    const std::vector<std::string> expected{"MoveAxis(3,500)",     "MoveLine2(2,10,3,20)", "SetAxisProfile(2,1,2,3)",
+                                            "WriteOutput(0,0,0)",  "GetPosition(3)",       "WaitInput(0,1,5)",
+                                            "WriteScanLine(2,900)"};
     EXPECT_EQ(Card().log, expected);
 }
 

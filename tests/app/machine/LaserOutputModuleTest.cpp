@@ -357,7 +357,7 @@ TEST_F(LaserOutputTest, AScanListSetsTheScanUpThenMovesAndScansLineByLine) {
         EXPECT_EQ(Module().Run(), 1);
         EXPECT_EQ(Tracking().log, (Log{"SetMoveMode(3)", "SetAxisProfile(2,1280,12800,128000)", "BeginProcess(12001)",
                                        "SetVectorProfile(1280,6400,153600)", "MoveLine2(2,0,3,1280)",
-                                       "WriteScanLine(2560) 640:255.00 2560:0.00", "MoveAxis(2,2560)",
+                                       "WriteScanLine(2,2560) 640:255.00 2560:0.00", "MoveAxis(2,2560)",
                                        "WriteOutput(0,0,1)", "SetMoveMode(1)"}));
         // The scan lengths reach the card in X pulses: 200 mm and 10 mm by default.
         const auto& params = Tracking().processParams;
@@ -384,6 +384,22 @@ TEST_F(LaserOutputTest, TheScanLengthIsCountedInPulsesOfTheXAxis) {
     EXPECT_EQ(Module().Run(), 1);
     ASSERT_FALSE(Tracking().processParams.empty());
     EXPECT_EQ(Tracking().processParams.front().value, "50000");
+}
+
+// A line the card cannot take stops the work with a message before the line: the head does not run
+// it, and nothing after it is sent.
+TEST_F(LaserOutputTest, AScanLineTheCardRefusesStopsTheWorkWithAMessage) {
+    auto line = std::make_unique<technics::OutputPointListRecord>();
+    line->d4 = 20;
+    line->pairs = {{5, 255}, {20, 0}};
+    WriteJobOf(ListBuilder(10, "OUTPUTMODE_XYSCAN").Add(std::move(line)).Add(CommandRecord(2, 1)));
+    Start();
+    Tracking().scanLineAnswer = -1;
+    EXPECT_EQ(Module().Run(), 0);
+    EXPECT_EQ(Messages(), Log{"A scan line is longer than the motion card can take, the work is stopped !"});
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    EXPECT_EQ(Logged({"WriteScanLine"}).size(), 1u);
+    EXPECT_TRUE(Logged({"MoveAxis", "WriteOutput(2"}).empty());
 }
 
 TEST_F(LaserOutputTest, AStopThatEndsAPauseInAScanSendsNothingMore) {

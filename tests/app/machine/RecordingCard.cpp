@@ -82,6 +82,10 @@ int RecordingCard::MoveAxis(std::int16_t axis, int position) {
     positions[axis] = position;
     return 1;
 }
+int RecordingCard::WriteScanLine(std::int16_t axis, int endPosition, const std::vector<technics::ScanPoint>&) {
+    Log(Call("WriteScanLine", {axis, endPosition}));
+    return 1;
+}
 void RecordingCard::Pause() { Log("Pause"); }
 void RecordingCard::Resume() { Log("Resume"); }
 void RecordingCard::Stop() { Log("Stop"); }

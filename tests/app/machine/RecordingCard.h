@@ -47,6 +47,7 @@ public:
     int SetAxisProfile(std::int16_t axis, int startSpeed, int maxSpeed, int acceleration) override;
     int MoveLine2(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) override;
     int MoveAxis(std::int16_t axis, int position) override;
+    int WriteScanLine(std::int16_t axis, int endPosition, const std::vector<technics::ScanPoint>& pairs) override;
     void Pause() override;
     void Resume() override;
     void Stop() override;

@@ -438,13 +438,40 @@ TEST_F(Step40CardTest, ScanLinesSendTheirBitmapAndPowers) {
         {"empty plain line", false, 1000, {}, 1, {"write_data_block(2048,0)"}},
         {"plain pairs", false, 1000, {{100, 1}, {120, -1}, {300, 1}, {301, -1}}, 1, {"write_data_block(13,10)"}},
         {"backward plain pairs", false, -1000, {{-120, 1}, {-100, -1}}, 1, {"write_data_block(13,10)"}},
-        {"plain line shorter than its run-in and run-out", false, 136, {{100, 1}, {120, -1}}, 1, {}},
+        // A run-out of 16 pulses gives the line that run-in too, so that its pixels reach the board.
+        {"plain line shorter than its run-in and run-out",
+         false,
+         136,
+         {{100, 1}, {120, -1}},
+         1,
+         {"set_scan_startpos(16)", "write_data_block(2,10)"}},
+        {"plain line ending before its points", false, 110, {{100, 1}, {120, -1}}, 1, {}},
+        // Near the table's end: the line's own run-in of 50 pulses first, 450 pixels.
+        {"plain line with a short run-in",
+         false,
+         1000,
+         {{50, 1}, {70, -1}},
+         1,
+         {"set_scan_startpos(50)", "write_data_block(15,10)"}},
+        {"backward plain line with a short run-out",
+         false,
+         -1000,
+         {{-900, 1}, {-960, -1}},
+         1,
+         {"set_scan_startpos(40)", "write_data_block(15,30)"}},
         {"a pixel beyond the board's line", false, 1000, {{100, 1}, {140300, -1}}, -1, {}},
         // Grey 255 gives byte 15 and 254 gives 14: 10 pixels each, 290 in all.
         {"grade line",
          true,
          1000,
          {{100, 0}, {120, 255}, {140, 254}},
+         1,
+         {"write_data_block(13,416)", "write_power_data(400,290)"}},
+        // Backward, in the order of travel: each stretch has the grey of the point it ends at.
+        {"backward grade line",
+         true,
+         -1000,
+         {{-100, 0}, {-120, 255}, {-140, 254}},
          1,
          {"write_data_block(13,416)", "write_power_data(400,290)"}},
         {"grade line of -64 pixels", true, 72, {{100, 0}, {120, 255}}, 1, {}},
@@ -456,8 +483,22 @@ TEST_F(Step40CardTest, ScanLinesSendTheirBitmapAndPowers) {
         auto card = OpenCard();
         card->BeginProcess(*Process(c.grade ? 12002 : 12001, {{"ENGRAVE_CFG_SCANBufferLen", "100"}}));
         kmx40ls_recording::ClearLog();
-        EXPECT_EQ(card->WriteScanLine(c.end, c.points), c.result);
+        EXPECT_EQ(card->WriteScanLine(4, c.end, c.points), c.result);
         EXPECT_EQ(Log(), c.calls);
+    }
+}
+
+// The line counts from where the axis it scans on stands, whichever the table binds its X to:
+// the "plain pairs" line above, 50000 pulses along.
+TEST_F(Step40CardTest, AScanLineCountsFromTheAxisItScansOn) {
+    for (const std::int16_t axis : {2, 3, 4}) {
+        SCOPED_TRACE(axis);
+        auto card = OpenCard();
+        card->MoveAxis(axis, 50000);
+        card->BeginProcess(*Process(12001, {{"ENGRAVE_CFG_SCANBufferLen", "100"}}));
+        kmx40ls_recording::ClearLog();
+        EXPECT_EQ(card->WriteScanLine(axis, 51000, {{50100, 1}, {50120, -1}, {50300, 1}, {50301, -1}}), 1);
+        EXPECT_EQ(Log(), (Calls{"write_data_block(13,10)"}));
     }
 }
 

@@ -61,12 +61,12 @@ int TrackingCard::MoveLine2Alt(std::int16_t axisA, int positionA, std::int16_t a
     positions[axisB] = positionB;
     return Take(Call("MoveLine2Alt", {axisA, positionA, axisB, positionB}));
 }
-int TrackingCard::WriteScanLine(int endPosition, const std::vector<technics::ScanPoint>& pairs) {
-    std::string entry = Call("WriteScanLine", {endPosition});
+int TrackingCard::WriteScanLine(std::int16_t axis, int endPosition, const std::vector<technics::ScanPoint>& pairs) {
+    std::string entry = Call("WriteScanLine", {axis, endPosition});
     for (const auto& pair : pairs)
         entry += " " + std::to_string(static_cast<long long>(pair.x)) + ":" + Hundredths(pair.value);
     Log(entry);
-    return 1;
+    return scanLineAnswer;
 }
 int TrackingCard::ChangeSpeed(double ratio) {
     Log("ChangeSpeed(" + Hundredths(ratio) + ")");

@@ -24,6 +24,8 @@ public:
     int refuseNext = 0;
     std::string refuseOnly;
     std::function<void()> onRefusal;
+    // What WriteScanLine answers: below 0 for a line the board cannot take.
+    int scanLineAnswer = 1;
     // The parameters of the last process record taken.
     std::vector<technics::ParamTriple> processParams;
 
@@ -36,7 +38,7 @@ public:
     int SetVertexSpeed(std::int32_t speed) override;
     int MoveLine2(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) override;
     int MoveLine2Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) override;
-    int WriteScanLine(int endPosition, const std::vector<technics::ScanPoint>& pairs) override;
+    int WriteScanLine(std::int16_t axis, int endPosition, const std::vector<technics::ScanPoint>& pairs) override;
     int ChangeSpeed(double ratio) override;
     int ChangePower(double power) override;
     int Delay(double seconds) override;

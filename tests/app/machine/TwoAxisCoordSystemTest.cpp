@@ -202,7 +202,7 @@ TEST_F(TwoAxisTest, ScanConvertsThePointsToPulses) {
     Table().ScanX(100, points);
     EXPECT_EQ(points[0].x, 2064);
     EXPECT_EQ(points[1].x, -2);
-    const std::vector<std::string> expected{"WriteScanLine(20645,2064,-2)", "MoveAxis(2,20645)"};
+    const std::vector<std::string> expected{"WriteScanLine(2,20645,2064,-2)", "MoveAxis(2,20645)"};
     EXPECT_EQ(Card().log, expected);
 }
 

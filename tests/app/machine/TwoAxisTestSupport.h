@@ -34,8 +34,8 @@ public:
     int MoveLine2Alt(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) override {
         return Log("MoveLine2Alt", {axisA, positionA, axisB, positionB});
     }
-    int WriteScanLine(int endPosition, const std::vector<technics::ScanPoint>& pairs) override {
-        std::vector<long long> values{endPosition};
+    int WriteScanLine(std::int16_t axis, int endPosition, const std::vector<technics::ScanPoint>& pairs) override {
+        std::vector<long long> values{axis, endPosition};
         for (const auto& pair : pairs) values.push_back(static_cast<long long>(pair.x));
         return Log("WriteScanLine", values);
     }

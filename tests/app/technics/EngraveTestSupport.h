@@ -29,7 +29,10 @@ public:
     double GetXPulseLength() const override { return 0.001; }
     double GetYPulseLength() const override { return 0.001; }
     double GetOverlapLength() const override { return 0.0; }
-    technics::TwoAxisFields GetTwoAxisFields() const override { return {}; }
+    technics::TwoAxisFields GetTwoAxisFields() const override { return fields; }
+
+    // No table unless a test gives one.
+    technics::TwoAxisFields fields{};
 
 private:
     std::int32_t id_;
@@ -48,6 +51,7 @@ public:
     const technics::CoordSystemView* GetAt(std::int32_t index) const override {
         return index == 0 ? &twoAxis_ : index == 1 ? &oneAxis_ : nullptr;
     }
+    SystemDouble& TwoAxis() { return twoAxis_; }
 
 private:
     SystemDouble twoAxis_{kTwoAxisId, technics::kTwoAxisSystem};

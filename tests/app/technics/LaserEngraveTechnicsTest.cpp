@@ -209,6 +209,38 @@ TEST(ScanRecordBuilder, ElementsTurnaroundsAndLinesWithoutStretch) {
     ui::ModalScript::Instance().Stop();
 }
 
+// The head cannot pass the table's ends: near them a line's run-in and run-out are what the table
+// leaves, in both directions; in the middle they keep the buffer length.
+TEST_F(LaserEngraveTest, RunInAndRunOutStayOnTheTable) {
+    machine_.TwoAxis().fields.oneAxisTableMinPosition = 0.0;
+    machine_.TwoAxis().fields.oneAxisTableMaxPosition = 100.0;
+    ScanLineList lines;
+    for (const auto& [y, xs] : {std::pair{0.0, std::vector<double>{5, 95}}, std::pair{0.1, std::vector<double>{5, 95}},
+                                std::pair{0.2, std::vector<double>{40, 60}}}) {
+        std::vector<ge::Point3d> points;
+        for (const double x : xs) points.emplace_back(x, y, 0.0);
+        lines.push_back(std::make_unique<ge::Polyline3d>(std::move(points)));
+    }
+    ScanRecordSettings settings;
+    settings.coordSystemId = engrave_test::kTwoAxisId;
+    settings.scanSpeed = 100.0;
+    settings.band.bufferLen = 30.0;
+    ScanRecordBuilder builder(
+        settings, [](ScanLinePoints line, bool reversed) { return PowerElements(line, reversed, 60.0, 0.0); },
+        [](OutputRecordList&) {});
+    OutputRecordLists lists;
+    ASSERT_EQ(builder.Build(lines, lists), 1);
+    ASSERT_EQ(lists.size(), 3U);
+    const auto& first = dynamic_cast<const OutputPolylineRecord&>(*lists[0]->records[0]);
+    EXPECT_EQ(first.polyline->fitPointAt(0).x, 0.0);
+    const double ends[3][2] = {{0, 100}, {100, 0}, {0, 90}};
+    for (std::size_t n = 0; n < 3; ++n) {
+        const auto& line = Line(*lists[n], 1);
+        EXPECT_EQ(line.d3, ends[n][0]) << n;
+        EXPECT_EQ(line.d4, ends[n][1]) << n;
+    }
+}
+
 TEST(ScanRecordBuilder, MovesBetweenLinesByDistance) {
     ui::ModalScript::Instance().Start();
     const struct {
