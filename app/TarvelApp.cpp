@@ -59,12 +59,11 @@ void InstallCoordSystemView(MachineSide* machineSide) {
 }
 
 // The simulated board stands for the machine that the settings describe: it takes the table's
-// switches before the cards open it.
+// switches before the cards open it, and keeps no trace of a long session's polls.
 void ShapeSimulatedBoard(const MachineSide* machineSide) {
     const auto* machine = dynamic_cast<const machine::Machine*>(machineSide);
     if (!machine) return;
-    if (const auto board = machine::WithTableSwitches(*machine, drv::SimulatedBoard::Options()))
-        drv::SimulatedBoard::Configure(*board);
+    drv::SimulatedBoard::Configure(machine::ProgramBoardOptions(*machine, drv::SimulatedBoard::Options()));
 }
 
 }  // namespace

@@ -192,8 +192,10 @@ orvane::LaserPositionState Machine::LaserPosition() const {
     position.homed = main->IsHomed() == 1;
     AxisPoint point{};
     // A job or a frame walk sends its moves ahead, so while the machine moves the kept position is
-    // already where the last of them ends: the card's own count says where the head is now.
-    if (state == MACHINE_RUNNING && main->IsHomed() == 1)
+    // already where the last of them ends: the card's own count says where the head is now. A
+    // pause holds the head wherever it stood in the list, so the count says it then too.
+    const bool underWay = state == MACHINE_RUNNING || state == MACHINE_PAUSED;
+    if (underWay && main->IsHomed() == 1)
         main->ReadPosition(point);
     else
         main->GetPosition(point);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <string_view>
 
 #include "app/machine/Machine.h"
 #include "app/machine/base/MachineSettings.h"
@@ -29,6 +31,11 @@ std::optional<int> BoardSlot(const HardwareList& hardware, std::int16_t axisId) 
     const int slot = entry->localNumber - kFirstBoardAxis;
     if (slot < 0 || slot >= kBoardAxes) return std::nullopt;
     return slot;
+}
+
+bool TraceAsked() {
+    const char* value = std::getenv(kBoardTraceVariable);
+    return value && *value && std::string_view(value) != "0";
 }
 
 }  // namespace
@@ -63,6 +70,12 @@ std::optional<drv::BoardOptions> WithTableSwitches(const Machine& machine, drv::
         board.negativeLimits[s] = std::min(pulses(axis.tableMin) - start, home);
         board.positiveLimits[s] = std::max(pulses(axis.tableMax) - start, home);
     }
+    return board;
+}
+
+drv::BoardOptions ProgramBoardOptions(const Machine& machine, drv::BoardOptions board) {
+    if (auto switches = WithTableSwitches(machine, board)) board = *switches;
+    board.trace = TraceAsked();
     return board;
 }
 

@@ -49,6 +49,8 @@ public:
     bool Busy() const;
     // True while the running motion moves the axis (2..4).
     bool Moving(int axis) const;
+    // The position counters of axes 2..4 now, a motion under way included as far as it has come.
+    std::array<int32_t, 3> Positions() const;
     const LaserState& Laser() const { return laser_; }
 
 private:
@@ -112,7 +114,6 @@ private:
     // The beam went on or off, or its power changed while it is on.
     void RecordLaser(const Item& item, uint32_t now, std::vector<TraceRecord>& trace);
     void RecordExecuted(const Item& item, uint32_t start, uint32_t end, bool cutShort, std::vector<TraceRecord>& trace);
-    std::array<int32_t, 3> Positions() const;
     // The distance along a home move at which its axis meets its switch, when it does by then.
     std::optional<double> HomeSwitchReached(const Motion& motion) const;
     // The distance along the motion, no farther than it has come, at which an axis meets a limit

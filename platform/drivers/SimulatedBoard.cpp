@@ -837,6 +837,12 @@ bool SimulatedBoard::Moving(int axis) {
     return bench.machine.Moving(axis);
 }
 
+std::array<int32_t, 3> SimulatedBoard::Positions() {
+    Bench& bench = TheBench();
+    std::lock_guard lock(bench.mutex);
+    return bench.machine.Positions();
+}
+
 uint64_t SimulatedBoard::ThreadTurns() {
     Devices& devices = TheDevices();
     std::lock_guard lock(devices.mutex);

@@ -163,6 +163,9 @@ public:
     static bool Busy();
     // True while a motion the board has started moves the axis (2..4).
     static bool Moving(int axis);
+    // Where axes 2..4 stand now by their position counters, in pulses, partway through a motion
+    // (a paused one) included: what a trace record's positions say at its end.
+    static std::array<int32_t, 3> Positions();
     // The turns the open board's firmware has taken on its own thread (0 without a board): a
     // board with nothing to do rests instead of looking again and again.
     static uint64_t ThreadTurns();

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,6 +27,7 @@
 #include "app/machine/CutFrameOptions.h"
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/Machine.h"
+#include "app/machine/SimulatedTable.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/technics/LaserDataApp.h"
@@ -141,9 +144,12 @@ protected:
         options.bootDelay = std::chrono::milliseconds(0);
         options.homeSwitches = {-300.0, 400.0, std::nullopt};  // X toward -X, Y toward +Y
         drv::SimulatedBoard::Configure(options);
+        // The program's board keeps its trace, the oracle here, only when asked.
+        setenv(machine::kBoardTraceVariable, "1", 1);
         win::SetClockRate(10.0);
     }
     void TearDown() override {
+        unsetenv(machine::kBoardTraceVariable);
         machine::SetCutFrameOptionsDialog(nullptr);
         set_senddata_flag(2);
         FrameTest::TearDown();

@@ -242,6 +242,47 @@ TEST_F(JobOnBoardTest, PauseAndContinueLoseAndRepeatNothing) {
     for (std::size_t n = 0; n < planned.size(); ++n) ExpectCutAsPlanned(executed[n], planned[n]);
 }
 
+// The card has the whole rectangle's list before the head is far along it, so the kept position is
+// already the list's end; paused on the way, the head stands where the pause caught it, partway
+// along a side, and the shown position must be that one.
+TEST_F(JobOnBoardTest, PausedTheShownPositionIsWhereTheHeadStands) {
+    Home();
+    bool paused = false;
+    int heldPumps = 0, stillPumps = 0;
+    std::array<std::int32_t, 3> stood{};
+    bool compared = false;
+    onPump_ = [&] {
+        const auto executed = Executed();
+        if (!paused && machine_.GetState() == MACHINE_RUNNING && executed.size() == 1 &&
+            executed[0].points.size() >= 2) {
+            paused = true;
+            machine_.SetState(MACHINE_PAUSED);
+            return;
+        }
+        if (machine_.GetState() != MACHINE_PAUSED || compared) return;
+        // A board that never stands still ends the pause all the same; the check below fails then.
+        if (++heldPumps == 1000) {
+            machine_.SetState(MACHINE_RUNNING);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto axes = drv::SimulatedBoard::Positions();
+        stillPumps = axes == stood ? stillPumps + 1 : 0;
+        stood = axes;
+        if (stillPumps < 5) return;
+        // Short of the rectangle's last corner, which is where its list ends.
+        EXPECT_LT(Executed()[0].points.size(), Parts()[0].size());
+        const orvane::LaserPositionState shown = machine_.LaserPosition();
+        EXPECT_DOUBLE_EQ(shown.x, stood[0] * kPulse);
+        EXPECT_DOUBLE_EQ(shown.y, stood[1] * kPulse);
+        compared = true;
+        machine_.SetState(MACHINE_RUNNING);
+    };
+    ASSERT_EQ(App().StartJob(), 1);
+    EXPECT_TRUE(compared);
+    EXPECT_EQ(Executed().size(), Parts().size());
+}
+
 class CutAnswer : public CutFrameOptionsDialog {
 public:
     CutFrameAnswer Run(CutFrameFields&) override { return CutFrameAnswer::Cut; }

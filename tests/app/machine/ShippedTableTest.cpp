@@ -6,8 +6,12 @@
 // Labelled threads with the other board tests of its program.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/machine/SimulatedTable.h"
@@ -104,6 +108,52 @@ TEST_F(ShippedTableTest, AJogPastTheTableEndStopsAtItsLimitSwitch) {
     EXPECT_NEAR(Millimetres(kShippedYAxis, jogs[0].positions[y], jogs[1].positions[y]), -100.0, 0.01);
     EXPECT_TRUE(Messages().empty());
 }
+
+// The program's board: while the head moves the library polls the board's status again and again,
+// and a trace that kept every poll would grow for as long as the program runs. Only a run that
+// asks for the trace (a test that reads what the board did) keeps anything.
+struct TraceCase {
+    const char* name;
+    const char* variable;  // ORVANE_BOARD_TRACE, or unset
+    bool kept;
+};
+
+class ProgramBoardTest : public ShippedTableTest, public testing::WithParamInterface<TraceCase> {
+protected:
+    void TearDown() override {
+        unsetenv(kBoardTraceVariable);
+        ShippedTableTest::TearDown();
+    }
+};
+
+TEST_P(ProgramBoardTest, KeepsTheStatusPollsOnlyWhenAsked) {
+    if (GetParam().variable)
+        setenv(kBoardTraceVariable, GetParam().variable, 1);
+    else
+        unsetenv(kBoardTraceVariable);
+    StartMachineWith([&](drv::BoardOptions& options) { options = ProgramBoardOptions(machine_, options); });
+    machine_.CoordSystems().StartAll();
+    drv::SimulatedBoard::ClearTrace();
+    // Jogs up and down the table: the library polls the board's status while each runs.
+    constexpr int kJogs = 10;
+    for (int n = 0; n < kJogs; n += 2) {
+        ASSERT_EQ(Table().JogAxis2Minus(0, 20.0), 1);
+        ASSERT_EQ(Table().JogAxis2Plus(0, 20.0), 1);
+    }
+    const auto trace = drv::SimulatedBoard::Trace();
+    const auto polls = std::count_if(trace.begin(), trace.end(), [](const drv::TraceRecord& record) {
+        return record.kind == drv::TraceKind::Query;
+    });
+    if (GetParam().kept)
+        EXPECT_GE(polls, kJogs);
+    else
+        EXPECT_EQ(trace.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, ProgramBoardTest,
+                         testing::Values(TraceCase{"Unset", nullptr, false}, TraceCase{"Empty", "", false},
+                                         TraceCase{"Zero", "0", false}, TraceCase{"One", "1", true}),
+                         [](const testing::TestParamInfo<TraceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace machine

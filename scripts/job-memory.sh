@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# scripts/job-memory.sh [PROGRAM]: the main program's resident memory (VmRSS of /proc/PID/status)
+# after each of five runs of the same job on the simulated board, as a new user runs it: a fresh
+# data folder (ORVANE_DATA_DIR), a virtual X server at 1280x800, a 200 mm square and a circle
+# imported (Ctrl+I) and calculated (F10), Datum once, then Start five times, each run waited for
+# until it writes its work time into the work's settings (LASER.ini). The resident size after the fifth run should
+# stay within 10 MB of the size after the first; the script fails when it does not.
+#
+# PROGRAM defaults to the optimised tree that scripts/run.sh builds (build/release/bin/Orvane).
+# RUNS=N runs the job N times (default 5); ORVANE_BOARD_TRACE=1 makes the board keep its whole
+# trace, as the tests that read it do, to show what that costs. The panel's buttons are clicked
+# where the program lays them out on a fresh data folder with the drawing selected; when that
+# layout changes no run ends and the script says so (MEMORY_SHOT=FILE keeps a picture of the
+# screen then).
+# Needs Xvfb, xdotool and ImageMagick's import (scripts/install-deps.sh).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+program=${1:-$root/build/release/bin/Orvane}
+runs=${RUNS:-5}
+[[ -x "$program" ]] || { echo "no program at $program: build it with scripts/run.sh or scripts/build.sh" >&2; exit 1; }
+
+# Runs itself again on a virtual X server of its own.
+if [[ -z "${ORVANE_MEMORY_DISPLAY:-}" ]]; then
+  ORVANE_MEMORY_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "${BASH_SOURCE[0]}" "$program"
+fi
+
+# The panel's Datum and Start buttons in the main window, which fills the screen, while the
+# imported drawing is selected and its properties stand beside the panel.
+datum_button=(820 385)
+start_button=(762 626)
+# Seconds: the datum run from the middle of the table takes about 14; one job about 25.
+datum_seconds=25
+job_limit=180
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-memory.XXXXXX")
+orvane=''
+cleanup() {
+  if [[ -n "$orvane" ]]; then
+    kill "$orvane" 2>/dev/null || true
+    wait "$orvane" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "$1" >&2
+  if [[ -n "${MEMORY_SHOT:-}" ]]; then import -window root "$MEMORY_SHOT" || true; fi
+  exit 1
+}
+
+mkdir -p "$work/data"
+ORVANE_DATA_DIR="$work/data" QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+orvane=$!
+
+resident_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$orvane/status"; }
+visible_windows() { xdotool search --onlyvisible --pid "$orvane" 2>/dev/null | wc -l || true; }
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local seconds=$1
+  shift
+  for _ in $(seq "$((seconds * 5))"); do
+    kill -0 "$orvane" 2>/dev/null || fail "the program ended: $(tail -5 "$work/program.log")"
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+window=''
+main_window() {
+  window=$(xdotool search --onlyvisible --pid "$orvane" --name 'Orvane' 2>/dev/null | head -1 || true)
+  [[ -n "$window" ]]
+}
+wait_for 60 main_window || fail "no main window appeared"
+# The splash ends and the machine starts within a few seconds of the first tick.
+sleep 5
+echo "after the start: $(resident_mb) MB"
+
+# A 200 mm square and a circle of radius 80 inside it.
+printf '%s\n' 0 SECTION 2 ENTITIES \
+  0 LWPOLYLINE 8 0 90 4 70 1 10 0 20 0 10 200 20 0 10 200 20 200 10 0 20 200 \
+  0 CIRCLE 8 0 10 100 20 100 40 80 \
+  0 ENDSEC 0 EOF >"$work/parts.dxf"
+
+windows_before=$(visible_windows)
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers ctrl+i
+more_windows() { [[ $(visible_windows) -gt $windows_before ]]; }
+wait_for 20 more_windows || fail "the import dialog did not open"
+sleep 1
+xdotool type --delay 20 "$work/parts.dxf"
+xdotool key Return
+no_more_windows() { [[ $(visible_windows) -le $windows_before ]]; }
+wait_for 20 no_more_windows || fail "the import dialog did not close"
+sleep 2
+xdotool windowfocus --sync "$window"
+xdotool key F10
+calculated() { [[ -s "$work/data/LASER.G00" ]]; }
+wait_for 30 calculated || fail "the drawing was not imported and calculated"
+sleep 2
+
+xdotool mousemove --window "$window" "${datum_button[@]}" click 1
+sleep "$datum_seconds"
+
+# The end of a job writes its work time into the work's settings: taken out before each Start, it
+# comes back when the run ends.
+settings=$work/data/LASER.ini
+ended() { grep -q '^OneWorkNeedTimes=' "$settings"; }
+first=''
+last=''
+for run in $(seq "$runs"); do
+  sed -i '/^OneWorkNeedTimes=/d' "$settings"
+  xdotool mousemove --window "$window" "${start_button[@]}" click 1
+  wait_for "$job_limit" ended ||
+    fail "run $run did not end within $job_limit s: is the Start button at ${start_button[*]}?"
+  # The head goes back and the panel settles.
+  sleep 3
+  size=$(resident_mb)
+  echo "after run $run: $size MB"
+  [[ -z "$first" ]] && first=$size
+  last=$size
+done
+awk -v first="$first" -v last="$last" -v runs="$runs" 'BEGIN {
+  growth = last - first
+  printf "from run 1 to run %d: %+.1f MB\n", runs, growth
+  exit (growth > 10 ? 1 : 0)
+}'
