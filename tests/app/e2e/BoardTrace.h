@@ -8,8 +8,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "app/machine/SimulatedTable.h"
 #include "controller/BoardOpcodes.h"
 #include "platform/drivers/SimulatedBoard.h"
 
@@ -26,6 +28,16 @@ struct Stretch {
 // pace; the host's own work after the stop, which a loaded machine stretches, is not to be taken
 // for it.
 inline constexpr double kAfterStopClockRate = 0.25;
+
+// The program started in a test keeps the board's trace, the oracle there, while this lives; as it
+// ships it keeps none, so that a day's jobs do not fill its memory.
+class ProgramKeepsTheTrace {
+public:
+    ProgramKeepsTheTrace() { setenv(machine::kBoardTraceVariable, "1", 1); }
+    ~ProgramKeepsTheTrace() { unsetenv(machine::kBoardTraceVariable); }
+    ProgramKeepsTheTrace(const ProgramKeepsTheTrace&) = delete;
+    ProgramKeepsTheTrace& operator=(const ProgramKeepsTheTrace&) = delete;
+};
 
 inline bool IsMotion(const drv::TraceRecord& record) {
     return record.kind == drv::TraceKind::Executed && (record.opcode & 0xFF) == 0;

@@ -27,7 +27,6 @@
 #include "app/machine/CutFrameOptions.h"
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/Machine.h"
-#include "app/machine/SimulatedTable.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/technics/LaserDataApp.h"
@@ -144,12 +143,9 @@ protected:
         options.bootDelay = std::chrono::milliseconds(0);
         options.homeSwitches = {-300.0, 400.0, std::nullopt};  // X toward -X, Y toward +Y
         drv::SimulatedBoard::Configure(options);
-        // The program's board keeps its trace, the oracle here, only when asked.
-        setenv(machine::kBoardTraceVariable, "1", 1);
         win::SetClockRate(10.0);
     }
     void TearDown() override {
-        unsetenv(machine::kBoardTraceVariable);
         machine::SetCutFrameOptionsDialog(nullptr);
         set_senddata_flag(2);
         FrameTest::TearDown();
@@ -264,6 +260,7 @@ protected:
         EXPECT_EQ(next, 5U);
     }
 
+    board_trace::ProgramKeepsTheTrace keepsTheTrace_;
     std::function<void()> onPump_;
     double offsetX_ = 0.0;
     double offsetY_ = 0.0;

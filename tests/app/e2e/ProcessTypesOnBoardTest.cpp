@@ -453,6 +453,7 @@ protected:
         }
     }
 
+    board_trace::ProgramKeepsTheTrace keepsTheTrace_;
     std::unique_ptr<orvane::CTarvelApp> app_;
     std::size_t startUpMessages_ = 0;
     double originX_ = 0.0;

@@ -395,6 +395,7 @@ protected:
         return text;
     }
 
+    board_trace::ProgramKeepsTheTrace keepsTheTrace_;
     std::unique_ptr<orvane::CTarvelApp> app_;
     std::size_t startUpMessages_ = 0;
 };
