@@ -179,8 +179,10 @@ void ProfileStore::SetFailureHandler(std::function<void(const ProfileWriteFailur
     failureHandler_ = std::move(handler);
 }
 
+// A file that may hold our last write over someone else's is written again, changes or none.
 bool ProfileStore::HasUnwritten(const Pending& pending) {
-    return !pending.changes.empty() && pending.changes.back().serial > pending.writingThrough;
+    if (pending.writing) return !pending.changes.empty() && pending.changes.back().serial > pending.writingThrough;
+    return pending.lastWritten || !pending.changes.empty();
 }
 
 // A program that reads a setting at each tick of its view (the texts of its status bar) would
@@ -278,7 +280,7 @@ bool ProfileStore::FlushLocked(const std::string& key, bool reportLoss, std::opt
     if (found == pending_.end()) return true;
     const FileRead read = ReadWholeFile(key);
     if (!Follow(found, read)) return true;
-    if (found->second.changes.empty()) {
+    if (!HasUnwritten(found->second)) {
         pending_.erase(found);  // the other program changed all that they touched
         return true;
     }
@@ -294,7 +296,7 @@ bool ProfileStore::FlushLocked(const std::string& key, bool reportLoss, std::opt
         pending_.erase(found);  // the changes cancel out
         return true;
     }
-    const std::uint64_t through = found->second.changes.back().serial;
+    const std::uint64_t through = found->second.changes.empty() ? 0 : found->second.changes.back().serial;
     const std::uint64_t rebases = found->second.rebases;
     found->second.writing = bytes;
     found->second.writingThrough = through;
@@ -323,7 +325,7 @@ bool ProfileStore::FlushLocked(const std::string& key, bool reportLoss, std::opt
         // changes stand on what they wrote, and are written again.
         pending.lastWritten = bytes;
     }
-    if (pending.changes.empty()) {
+    if (!HasUnwritten(pending)) {
         pending_.erase(found);
         if (replaced) parsed_.Parsed(key, bytes);
     }
