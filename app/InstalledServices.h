@@ -16,6 +16,12 @@ namespace orvane {
 
 using namespace ::shell;
 
+// 0. The report of settings writes that the disk refused (app/shell/program/SettingsWrites.h,
+//    InstallSettingsWriteReport): the profile functions' failure handler
+//    (win::SetProfileWriteFailureHandler), which notes the run's first failure for the operator.
+//    Installed before the start holds its writes, so that none of them is lost without a word;
+//    the event loop shows the failure, or ExitInstance after the quit's writes. Valid to the
+//    process's end.
 // 1. The key-state tracker (platform/ui/KeyState.h) on the application that main() made:
 //    its event filter keeps the key and mouse-button state that GetKeyState answers. Any window
 //    may ask; valid for the application's life.

@@ -18,6 +18,7 @@
 #include "app/shell/program/ProgramHelp.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
+#include "app/shell/program/SettingsWrites.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/MachineSide.h"
@@ -165,6 +166,7 @@ CTarvelApp::CTarvelApp() = default;
 CTarvelApp::~CTarvelApp() = default;
 
 int CTarvelApp::InitInstance() {
+    InstallSettingsWriteReport();
     // The start-up reads some hundred settings, and with a fresh data folder writes each back:
     // held together, they reach the three files in a few replacements instead of one a key.
     const win::ProfileWriteBatch startUp;
@@ -173,6 +175,11 @@ int CTarvelApp::InitInstance() {
     InstallRegistryKey();
     const int resource = FrameResourceOfFace(ReadProfileString("ApplicationSetting", "MainFaceType", "0"));
     frame_ = std::make_unique<CMainFrame>();
+    frame_->SetCloseHandlers(
+        [this] {
+            if (!quitting_) quitting_.emplace();
+        },
+        [this] { quitting_.reset(); });
     if (frame_->LoadFrame(resource) != 0) {
         frame_.reset();
         return 0;
@@ -202,8 +209,12 @@ void CTarvelApp::CreateView() {
 }
 
 int CTarvelApp::ExitInstance() {
+    if (!quitting_) quitting_.emplace();
     frame_.reset();
     ShutDown();
+    quitting_.reset();
+    // After the last settings are written: the event loop has ended, so the box is shown here.
+    ShowSettingsWriteFailure();
     ReleaseInstance();
     EndComponentRuntime();
     return 0;

@@ -3,8 +3,11 @@
 // takes it down after the last one (StartUp, ShutDown), builds the frame and shows it. It works
 // on the application that main() made; there is one for the life of the process.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/win/ProfileWriteBack.h"
 
 class QApplication;
 
@@ -38,6 +41,9 @@ private:
     void CreateView();
 
     std::unique_ptr<CMainFrame> frame_;
+    // From the beginning of the frame's close (unless it is refused) to the end of ExitInstance:
+    // the quit writes each settings file once, as the start does.
+    std::optional<win::ProfileWriteBatch> quitting_;
 };
 
 // 1 when the program may go on, 0 when it must end.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "platform/win/ParsedFileCache.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ProfileDocument.h"
+#include "platform/win/ProfileWriteBack.h"
 
 namespace win::detail {
 
@@ -34,6 +36,19 @@ struct ProfileChange {
 
     // Whether it changed anything.
     bool ApplyTo(ProfileDocument& document) const;
+    // Whether what it changes differs between the two documents.
+    bool TouchesADifference(const ProfileDocument& before, const ProfileDocument& after) const;
+};
+
+// What tells, without opening a file, whether it may have changed since it was read.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedNanoseconds = 0;
+
+    bool operator==(const FileStamp&) const = default;
 };
 
 class ProfileStore {
@@ -58,6 +73,8 @@ public:
 
     std::uint64_t Replacements() const;
 
+    void SetFailureHandler(std::function<void(const ProfileWriteFailure&)> handler);
+
     // How long the first change a file has not taken waits for those that follow (half a second).
     // Tests make it long, so that only what they do writes the files.
     void SetWriteDelay(std::chrono::milliseconds delay);
@@ -65,15 +82,30 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    struct Held {
+        std::uint64_t serial;  // in the order the changes were made, from 1
+        ProfileChange change;
+    };
+
     struct Pending {
         FileRead base;  // the file as last read; the changes apply to it
-        std::vector<ProfileChange> changes;
+        std::vector<Held> changes;
         std::shared_ptr<const ProfileDocument> document;  // base with the changes applied
         Clock::time_point due;                            // when the oldest unwritten change is written
-        // While a write is under way: the bytes being written and how many changes they hold.
+        // While a write is under way: the bytes being written and the serial of the last change
+        // they hold (0 when none is under way).
         std::optional<std::string> writing;
-        std::size_t writingCount = 0;
+        std::uint64_t writingThrough = 0;
         std::uint64_t rebases = 0;  // how often someone else's content replaced the base
+        // What our last write put in the file when someone else's content became the base while
+        // it was under way: found in the file, it is ours, not a third content.
+        std::optional<std::string> lastWritten;
+    };
+
+    // The file's content as a read last found it, while its stamp shows nobody changed it since.
+    struct Seen {
+        FileStamp stamp;
+        std::string bytes;
     };
 
     ProfileStore();
@@ -81,12 +113,18 @@ private:
 
     using PendingMap = std::map<std::string, Pending>;
 
+    static bool HasUnwritten(const Pending& pending);
+    FileRead ReadUnlessUnchanged(const std::string& key);
     bool Follow(PendingMap::iterator entry, const FileRead& read);
+    void Rebase(const std::string& key, Pending& pending, const FileRead& read);
     void Rebuild(const std::string& key, Pending& pending);
     std::shared_ptr<const ProfileDocument> Parsed(const std::string& key, const FileRead& read);
-    // False when the file could not take the changes, which are then dropped; reportLoss tells so
-    // on stderr, for changes whose writer was told they were taken.
+    // False when the file could not take the changes, which are then dropped and the failure
+    // handler told; reportLoss tells so on stderr too, for changes whose writer was told they
+    // were taken.
     bool Flush(const std::string& key, bool reportLoss);
+    bool FlushLocked(const std::string& key, bool reportLoss, std::optional<ProfileWriteFailure>& lost);
+    void TellLost(const ProfileWriteFailure& lost);
     void StartWriterLocked();
     void RunWriter();
     void Shutdown();
@@ -99,6 +137,7 @@ private:
     std::condition_variable wake_;
     PendingMap pending_;  // by the path as the callers spell it
     ParsedFileCache<ProfileDocument> parsed_{16};
+    std::map<std::string, Seen> seen_;  // a few files at most: cleared when it grows past that
     const std::shared_ptr<const ProfileDocument> empty_;
     std::thread* writer_ = nullptr;
     // A child of fork has no writer thread but the handle of its parent's, which it must neither
@@ -109,6 +148,9 @@ private:
     bool closed_ = false;  // after exit began: every change is written at once
     std::chrono::milliseconds writeDelay_;
     std::uint64_t replacements_ = 0;
+    std::uint64_t lastSerial_ = 0;
+    std::mutex handlerMutex_;  // guards the handler alone, so that it is called with no other lock
+    std::function<void(const ProfileWriteFailure&)> failureHandler_;
 };
 
 }  // namespace win::detail

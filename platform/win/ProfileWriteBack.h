@@ -11,14 +11,24 @@
 //    it was before or after one of them. What was written in the half second before a kill is lost.
 //  - Other processes see a write within that half second. What another process (or anything
 //    else but the profile functions) puts in the file is seen by this process's next read, and
-//    stands as it would had this process's writes reached the file before it: the writes still
-//    held are dropped.
+//    stands as it would had this process's writes reached the file before it: each write is a
+//    read-modify-write of its own, so the writes still held are made again on what the other
+//    process left, except those of a key (or a section) that it changed too, whose later value
+//    stands. A file that another process removes takes the writes held for it along: made again,
+//    they would leave a file with nothing but them in it.
+//  - A file that nobody changed is not opened again: a read opens the file only when its size,
+//    time of change or identity differ from those of the last read, or when that last change is
+//    so recent that another one could leave them as they were.
 //  - What is still held is written when the last batch ends, when the process ends through
 //    exit() or a return from main, and at once by FlushPrivateProfiles. Writes made after exit
 //    began, from the destructors of static objects, replace the file at once.
 //  - A write whose file cannot be replaced (a read-only file, a missing folder) is refused when it
-//    is made. One that fails later (a full disk) is lost with a message on stderr.
+//    is made. One that fails later (a full disk) is lost, the file keeps what it held, and the
+//    handler of lost writes (SetProfileWriteFailureHandler) is told, held writes also on stderr.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
 
 namespace win {
 
@@ -38,5 +48,17 @@ void FlushPrivateProfiles();
 
 // How many times the profile functions have replaced a file in this process.
 std::uint64_t PrivateProfileReplacements();
+
+// Writes that a file could not take when it was to be replaced: the file, and why, in words a
+// user can act on ("cannot write \"/data/syscfg.INI\": No space left on device").
+struct ProfileWriteFailure {
+    std::filesystem::path file;
+    std::string reason;
+};
+
+// Called once for each replacement that failed, from the thread that made it (the writer thread,
+// or the one that wrote outside a batch or ended one), with no lock of the profile functions
+// held. An empty handler (the default) tells nobody.
+void SetProfileWriteFailureHandler(std::function<void(const ProfileWriteFailure&)> handler);
 
 }  // namespace win

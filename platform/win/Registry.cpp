@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/win/AtomicFile.h"
 #include "platform/win/DataFolder.h"
@@ -78,12 +80,20 @@ std::shared_ptr<const RegistryDocument> ReadStoreFile() {
 
 // Rewriting the store drops the lines it could not understand; a copy of the file as it was
 // keeps them for whoever edited it by hand.
+thread_local std::string t_lastFailure;
+
+// Keeps why, for TakeRegistryWriteFailure.
+bool Succeeded(const ReplaceResult& result) {
+    if (!result) t_lastFailure = result.message;
+    return static_cast<bool>(result);
+}
+
 bool SetAsideMalformedStore(const std::filesystem::path& file, const std::string& bytes) {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     std::filesystem::path copy = file;
     copy += ".bad-" + std::to_string(seconds.count());
-    return static_cast<bool>(ReplaceFileAtomically(copy, bytes));
+    return Succeeded(ReplaceFileAtomically(copy, bytes));
 }
 
 // Changes of the threads of one process are serialised here, those of several processes by the
@@ -96,7 +106,7 @@ std::mutex& StoreMutex() {
 bool SaveStore(const std::filesystem::path& file, const FileRead& before, const RegistryDocument& document) {
     if (document.HasMalformedLines() && !SetAsideMalformedStore(file, before.bytes)) return false;
     const std::string bytes = document.Serialize();
-    if (!ReplaceFileAtomically(file, bytes)) return false;
+    if (!Succeeded(ReplaceFileAtomically(file, bytes))) return false;
     RegistryCache().Parsed(file.string(), bytes);
     return true;
 }
@@ -244,6 +254,8 @@ bool RegistryTransaction::Commit() {
     const std::unique_ptr<Open> open = std::move(open_);
     return !open->changed || SaveStore(open->file, open->before, open->document);
 }
+
+std::string TakeRegistryWriteFailure() { return std::exchange(t_lastFailure, std::string()); }
 
 std::vector<std::string> RegEnumValueNames(RegistryRoot root, std::string_view keyPath) {
     std::vector<std::string> names;

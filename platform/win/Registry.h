@@ -68,4 +68,8 @@ private:
     std::unique_ptr<Open> open_;
 };
 
+// Why the last write of the store that a change of this thread could not make failed, in words a
+// user can act on (the file and the disk's reason), and forgets it; empty when none failed since.
+std::string TakeRegistryWriteFailure();
+
 }  // namespace win

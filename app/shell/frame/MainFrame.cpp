@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "app/shell/frame/AboutDlg.h"
 #include "app/shell/frame/CommandLook.h"
@@ -30,6 +31,7 @@
 #include "app/shell/program/ProgramHelp.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
+#include "app/shell/program/SettingsWrites.h"
 #include "app/shell/program/SlotGuard.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/Kmx50LsDriver.h"
@@ -41,6 +43,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/ModalRunner.h"
+#include "platform/win/Registry.h"
 #include "platform/win/TextCodec.h"
 #include "shell/localisation/ControlNumbers.h"
 #include "shell/localisation/MenuBuilder.h"
@@ -363,6 +366,11 @@ void CMainFrame::SetViewHandlers(ViewCommandHandler onCommand, ViewUpdateHandler
     if (panel_) panel_->SetCommandRoutes(viewCommand_, viewUpdate_);
 }
 
+void CMainFrame::SetCloseHandlers(std::function<void()> onClosing, std::function<void()> onCloseRefused) {
+    onClosing_ = std::move(onClosing);
+    onCloseRefused_ = std::move(onCloseRefused);
+}
+
 void CMainFrame::UpdateFromMachine() {
     if (panel_) panel_->UpdateFromMachine();
 }
@@ -434,6 +442,17 @@ void CMainFrame::ShowAtStoredGeometry() {
     // keeps the area itself.
     setGeometry(screen()->availableGeometry());
     showMaximized();
+}
+
+// The bar's size and the window's place reach the registry store in one replacement; one the
+// disk refuses is told, as a settings file's is.
+void CMainFrame::StoreLayout() {
+    win::TakeRegistryWriteFailure();
+    win::RegistryTransaction layout;
+    if (tabBar_) StoreBarRect(tabBar_->geometry());
+    StoreGeometry();
+    layout.Commit();
+    if (const std::string why = win::TakeRegistryWriteFailure(); !why.empty()) NoteSettingsWriteFailure(why);
 }
 
 void CMainFrame::StoreGeometry() {
@@ -610,12 +629,14 @@ void CMainFrame::CheckTableSize() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (onClosing_) onClosing_();
     bool mayClose = false;
     GuardSlot(this, [&] { mayClose = OnClose(); });
     if (mayClose) {
         event->accept();
     } else {
         event->ignore();
+        if (onCloseRefused_) onCloseRefused_();
     }
 }
 
@@ -628,8 +649,7 @@ bool CMainFrame::OnClose() {
     }
     if (SaveProject(kSaveBeforeReplace) == 0) return false;
     delete debugWindow_.data();
-    if (tabBar_) StoreBarRect(tabBar_->geometry());
-    StoreGeometry();
+    StoreLayout();
     if (linkOpen_ == 1) {
         CloseKmx50Link(standAloneOutput_);
         linkOpen_ = 0;

@@ -70,6 +70,10 @@ public:
     using ViewCommandHandler = std::function<bool(int number)>;
     using ViewUpdateHandler = std::function<void(int number, QAction& action)>;
     void SetViewHandlers(ViewCommandHandler onCommand, ViewUpdateHandler onUpdate);
+    // Told when the frame begins to close (before the project's save and the frame's layout are
+    // written) and, should the close be refused (a running machine, a cancelled save), when it
+    // was: the application holds the quit's settings writes from the first to its end.
+    void SetCloseHandlers(std::function<void()> onClosing, std::function<void()> onCloseRefused);
 
     // The table-size check after Open and Machine Options.
     void CheckTableSize();
@@ -111,6 +115,7 @@ private:
 
     // Close: true when the frame may go.
     bool OnClose();
+    void StoreLayout();
     void StoreGeometry();
     void OnDestroy();
 
@@ -144,6 +149,8 @@ private:
     QPointer<QWidget> debugWindow_;
     ViewCommandHandler viewCommand_;
     ViewUpdateHandler viewUpdate_;
+    std::function<void()> onClosing_;
+    std::function<void()> onCloseRefused_;
     bool destroyed_ = false;
 };
 

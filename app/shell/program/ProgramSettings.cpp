@@ -1,5 +1,7 @@
 #include "app/shell/program/ProgramSettings.h"
 
+#include "app/shell/program/SettingsWrites.h"
+#include "platform/win/AtomicFile.h"
 #include "platform/win/DataFolder.h"
 
 int16_t g_ConfigNumber = 0;
@@ -15,15 +17,23 @@ const ModuleSettings& ProgramSettings() {
     return settings;
 }
 
+// The defaults take the settings file's place whole or not at all (a kill or a full disk half
+// way leaves no settings file rather than a short one, which would pass for the operator's at
+// every later start). A settings file of no bytes, as a plain copy cut short leaves it, holds no
+// setting: it takes the defaults like a missing one.
 bool SeedSettingsFromDefaults(const std::filesystem::path& programFolder) {
     namespace fs = std::filesystem;
     const fs::path settings = ProgramSettings().SettingsFilePath();
     std::error_code error;
-    if (fs::exists(settings, error)) return true;
-    const fs::path defaults = programFolder / kDefaultSettingsFileName;
-    if (!fs::is_regular_file(defaults, error)) return false;
-    fs::copy_file(defaults, settings, fs::copy_options::skip_existing, error);
-    return !error && fs::exists(settings, error);
+    const bool present = fs::exists(settings, error);
+    if (present && !(fs::is_regular_file(settings, error) && fs::file_size(settings, error) == 0)) return true;
+    const win::detail::FileRead defaults = win::detail::ReadWholeFile(programFolder / kDefaultSettingsFileName);
+    if (defaults.status != win::detail::FileRead::Status::Read) return false;
+    if (const win::ReplaceResult replaced = win::ReplaceFileAtomically(settings, defaults.bytes); !replaced) {
+        NoteSettingsWriteFailure(replaced.message);
+        return false;
+    }
+    return true;
 }
 
 std::string GetModuleFolder() { return ProgramSettings().GetModuleFolder(); }

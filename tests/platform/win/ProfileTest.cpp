@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <climits>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "tests/platform/win/ChineseText.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FolderWatch.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -236,6 +238,49 @@ TEST_F(ProfileTest, ReadSeesAChangeMadeBehindItsBack) {
     WriteBytes(file, "[A]\r\nx=4\r\n");
     EXPECT_EQ(win::GetPrivateProfileString("A", "x", "d", file), "4");
     EXPECT_EQ(win::GetPrivateProfileString("A", "y", "d", file), "d");
+}
+
+// A file nobody changed is not opened again at each read (a view reads its status texts at each
+// tick, thirty times a second), and every change made behind the reader's back is read at the next
+// read, also that of a file whose last change lies far back.
+TEST_F(ProfileTest, AnUnchangedFileIsNotOpenedAgainButEveryChangeIsRead) {
+    constexpr int kReads = 100;
+    const std::string settled = "[A]\r\nx=1\r\n";
+    const auto lastHour = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"rewritten in place, same size", [](const fs::path& f) { WriteBytes(f, "[A]\r\nx=2\r\n"); }, "2"},
+        {"grown", [](const fs::path& f) { WriteBytes(f, "[A]\r\nx=22\r\n"); }, "22"},
+        {"its time put back after the change",
+         [&](const fs::path& f) {
+             WriteBytes(f, "[A]\r\nx=3\r\n");
+             fs::last_write_time(f, lastHour);
+         },
+         "3"},
+        {"replaced by another file",
+         [](const fs::path& f) {
+             WriteBytes(f.string() + ".new", "[A]\r\nx=4\r\n");
+             fs::rename(f.string() + ".new", f);
+         },
+         "4"},
+        {"removed", [](const fs::path& f) { fs::remove(f); }, "d"},
+    };
+    testing_support::FolderWatch opens(folder.path());
+    ASSERT_TRUE(opens.Watching());
+    for (const Case& c : cases) {
+        WriteBytes(file, settled);
+        fs::last_write_time(file, lastHour);
+        EXPECT_EQ(win::GetPrivateProfileString("A", "x", "d", file), "1") << c.name;
+        opens.Take();
+        for (int read = 0; read < kReads; ++read) EXPECT_EQ(win::GetPrivateProfileInt("A", "x", 0, file), 1);
+        EXPECT_EQ(opens.Take().opened[file.filename().string()], 0) << c.name;
+        c.change(file);
+        EXPECT_EQ(win::GetPrivateProfileString("A", "x", "d", file), c.expected) << c.name;
+    }
 }
 
 TEST_F(ProfileTest, ReplacingTheFileKeepsItsPermissionsAndLeavesNoTemporaryFiles) {

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/ProfileStore.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -117,28 +120,110 @@ TEST_F(ProfileWriteBack, HeldChangesWriteWhatEachWouldHaveWritten) {
     EXPECT_EQ(ReadBytes(file), "; kept\r\n[A]\r\nx=11\r\n\r\n[C]\r\np=5\r\nq=6\r\n\r\n[D]\r\nn=7\r\n");
 }
 
-// What another process puts in the file is read at once and stands, as it would had the writes
-// of this process reached the file before it; a write made after it goes on top of it.
-TEST_F(ProfileWriteBack, AChangeByAnotherProcessStandsOverWhatIsHeld) {
+// Another program that shares the file writes a key while this one holds its writes. Each write
+// is a read-modify-write of its own, as though ours had reached the file before the other
+// program's: its keys and ours all end in the file, and a key that both wrote keeps the other
+// program's value, written last. This process reads the other program's write at once.
+TEST_F(ProfileWriteBack, AnotherProgramsWriteAndTheHeldOnesAllEndInTheFile) {
+    struct Key {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Key> held;
+        Key other;
+        std::vector<Key> expected;
+    };
+    const Case cases[] = {
+        {"a key of another section",
+         {{"A", "y", "2"}},
+         {"B", "z", "3"},
+         {{"A", "x", "1"}, {"A", "y", "2"}, {"B", "z", "3"}}},
+        {"another key of the same section",
+         {{"A", "y", "2"}, {"C", "w", "4"}},
+         {"A", "z", "3"},
+         {{"A", "x", "1"}, {"A", "y", "2"}, {"A", "z", "3"}, {"C", "w", "4"}}},
+        {"a key both wrote", {{"A", "x", "2"}, {"A", "y", "2"}}, {"A", "x", "5"}, {{"A", "x", "5"}, {"A", "y", "2"}}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path file = folder / ("shared" + std::to_string(++number) + ".ini");
+        WriteBytes(file, "[A]\r\nx=1\r\n");
+        for (const Key& k : c.held) ASSERT_TRUE(win::WritePrivateProfileString(k.section, k.key, k.value, file));
+        const std::string other = testing_support::Quoted(PROFILE_EXIT_WRITER) + " " + testing_support::Quoted(file) +
+                                  " " + c.other.section + " " + c.other.key + " " + c.other.value;
+        ASSERT_TRUE(testing_support::RunCommand(other).has_value()) << c.name;
+        for (const Key& k : c.expected)
+            EXPECT_EQ(win::GetPrivateProfileString(k.section, k.key, "<missing>", file), k.value)
+                << c.name << ": " << k.section << "/" << k.key;
+        win::FlushPrivateProfiles();
+        const auto onDisk = win::detail::ProfileDocument::Parse(ReadBytes(file).value_or(""));
+        for (const Key& k : c.expected) {
+            const std::string* value = onDisk.FindValue(k.section, k.key);
+            ASSERT_NE(value, nullptr) << c.name << ": " << k.section << "/" << k.key;
+            EXPECT_EQ(*value, k.value) << c.name << ": " << k.section << "/" << k.key;
+        }
+        // A write made after the other program's goes on top of it.
+        ASSERT_TRUE(win::WritePrivateProfileString("A", "x", "9", file));
+        win::FlushPrivateProfiles();
+        const auto after = win::detail::ProfileDocument::Parse(ReadBytes(file).value_or(""));
+        for (const Key& k : c.expected) {
+            const std::string* value = after.FindValue(k.section, k.key);
+            ASSERT_NE(value, nullptr) << c.name << ": " << k.section << "/" << k.key;
+            EXPECT_EQ(*value, std::string(k.section) + k.key == "Ax" ? "9" : k.value) << c.name;
+        }
+    }
+}
+
+// A file that another program removes stays removed: made again from the held writes alone, it
+// would hold nothing but them. A write made after the removal makes it anew.
+TEST_F(ProfileWriteBack, AFileAnotherProgramRemovesTakesTheHeldWritesAlong) {
     const fs::path file = folder / "syscfg.INI";
     WriteBytes(file, "[A]\r\nx=1\r\n");
     ASSERT_TRUE(win::WritePrivateProfileString("A", "y", "2", file));
-    WriteBytes(file, "[A]\r\nx=5\r\n[B]\r\nz=3\r\n");
-    EXPECT_EQ(win::GetPrivateProfileString("A", "x", "d", file), "5");
+    fs::remove(file);
     EXPECT_EQ(win::GetPrivateProfileString("A", "y", "d", file), "d");
-    EXPECT_EQ(win::GetPrivateProfileString("B", "z", "d", file), "3");
-    ASSERT_TRUE(win::WritePrivateProfileString("B", "w", "4", file));
-    std::filesystem::remove(file);
-    EXPECT_EQ(win::GetPrivateProfileString("B", "z", "d", file), "d");
     win::FlushPrivateProfiles();
     EXPECT_FALSE(fs::exists(file)) << "a removed file stays removed";
-
-    WriteBytes(file, "[A]\r\nx=1\r\n");
-    ASSERT_TRUE(win::WritePrivateProfileString("A", "y", "2", file));
-    WriteBytes(file, "[A]\r\nx=6\r\n");
-    ASSERT_TRUE(win::WritePrivateProfileString("A", "z", "7", file));
+    ASSERT_TRUE(win::WritePrivateProfileString("B", "w", "4", file));
     win::FlushPrivateProfiles();
-    EXPECT_EQ(ReadBytes(file), "[A]\r\nx=6\r\nz=7\r\n");
+    EXPECT_EQ(ReadBytes(file), "[B]\r\nw=4\r\n");
+}
+
+// A replacement that the disk refuses (a size limit of the process stands in for a full disk)
+// leaves the file as it was, and the handler is told once, with the file and the disk's reason,
+// whether the write was held or made outside a batch.
+TEST_F(ProfileWriteBack, AWriteTheDiskRefusesIsToldWithTheFileAndTheReason) {
+    constexpr rlim_t kRoom = 4096;
+    const fs::path file = folder / "syscfg.INI";
+    const std::string before = "[A]\r\nx=1\r\n";
+    std::vector<win::ProfileWriteFailure> told;
+    win::SetProfileWriteFailureHandler([&told](const win::ProfileWriteFailure& failure) { told.push_back(failure); });
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "outside a batch");
+        told.clear();
+        WriteBytes(file, before);
+        if (held) {
+            batch_.emplace();
+        } else {
+            batch_.reset();
+        }
+        testing_support::FullDisk full;
+        ASSERT_TRUE(full.Limit(kRoom));
+        const bool taken = win::WritePrivateProfileString("A", "big", std::string(2 * kRoom, 'v'), file);
+        batch_.reset();
+        full.Lift();
+        EXPECT_EQ(taken, held) << "a held write is taken, and lost later";
+        EXPECT_EQ(ReadBytes(file), before);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].file, file);
+        EXPECT_NE(told[0].reason.find(file.string()), std::string::npos) << told[0].reason;
+        EXPECT_NE(told[0].reason.find(std::strerror(EFBIG)), std::string::npos) << told[0].reason;
+        EXPECT_EQ(win::GetPrivateProfileString("A", "big", "d", file), "d");
+    }
+    win::SetProfileWriteFailureHandler({});
 }
 
 // What cannot be written is refused when it is written, not lost later.

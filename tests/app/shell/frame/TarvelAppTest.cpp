@@ -10,10 +10,13 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -25,6 +28,7 @@
 #include "app/shell/frame/FrameToolbars.h"
 #include "app/shell/program/ProgramHelp.h"
 #include "app/shell/program/ProgramSettings.h"
+#include "app/shell/program/SettingsWrites.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/shell/view/CTarvelView.h"
@@ -34,6 +38,8 @@
 #include "platform/win/ProfileWriteBack.h"
 #include "shell/localisation/ControlNumbers.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
+#include "tests/support/FolderWatch.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -300,17 +306,27 @@ TEST_F(FrameTest, TheFirstWindowShowsThePanelWholeAndTheRulersOnCommonScreens) {
     }
 }
 
-class FirstWindowOnScreen : public StartUpTest {
+// A new user: the program's own machine and data side, on settings seeded from the defaults
+// beside the program.
+class NewUserStart : public StartUpTest {
 protected:
     void SetUp() override {
         StartUpTest::SetUp();
-        // A new user: the program's own machine and data side, on settings seeded from the
-        // defaults beside the program.
         delete std::exchange(g_Machine, nullptr);
         machine_ = nullptr;
         delete std::exchange(g_DataApp, nullptr);
         std::filesystem::remove(SettingsFile());
         ASSERT_TRUE(orvane::SeedSettingsFromDefaults(win::ProgramFolder()));
+    }
+
+    // The settings files of the data folder and what they hold; the registry store apart.
+    std::map<std::filesystem::path, std::string> SettingsFiles() const {
+        std::map<std::filesystem::path, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(DataFolder()))
+            if ((entry.path().extension() == ".INI" || entry.path().extension() == ".ini") &&
+                entry.path().filename() != "registry.ini")
+                files[entry.path()] = shell_test::ReadFileText(entry.path());
+        return files;
     }
 };
 
@@ -327,6 +343,65 @@ void ExpectTheRulersInside(orvane::CMainFrame& frame) {
             ASSERT_EQ(drawing.pixel(x, y), background)
                 << "at " << x << "," << y << " of " << drawing.width() << "x" << drawing.height();
 }
+
+// The quit writes what it changes in one replacement per file, as the start does: the writes of
+// the frame's close (the project's save, the window's place), the data side's and the machine's
+// end are held together until the end. The registry store, which keeps the window's place, is
+// replaced once too.
+TEST_F(NewUserStart, TheQuitReplacesEachSettingsFileOnce) {
+    // Held until each batch ends, however slow the machine.
+    win::detail::ProfileStore::Instance().SetWriteDelay(std::chrono::hours(1));
+    orvane::CTarvelApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    const auto before = SettingsFiles();
+    const std::uint64_t replacementsBefore = win::PrivateProfileReplacements();
+    testing_support::FolderWatch watch(DataFolder());
+    EXPECT_TRUE(app.MainFrame()->close());
+    EXPECT_EQ(app.ExitInstance(), 0);
+    const std::uint64_t replacements = win::PrivateProfileReplacements() - replacementsBefore;
+    win::detail::ProfileStore::Instance().SetWriteDelay(std::chrono::milliseconds(500));
+    std::uint64_t changed = 0;
+    for (const auto& [file, text] : SettingsFiles()) {
+        const auto found = before.find(file);
+        if (found == before.end() || found->second != text) ++changed;
+    }
+    EXPECT_GE(changed, 1u) << "the quit keeps the run settings";
+    EXPECT_EQ(replacements, changed);
+    const auto replaced = watch.Take().replaced;
+    for (const auto& [file, text] : SettingsFiles())
+        EXPECT_LE(testing_support::FolderWatch::Counts::Of(replaced, file.filename()), 1) << file;
+    EXPECT_EQ(testing_support::FolderWatch::Counts::Of(replaced, "registry.ini"), 1)
+        << "the window's place and the bar's size";
+}
+
+// A start on a full disk (a size limit of the process stands in for it): the settings the start
+// and the quit write are lost, the settings file keeps what it held, and the operator is told
+// once, with the file and the disk's reason.
+TEST_F(NewUserStart, AStartOnAFullDiskSaysSoOnceAndKeepsTheSettingsFile) {
+    orvane::ForgetSettingsWriteReport();
+    const auto before = SettingsFiles();
+    ASSERT_EQ(before.size(), 1u);
+    testing_support::FullDisk full;
+    ASSERT_TRUE(full.Limit(before.begin()->second.size()));
+    {
+        orvane::CTarvelApp app;
+        ASSERT_EQ(app.InitInstance(), 1);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Asked().size(), 1u);
+        EXPECT_TRUE(app.MainFrame()->close());
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    full.Lift();
+    EXPECT_EQ(SettingsFiles().at(SettingsFile()), before.begin()->second);
+    ASSERT_EQ(Asked().size(), 1u) << "told once";
+    EXPECT_EQ(Asked()[0].kind, ui::AskedPrompt::Kind::MessageBox);
+    const std::string text = Asked()[0].text.toStdString();
+    EXPECT_NE(text.find(DataFolder().string()), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(EFBIG)), std::string::npos) << text;
+    orvane::ForgetSettingsWriteReport();
+}
+
+class FirstWindowOnScreen : public NewUserStart {};
 
 TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
     const char* screenSize = std::getenv(kScreenUnderTest);

@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "app/shell/program/ProgramResources.h"
+#include "app/shell/program/SettingsWrites.h"
+#include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/Profile.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempFolder.h"
 
 namespace orvane {
@@ -57,6 +67,82 @@ TEST_F(ProgramSettingsTest, AFreshDataFolderTakesTheProgramsDefaultSettings) {
     const std::string changed = shell_test::ReadFileText(SettingsFile());
     EXPECT_TRUE(orvane::SeedSettingsFromDefaults(program.path()));
     EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), changed);
+}
+
+// The defaults take the settings file's place whole or not at all. A disk that refuses them (too
+// small, or a size limit of the process in its stead) leaves no settings file, or the empty one
+// that was there, never a short one: the operator is told, with the file and the disk's reason,
+// and the next start with room on the disk takes the defaults. An empty settings file, as a copy
+// cut short left it, holds no setting and takes the defaults too.
+TEST_F(ProgramSettingsTest, TheDefaultsArePutInPlaceWholeOrNotAtAll) {
+    enum class Disk { Roomy, Small, SizeLimit };
+    struct Case {
+        const char* name;
+        Disk disk;
+        bool emptyFileThere;
+        int error;  // the disk's reason, told to the operator
+    };
+    const Case cases[] = {
+        {"an empty settings file", Disk::Roomy, true, 0},
+        {"a small disk", Disk::Small, false, ENOSPC},
+        {"a size limit", Disk::SizeLimit, false, EFBIG},
+        {"an empty settings file and a size limit", Disk::SizeLimit, true, EFBIG},
+    };
+    constexpr std::size_t kRoom = 16 * 1024;
+    testing_support::TempFolder program;
+    std::string defaults = "[Technics]\r\nCreateTechnicsCodeNumber=5\r\n\r\n[Filler]\r\n";
+    while (defaults.size() < 4 * kRoom) defaults += "Key" + std::to_string(defaults.size()) + "=0123456789\r\n";
+    shell_test::WriteFileText(program / orvane::kDefaultSettingsFileName, defaults);
+    ui::ModalScript::Instance().Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvane::ForgetSettingsWriteReport();
+        testing_support::TempFolder root;
+        const auto data = root / "data";
+        std::filesystem::create_directories(data);
+        testing_support::FullDisk full;
+        if (c.disk == Disk::Small) {
+            if (const std::string why = full.Mount(data, kRoom); !why.empty()) {
+                std::cout << c.name << " left out: " << why << "\n";
+                continue;
+            }
+        }
+        shell_test::ScopedEnvironment dataFolder("ORVANE_DATA_DIR", data.string());
+        const auto settings = data / "syscfg.INI";
+        if (c.emptyFileThere) shell_test::WriteFileText(settings, "");
+        if (c.disk == Disk::SizeLimit) {
+            ASSERT_TRUE(full.Limit(kRoom));
+        }
+        const bool seeded = orvane::SeedSettingsFromDefaults(program.path());
+        full.Lift();
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(data)) names.push_back(entry.path().filename());
+        const auto askedBefore = ui::ModalScript::Instance().Asked().size();
+        orvane::ShowSettingsWriteFailure();
+        const auto& asked = ui::ModalScript::Instance().Asked();
+        if (c.error == 0) {
+            EXPECT_TRUE(seeded);
+            EXPECT_EQ(shell_test::ReadFileText(settings), defaults);
+            EXPECT_EQ(asked.size(), askedBefore) << "nothing to tell";
+            continue;
+        }
+        EXPECT_FALSE(seeded);
+        EXPECT_EQ(names, std::vector<std::string>(c.emptyFileThere ? 1 : 0, "syscfg.INI")) << "nothing short is left";
+        if (c.emptyFileThere) {
+            EXPECT_EQ(shell_test::ReadFileText(settings), "");
+        }
+        ASSERT_EQ(asked.size(), askedBefore + 1);
+        EXPECT_TRUE(asked.back().text.contains(QString::fromStdString(settings.string())))
+            << asked.back().text.toStdString();
+        EXPECT_TRUE(asked.back().text.contains(QString::fromUtf8(std::strerror(c.error))))
+            << asked.back().text.toStdString();
+        if (c.disk == Disk::SizeLimit) {
+            EXPECT_TRUE(orvane::SeedSettingsFromDefaults(program.path())) << "the next start, with room";
+            EXPECT_EQ(shell_test::ReadFileText(settings), defaults);
+        }
+    }
+    orvane::ForgetSettingsWriteReport();
+    ui::ModalScript::Instance().Stop();
 }
 
 // The defaults the build places beside the program configure the five process types.

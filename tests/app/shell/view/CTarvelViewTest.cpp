@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -27,9 +29,11 @@
 #include "platform/com/Object.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/WindowMessages.h"
+#include "platform/win/ProfileWriteBack.h"
 #include "shell/localisation/ControlNumbers.h"
 #include "shell/localisation/MenuBuilder.h"
 #include "tests/app/shell/view/ViewTestSupport.h"
+#include "tests/support/FolderWatch.h"
 
 namespace {
 
@@ -163,6 +167,37 @@ TEST_F(ViewTest, SixteenTicksCloseTheSplashAndStartTheMachineOnceAKeyEndsItAtThe
         EXPECT_EQ(view.MachineStarted(), c.started) << c.name;
         EXPECT_EQ(frame_->PaneText(2).toStdString(), "Worked times:00:00:00") << c.name;
     }
+}
+
+// Each tick shows the work time with its text from the language file. An idle program reads it
+// thirty times a second: no tick opens a settings file nobody changed, and a text another
+// program changes in the file is shown at the next tick.
+TEST_F(ViewTest, TicksOpenNoUnchangedSettingsFileAndShowAChangedText) {
+    constexpr int kTicks = 30;
+    auto& view = MakeView();
+    view.OnTimer();
+    win::FlushPrivateProfiles();
+    const auto lastHour = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& entry : std::filesystem::directory_iterator(DataFolder()))
+        std::filesystem::last_write_time(entry.path(), lastHour);
+    // The first tick reads the files as they now stand.
+    view.OnTimer();
+    testing_support::FolderWatch opens(DataFolder());
+    ASSERT_TRUE(opens.Watching());
+    for (int tick = 0; tick < kTicks; ++tick) view.OnTimer();
+    const auto opened = opens.Take().opened;
+    EXPECT_EQ(testing_support::FolderWatch::Counts::Of(opened, "language.ini"), 0);
+    EXPECT_EQ(testing_support::FolderWatch::Counts::Of(opened, "syscfg.INI"), 0);
+    EXPECT_EQ(frame_->PaneText(2).toStdString(), "Worked times:00:00:00");
+
+    // Rewritten in place by another program, to the same size.
+    std::string texts = shell_test::ReadFileText(LanguageFile());
+    const auto at = texts.find("Worked times");
+    ASSERT_NE(at, std::string::npos);
+    texts.replace(at, 12, "Hours worked");
+    shell_test::WriteFileText(LanguageFile(), texts);
+    view.OnTimer();
+    EXPECT_EQ(frame_->PaneText(2).toStdString(), "Hours worked:00:00:00");
 }
 
 TEST_F(ViewTest, MouseMoveShowsTheTablePositionWithTwoDecimals) {

@@ -3,8 +3,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 
 #include "platform/com/ErrorInfo.h"
 #include "tests/core/model/application/ApplicationTestSupport.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -167,55 +166,14 @@ TEST_F(ProjectSave, SaveAfterAKilledSaveOpensAndLeavesNoTemporaryFile) {
     EXPECT_EQ(EntitiesRead(), kEntities);
 }
 
-// A disk that fills while the records are written. A small tmpfs mounted in the test's own
-// folder where the superuser may mount one; everywhere a size limit of the process (RLIMIT_FSIZE)
-// stands in for the full disk, so that the failure's path is always taken.
+// A disk that fills while the records are written: a small one, or a size limit of the process.
 struct FullDiskCase {
     const char* name;
     bool smallDisk;     // else the size limit
     int expectedError;  // its text must reach the reason
 };
 
-class FullDisk {
-public:
-    static constexpr rlim_t kRoom = 64 * 1024;
-
-    // Empty when the disk is ready; else why it cannot be.
-    std::string Prepare(const FullDiskCase& c, const fs::path& folder) {
-        if (!c.smallDisk) return {};
-        if (::geteuid() != 0) return "mounting a small disk needs the superuser";
-        const std::string options = "size=" + std::to_string(kRoom);
-        if (::mount("orvane-test", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
-            return std::string("the small disk could not be mounted: ") + std::strerror(errno);
-        mounted_ = folder;
-        return {};
-    }
-    // Only around the failing save: the limit holds for every write of the process.
-    void Limit(const FullDiskCase& c) {
-        if (c.smallDisk) return;
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousSignal_ = ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{kRoom, previous_.rlim_max};
-        limited_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    void Lift() {
-        if (!limited_) return;
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        ::signal(SIGXFSZ, previousSignal_);
-        limited_ = false;
-    }
-    bool Limited() const { return limited_; }
-    ~FullDisk() {
-        Lift();
-        if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
-    }
-
-private:
-    fs::path mounted_;
-    rlimit previous_{};
-    sighandler_t previousSignal_ = SIG_DFL;
-    bool limited_ = false;
-};
+constexpr std::size_t kDiskRoom = 64 * 1024;
 
 class ProjectSaveOnAFullDisk : public ApplicationFixture, public testing::WithParamInterface<FullDiskCase> {
 protected:
@@ -229,8 +187,10 @@ protected:
 // still being written; the reason once got lost there, and the message had none.
 TEST_P(ProjectSaveOnAFullDisk, IsRefusedWithTheDisksReasonAndKeepsTheProject) {
     fs::create_directories(disk_);
-    FullDisk full;
-    if (const std::string why = full.Prepare(GetParam(), disk_); !why.empty()) GTEST_SKIP() << why;
+    testing_support::FullDisk full;
+    if (GetParam().smallDisk) {
+        if (const std::string why = full.Mount(disk_, kDiskRoom); !why.empty()) GTEST_SKIP() << why;
+    }
     AddBox(nullptr, 0, 0);
     VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(app_->WriteFile(name_, nullptr, 1000, &done), S_OK);
@@ -239,9 +199,8 @@ TEST_P(ProjectSaveOnAFullDisk, IsRefusedWithTheDisksReasonAndKeepsTheProject) {
     for (LONG i = 1; i < 20000; ++i) AddBox(nullptr, i % 200, i / 200);
 
     com::TakeErrorDescription();
-    full.Limit(GetParam());
     if (!GetParam().smallDisk) {
-        ASSERT_TRUE(full.Limited());
+        ASSERT_TRUE(full.Limit(kDiskRoom));
     }
     EXPECT_EQ(app_->WriteFile(name_, nullptr, 1000, &done), S_OK);
     full.Lift();
