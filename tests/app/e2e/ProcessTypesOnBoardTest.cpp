@@ -4,57 +4,45 @@
 // band of the table of its own. Datum, Calculate and Start as the operator runs them; the
 // independent Python reader (tests/support/g00.py) dumps the output data, and the board's trace
 // of executed commands is the oracle: what the board did in each layer's band is held against
-// what that layer's block plans.
+// what that layer's block plans, in the first job after Datum and in the next.
 //
-// The layers are a table: a layer whose output is held against the board names its check, and
-// the others are drawn, calculated and run all the same, so that a layer's check joins the table
-// as its output comes right.
+// The layers are a table, each naming the check of its process type: the cut's and the pen's
+// paths, the hole's shots with their dwells, the engravings' scan lines decoded pixel by pixel.
+// Over all of them the tracking laser goes on only in a layer's band and a scan line runs only in
+// a scanning layer's, so that no motion runs with the laser on but along a planned line.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QTest>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <iomanip>
 #include <iterator>
 #include <numbers>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/Machine.h"
-#include "app/shell/program/ProgramSettings.h"
-#include "app/shell/services/ProjectServices.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/processes/LaserHitPointTechnics.h"
 #include "app/technics/processes/TechnicsFactory.h"
 #include "app/technics/records/OutputRecords.h"
 #include "controller/BoardOpcodes.h"
-#include "controller/kmx40ls.h"
 #include "platform/drivers/SimulatedBoard.h"
-#include "platform/win/Clock.h"
-#include "platform/win/DataFolder.h"
 #include "shell/settings/IniFile.h"
-#include "shell/settings/MessagePump.h"
 #include "tests/app/e2e/BoardTrace.h"
+#include "tests/app/e2e/ShippedMachineJob.h"
 #include "tests/app/shell/frame/CutLayerDrawing.h"
-#include "tests/app/shell/frame/FrameTestSupport.h"
-#include "tests/support/RunCommand.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using board_trace::Pulses;
 using board_trace::Stretch;
 using machine::MACHINE_IDLE;
-using machine::MACHINE_RUNNING;
+using shipped_job::PlannedBlock;
+using shipped_job::PlannedRecord;
 
 // The shipped table's pulse, and the tolerance of 0.01 mm in its pulses.
 constexpr double kPulse = 0.00484375;
@@ -64,68 +52,6 @@ constexpr double kDwellSeconds = 0.25;
 constexpr std::int32_t kTicksPerMillisecond = 20;
 // Shots 10 mm apart along the hole outlines.
 constexpr double kShotGap = 10.0;
-
-// ---- the output data as the independent reader dumps it
-
-struct Point {
-    double x = 0.0;
-    double y = 0.0;
-};
-
-struct DumpRecord {
-    int type = 0;
-    int code = -1;
-    double value = 0.0;
-    std::vector<Point> points;
-};
-
-struct DumpBlock {
-    std::int32_t colour = -1;
-    std::vector<DumpRecord> records;
-};
-
-// The blocks of the reader's dump with what the checks read of them: the layer of each block and
-// its records' codes, values and points.
-std::vector<DumpBlock> ReadDump(const std::string& dump) {
-    std::vector<DumpBlock> blocks;
-    std::istringstream lines(dump);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string word;
-        words >> word;
-        if (word == "block") {
-            blocks.emplace_back();
-        } else if (blocks.empty()) {
-            continue;
-        } else if (word == "record") {
-            blocks.back().records.emplace_back();
-            words >> blocks.back().records.back().type;
-        } else if (!word.empty() && word.front() == '"') {
-            // A parameter: the block's own (before its first record) names its layer.
-            std::istringstream triple(line);
-            std::string group, key, value;
-            triple >> std::quoted(group) >> std::quoted(key) >> std::quoted(value);
-            if (blocks.back().records.empty() && key == "TECHPATH_LAYERCOLORKEY")
-                blocks.back().colour = std::stoi(value);
-        } else if (blocks.back().records.empty()) {
-            continue;
-        } else if (word == "code") {
-            words >> blocks.back().records.back().code;
-        } else if (word == "value") {
-            words >> blocks.back().records.back().value;
-        } else if (word == "points") {
-            int count = 0;
-            words >> count;
-            for (int n = 0; n < count && std::getline(lines, line); ++n) {
-                Point p;
-                std::istringstream(line) >> p.x >> p.y;
-                blocks.back().records.back().points.push_back(p);
-            }
-        }
-    }
-    return blocks;
-}
 
 // What a tracking block plans, in table pulses once placed: its laser-on stretches (where the
 // laser goes on and every point it cuts to before it goes off) and its dwells (where the laser
@@ -206,21 +132,17 @@ bool SameSteps(const std::vector<BoardStep>& a, const std::vector<BoardStep>& b)
     return true;
 }
 
-// The laser-on stretches the board ran with the tracking laser (mode 1). The scan laser (mode 2),
-// whose bitmaps switch the beam, goes on where an engraving starts, wherever the head then stands:
-// its stretches are the scanning layers' to check.
-constexpr std::int32_t kTrackingLaser = 1;
-
+// The laser-on stretches the board ran with the tracking laser (see shipped_job::kTrackingLaser:
+// the scan laser's work is read from the scan lines).
 std::vector<Stretch> TrackingStretches() {
     std::vector<Stretch> stretches;
     std::int32_t mode = 0;
     for (const auto& record : drv::SimulatedBoard::Trace()) {
-        if (record.kind == drv::TraceKind::Laser) {
-            const std::int32_t nowMode = record.arguments.at(0);
-            if (nowMode == kTrackingLaser && mode != kTrackingLaser)
+        if (const auto nowMode = shipped_job::LaserModeSet(record)) {
+            if (*nowMode == shipped_job::kTrackingLaser && mode != shipped_job::kTrackingLaser)
                 stretches.push_back({{{record.positions[0], record.positions[1]}}});
-            mode = nowMode;
-        } else if (mode == kTrackingLaser && board_trace::IsMotion(record)) {
+            mode = *nowMode;
+        } else if (mode == shipped_job::kTrackingLaser && board_trace::IsMotion(record)) {
             stretches.back().points.push_back({record.positions[0], record.positions[1]});
         }
     }
@@ -243,53 +165,13 @@ struct Layer {
     OLE_COLOR colour;
     Band band;
     // Holds what the board did in the layer's band against the layer's blocks, in file order (a
-    // scanning layer writes several); none while the layer's output is not yet right on the board.
-    void (ProcessTypesOnBoardTest::*check)(const Layer&, const std::vector<DumpBlock>&);
+    // scanning layer writes several).
+    void (ProcessTypesOnBoardTest::*check)(const Layer&, const std::vector<PlannedBlock>&);
 };
 
-class ProcessTypesOnBoardTest : public frame_test::FrameTest {
+class ProcessTypesOnBoardTest : public shipped_job::ShippedMachineTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        // Start-up makes the program's own manager, data side and machine.
-        delete g_ResourceManager;
-        g_ResourceManager = nullptr;
-        delete g_DataApp;
-        g_DataApp = nullptr;
-        delete g_Machine;
-        g_Machine = nullptr;
-        // The data folder starts as the program starts one: from the defaults beside the program.
-        fs::remove(SettingsFile());
-        ASSERT_TRUE(orvane::SeedSettingsFromDefaults(win::ProgramFolder()));
-        orvane::WriteProfileString("ApplicationSetting", "FlashDelayTime", "0");
-        // The board as it is when the machine is switched on; the program shapes it.
-        drv::SimulatedBoard::Reset();
-        win::SetClockRate(20.0);
-    }
-    void TearDown() override {
-        if (app_) {
-            Machine().SetMessagePump(shell::PumpWaitingMessages);
-            app_->ExitInstance();
-            app_.reset();
-        }
-        FrameTest::TearDown();
-        win::SetClockRate(1.0);
-    }
-
-    machine::Machine& Machine() { return dynamic_cast<machine::Machine&>(*g_Machine); }
-    machine::LaserMachineApp& App() { return dynamic_cast<machine::LaserMachineApp&>(*Machine().Application()); }
     technics::LaserDataApp& Data() { return dynamic_cast<technics::LaserDataApp&>(*g_DataApp); }
-
-    // The program started; the view's timer starts the machine once the splash has gone.
-    void StartTheProgram() {
-        app_ = std::make_unique<orvane::CTarvelApp>();
-        ASSERT_EQ(app_->InitInstance(), 1);
-        for (int n = 0; n < 200 && Machine().Panel().enabled == 0; ++n) QTest::qWait(20);
-        ASSERT_EQ(Machine().Panel().enabled, 1);
-        ASSERT_TRUE(drv::SimulatedBoard::WaitIdle(std::chrono::seconds(5)));
-        Machine().SetMessagePump(shell::PumpWaitingMessages);
-        startUpMessages_ = Asked().size();
-    }
 
     // The layer takes its process type with that type's default settings, as a choice in the
     // panel's Mode list gives it; a hole layer then takes a short dwell and its shots' gap.
@@ -309,47 +191,13 @@ protected:
                               technics::kTechnicsModeKey, technics->code);
     }
 
-    // Calculate, then the reader's dump of the output data.
-    std::vector<DumpBlock> Calculate() {
-        app_->MainFrame()->OnCommand(6120);
-        const std::string output = Data().GetOutputFileName();
-        const auto dump = testing_support::RunCommand(
-            "/usr/bin/python3 " +
-            testing_support::Quoted(testing_support::SourceTestData().parent_path() / "support" / "g00.py") + " dump " +
-            testing_support::Quoted(output));
-        EXPECT_TRUE(dump) << output;
-        return dump ? ReadDump(*dump) : std::vector<DumpBlock>{};
-    }
-
-    // Datum, as the go-home command runs it.
-    void Datum() {
-        ASSERT_EQ(Machine().CoordSystems().At(0)->GoHome(0), 1);
-        ASSERT_EQ(Machine().GetState(), MACHINE_IDLE);
-        ASSERT_EQ(Machine().CoordSystems().At(0)->IsHomed(), 1);
-    }
-
-    // Start as the start command runs it: the work and its output data saved, the job run.
-    int Start() {
-        drv::SimulatedBoard::ClearTrace();
-        if (orvane::SaveProject(orvane::kSaveForOutput) == 0) return -1;
-        Machine().SetState(MACHINE_RUNNING);
-        return App().StartJob();
-    }
-
-    // Where the card sends a point of the work: placed where the job goes, in pulses truncated
-    // toward zero.
-    Pulses Placed(const Point& p) const {
-        return {static_cast<std::int32_t>(std::trunc((p.x + originX_) / kPulse)),
-                static_cast<std::int32_t>(std::trunc((p.y + originY_) / kPulse))};
-    }
-
     // The laser-on stretches and dwells of the layer's blocks, placed on the table.
-    TrackPlan PlanOf(const std::vector<DumpBlock>& blocks) const {
+    TrackPlan PlanOf(const std::vector<PlannedBlock>& blocks) const {
         TrackPlan plan;
         std::optional<Pulses> head;
         bool on = false;
-        for (const DumpBlock& block : blocks) {
-            for (const DumpRecord& record : block.records) {
+        for (const PlannedBlock& block : blocks) {
+            for (const PlannedRecord& record : block.records) {
                 if (record.type == technics::kCommandRecord && record.code == kLaserCommand) {
                     const bool nowOn = record.value != 0;
                     if (nowOn && !on && head) plan.stretches.push_back({{*head}});
@@ -358,8 +206,8 @@ protected:
                     plan.dwells.push_back(
                         {*head, static_cast<std::int32_t>(std::trunc(record.value * 1000)) * kTicksPerMillisecond});
                 } else if (record.type == technics::kPolylineRecord) {
-                    for (const Point& p : record.points) {
-                        head = Placed(p);
+                    for (const auto& p : record.points) {
+                        head = shipped_job::Placed(p[0], p[1], axes_, offset_);
                         if (on && board_trace::Distance(plan.stretches.back().points.back(), *head) > 0)
                             plan.stretches.back().points.push_back(*head);
                     }
@@ -371,7 +219,7 @@ protected:
 
     // The board's point lies in the band of the work as placed.
     bool InBand(const Band& band, const Pulses& p) const {
-        const double x = p[0] * kPulse - originX_;
+        const double x = p[0] * axes_.xPulse - offset_[0];
         return x >= band.from && x <= band.to;
     }
 
@@ -387,7 +235,7 @@ public:
     // The layers' checks.
 
     // The laser-on path is the planned one, every stretch once and in order.
-    void ExpectCutAsPlanned(const Layer& layer, const std::vector<DumpBlock>& blocks) {
+    void ExpectCutAsPlanned(const Layer& layer, const std::vector<PlannedBlock>& blocks) {
         const TrackPlan plan = PlanOf(blocks);
         ASSERT_FALSE(plan.stretches.empty());
         const auto executed = ExecutedIn(layer.band);
@@ -400,7 +248,7 @@ public:
 
     // Each shot in order: a move with the laser off, the laser on, the dwell where the head
     // stands, the laser off; the laser-on points are the shots, and no motion runs while it is on.
-    void ExpectShotsAsPlanned(const Layer& layer, const std::vector<DumpBlock>& blocks) {
+    void ExpectShotsAsPlanned(const Layer& layer, const std::vector<PlannedBlock>& blocks) {
         const TrackPlan plan = PlanOf(blocks);
         ASSERT_FALSE(plan.dwells.empty());
         ASSERT_EQ(plan.dwells.size(), plan.stretches.size());
@@ -442,67 +290,121 @@ public:
             << "planned:" << Describe(plannedDwells) << "\nran:" << Describe(dwells);
     }
 
+    // Every planned scan line reached the board, its pixels decoded from where the line really
+    // began within one pixel of the plan (a grade line's power bytes as planned), and the layer's
+    // scan motions ended where the plan puts them.
+    void ExpectScannedAsPlanned(const Layer& layer, const std::vector<PlannedBlock>& blocks) {
+        const shipped_job::ScanPlan plan = shipped_job::ScanPlanOf(blocks, axes_, offset_);
+        ASSERT_GT(plan.lines.size(), kScanLines);
+        std::vector<shipped_job::BoardScanLine> own;
+        for (const auto& line : scanLines_)
+            if (InBand(layer.band, line.start)) own.push_back(line);
+        const auto ends = shipped_job::MotionEnds(axes_.x, axes_.y);
+        const auto first = std::find_if(ends.begin(), ends.end(), [&](const Pulses& end) {
+            return board_trace::Distance(end, plan.targets.front()) <= kTolerance;
+        });
+        ASSERT_NE(first, ends.end()) << "no motion to the first line";
+        const bool grade = layer.mode == technics::kTechnicsLaserGradeEngrave;
+        EXPECT_GT(shipped_job::ExpectEngravedAsPlanned(plan, own, static_cast<std::size_t>(first - ends.begin()), axes_,
+                                                       offset_, grade),
+                  kScanLines);
+    }
+
+    // The tool down before each cut and up after it, the head between along the planned path, and
+    // the tracking laser never on in the layer.
+    void ExpectPenAsPlanned(const Layer& layer, const std::vector<PlannedBlock>& blocks) {
+        const auto planned = shipped_job::PlannedPenCuts(blocks, axes_, offset_);
+        ASSERT_FALSE(planned.empty());
+        const shipped_job::BoardPen pen = shipped_job::BoardPenCuts(axes_);
+        ASSERT_EQ(pen.cuts.size(), planned.size());
+        EXPECT_EQ(pen.switches, static_cast<int>(2 * planned.size()));
+        EXPECT_EQ(pen.laserOnDown, 0);
+        EXPECT_TRUE(ExecutedIn(layer.band).empty()) << "the laser went on in the pen's layer";
+        for (std::size_t n = 0; n < pen.cuts.size(); ++n) {
+            SCOPED_TRACE("cut " + std::to_string(n));
+            board_trace::ExpectCutAsPlanned(pen.cuts[n], planned[n], kTolerance, kTolerance);
+        }
+    }
+
 protected:
-    // The tracking laser goes on only in the layers' bands: what it does there, the motion while
-    // it is on among it, is each layer's check.
+    // The tracking laser goes on only in the layers' bands and a scan line only in a scanning
+    // layer's: what either does there, the motion while the tracking laser is on among it, is each
+    // layer's check.
     void ExpectTheLaserOnlyInTheLayersBands(const std::vector<Layer>& layers) const {
         for (const Stretch& stretch : TrackingStretches()) {
             const Pulses& at = stretch.points.front();
             EXPECT_TRUE(std::any_of(layers.begin(), layers.end(), [&](const Layer& l) { return InBand(l.band, at); }))
                 << "the laser went on outside every layer at " << at[0] << "," << at[1];
         }
+        for (const auto& line : scanLines_) {
+            EXPECT_TRUE(std::any_of(layers.begin(), layers.end(),
+                                    [&](const Layer& l) {
+                                        return l.check == &ProcessTypesOnBoardTest::ExpectScannedAsPlanned &&
+                                               InBand(l.band, line.start) && InBand(l.band, line.end);
+                                    }))
+                << "a scan line outside every scanning layer at " << line.start[0] << "," << line.start[1];
+        }
     }
 
-    board_trace::ProgramKeepsTheTrace keepsTheTrace_;
-    std::unique_ptr<orvane::CTarvelApp> app_;
-    std::size_t startUpMessages_ = 0;
-    double originX_ = 0.0;
-    double originY_ = 0.0;
-    double originZ_ = 0.0;
+    // Each scanning layer has more lines with stretches than this.
+    static constexpr std::size_t kScanLines = 90;
+
+    TableAxes axes_;
+    std::array<double, 2> offset_{};
+    std::vector<shipped_job::BoardScanLine> scanLines_;
 };
 
 TEST_F(ProcessTypesOnBoardTest, EveryProcessTypeRunsOnTheBoardAsPlanned) {
-    ASSERT_NO_FATAL_FAILURE(StartTheProgram());
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsOrvane));
     using T = ProcessTypesOnBoardTest;
     const double pi = std::numbers::pi;
     // Small shapes near the datum corner (X 0, Y 600), each layer in a band of its own, the bands
-    // well apart.
+    // well apart; a scanning layer's shapes are wider than its run-ins.
     const std::vector<Layer> layers = {
         {"cut", technics::kTechnicsOrvane, 0x0000FF, {0, 70}, &T::ExpectCutAsPlanned},
         {"hole", technics::kTechnicsLaserHitPoint, 0x00FF00, {80, 140}, &T::ExpectShotsAsPlanned},
-        {"engrave", technics::kTechnicsLaserEngrave, 0xFF0000, {200, 260}, nullptr},
-        {"grade engrave", technics::kTechnicsLaserGradeEngrave, 0x00FFFF, {320, 380}, nullptr},
-        {"pen", technics::kTechnicsPenCut, 0xFF00FF, {440, 500}, nullptr},
+        {"engrave", technics::kTechnicsLaserEngrave, 0xFF0000, {180, 280}, &T::ExpectScannedAsPlanned},
+        {"grade engrave", technics::kTechnicsLaserGradeEngrave, 0x00FFFF, {300, 400}, &T::ExpectScannedAsPlanned},
+        {"pen", technics::kTechnicsPenCut, 0xFF00FF, {440, 500}, &T::ExpectPenAsPlanned},
     };
+    // The engravings are a square with a round hole: two stretches on the lines through it.
     const std::vector<std::vector<kestrix_test::Curve>> shapes = {
         {kestrix_test::RectangleCurve(10, 540, 30, 560), kestrix_test::Arc({50, 550}, 8, 0, 2 * pi)},
         {kestrix_test::RectangleCurve(90, 540, 104, 554), kestrix_test::Arc({125, 548}, 6, 0, 2 * pi)},
-        {kestrix_test::RectangleCurve(225, 545, 235, 555)},
-        {kestrix_test::RectangleCurve(345, 545, 355, 555)},
-        {kestrix_test::Polyline({{460, 545}, {475, 555}, {480, 545}})},
+        {kestrix_test::RectangleCurve(225, 545, 235, 555), kestrix_test::Arc({230, 550}, 3, 0, 2 * pi)},
+        {kestrix_test::RectangleCurve(345, 545, 355, 555), kestrix_test::Arc({350, 550}, 3, 0, 2 * pi)},
+        {kestrix_test::Polyline({{460, 545}, {475, 555}, {480, 545}}), kestrix_test::Arc({490, 550}, 5, 0, 2 * pi)},
     };
     for (std::size_t n = 0; n < layers.size(); ++n) {
         frame_test::DrawOnCutLayer(layers[n].colour, shapes[n]);
         ASSERT_NO_FATAL_FAILURE(GiveTheLayerItsMode(layers[n]));
     }
 
-    const std::vector<DumpBlock> blocks = Calculate();
+    const std::vector<PlannedBlock> blocks = Calculate();
+    axes_ = Axes();
     ASSERT_NO_FATAL_FAILURE(Datum());
-    EXPECT_EQ(App().PrepareWorkOrigin(originX_, originY_, originZ_), 1);
-    ASSERT_EQ(Start(), 1);
-    EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
-    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
-    EXPECT_EQ(Asked().size(), startUpMessages_);
+    offset_ = WorkOffset();
+    // The first job after Datum, and the next from where the first left the head.
+    for (const char* job : {"first job after Datum", "second job"}) {
+        SCOPED_TRACE(job);
+        ASSERT_EQ(Start(), 1);
+        EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
+        EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+        EXPECT_EQ(Asked().size(), startUpMessages_) << AskedText(startUpMessages_);
+        scanLines_ = shipped_job::BoardScanLines(axes_.x, axes_.y);
 
-    for (const Layer& layer : layers) {
-        SCOPED_TRACE(layer.name);
-        std::vector<DumpBlock> own;
-        std::copy_if(blocks.begin(), blocks.end(), std::back_inserter(own),
-                     [&](const DumpBlock& b) { return b.colour == static_cast<std::int32_t>(layer.colour); });
-        ASSERT_FALSE(own.empty());
-        if (layer.check) (this->*layer.check)(layer, own);
+        for (const Layer& layer : layers) {
+            SCOPED_TRACE(layer.name);
+            std::vector<PlannedBlock> own;
+            std::copy_if(blocks.begin(), blocks.end(), std::back_inserter(own), [&](const PlannedBlock& b) {
+                return shipped_job::LayerOf(b) == static_cast<std::int32_t>(layer.colour);
+            });
+            ASSERT_FALSE(own.empty());
+            (this->*layer.check)(layer, own);
+        }
+        ExpectTheLaserOnlyInTheLayersBands(layers);
+        if (HasFailure()) return;
     }
-    ExpectTheLaserOnlyInTheLayersBands(layers);
 }
 
 }  // namespace

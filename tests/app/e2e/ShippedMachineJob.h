@@ -235,6 +235,24 @@ inline std::vector<BoardScanLine> BoardScanLines(int scanAxis, int crossAxis) {
     return lines;
 }
 
+// The laser's modes. Only the tracking laser (mode 1) emits for as long as it is on. The scan modes
+// (2 for engraving, the grade's own 3 or 4) emit only where a scan line's bitmap and power bytes
+// say, while the scan axis runs that line: the card leaves the scan mode on over the steps between
+// the lines, their run-ins and the travel to the first line, which the beam would otherwise burn.
+// The card sets the scan mode where it takes a layer's scan settings and leaves it set after the
+// last line, until a later layer switches the laser (a pen layer after an engraving runs its cuts
+// in it): dark there as between the lines. So the scan laser's work is read from the scan lines,
+// and "the laser on" elsewhere means the tracking laser.
+inline constexpr std::int32_t kTrackingLaser = 1;
+
+// The mode a record sets, when it is an executed laser-mode command. The board's laser records
+// mark only on and off, so a change from a scan mode straight to the tracking laser shows here.
+inline std::optional<std::int32_t> LaserModeSet(const drv::TraceRecord& record) {
+    if (record.kind != drv::TraceKind::Executed || record.opcode != kmx::kOpSetLaserMode || record.arguments.empty())
+        return std::nullopt;
+    return record.arguments[0];
+}
+
 // The end of every motion of the board, scan and cross axis.
 inline std::vector<Pulses> MotionEnds(int scanAxis, int crossAxis) {
     std::vector<Pulses> ends;
@@ -282,10 +300,216 @@ inline void ExpectSameSpans(const std::vector<Span>& board, const std::vector<Sp
     }
 }
 
+// The card axes of the table's X and Y, and their pulse lengths, as the settings bind them.
+struct TableAxes {
+    int x = 0, y = 0;
+    double xPulse = 0.0, yPulse = 0.0;
+};
+
+// Where the card sends a point of the work: placed where the job goes, in pulses truncated toward
+// zero.
+inline Pulses Placed(double x, double y, const TableAxes& axes, std::array<double, 2> offset) {
+    return {static_cast<std::int32_t>(std::trunc((x + offset[0]) / axes.xPulse)),
+            static_cast<std::int32_t>(std::trunc((y + offset[1]) / axes.yPulse))};
+}
+
+// The layer a block of the output data belongs to (its colour), -1 when it names none.
+inline std::int32_t LayerOf(const PlannedBlock& block) {
+    const auto colour = block.header.find("TECHPATH_LASER TECHPATH_LAYERCOLORKEY");
+    return colour == block.header.end() ? -1 : std::stoi(colour->second);
+}
+
+// ---- a scanning layer against its blocks
+
+// The scan lines of the plan and the target of every motion of its scan lists, on the table.
+struct ScanPlan {
+    std::vector<PlannedRecord> lines;
+    std::vector<Pulses> targets;
+};
+
+inline ScanPlan ScanPlanOf(const std::vector<PlannedBlock>& blocks, const TableAxes& axes,
+                           std::array<double, 2> offset) {
+    ScanPlan plan;
+    // A target where the head already stands moves nothing: the closing line of a layer, which
+    // repeats the line before it without stretches, has no motion of its own.
+    double y = 0.0;
+    const auto moveTo = [&](Pulses target) {
+        if (!plan.targets.empty() && plan.targets.back() == target) return false;
+        plan.targets.push_back(target);
+        return true;
+    };
+    for (const PlannedBlock& block : blocks) {
+        if (!IsScanBlock(block)) continue;
+        for (const PlannedRecord& record : block.records) {
+            if (record.type == 301) {
+                for (const auto& point : record.points) {
+                    moveTo(Placed(point[0], point[1], axes, offset));
+                    y = point[1];
+                }
+            } else if (record.type == 501) {
+                if (moveTo(Placed(record.d4, y, axes, offset)))
+                    plan.lines.push_back(record);
+                else
+                    EXPECT_TRUE(record.pairs.empty());
+            }
+        }
+    }
+    return plan;
+}
+
+// The stretches a plain line switches the laser on for: its points two by two.
+inline std::vector<Span> PlannedSpans(const std::vector<double>& xs) {
+    std::vector<Span> spans;
+    for (std::size_t k = 0; k + 1 < xs.size(); k += 2)
+        spans.push_back({std::min(xs[k], xs[k + 1]), std::max(xs[k], xs[k + 1])});
+    return spans;
+}
+
+// A power byte of the grade table for a grey level, as the output data's levels mean it.
+inline int PowerByte(double grey) { return grey >= 255.0 ? 15 : static_cast<int>(grey / 17.0); }
+
+// Every pixel of the board's power line carries the byte of the planned stretch its middle lies in
+// (each stretch carries the level of the point it ends at, in the order of travel), away from the
+// stretches' ends by more than the tolerance; pixels beyond every stretch carry 0.
+inline int PowerMismatches(const BoardScanLine& board, const PlannedRecord& line, const std::vector<double>& xs,
+                           double tolerance, std::string& first) {
+    struct Stretch {
+        double low, high;
+        int byte;
+    };
+    std::vector<Stretch> stretches;
+    for (std::size_t k = 0; k + 1 < xs.size(); ++k)
+        stretches.push_back(
+            {std::min(xs[k], xs[k + 1]), std::max(xs[k], xs[k + 1]), PowerByte(std::fabs(line.pairs[k + 1][1]))});
+    std::sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) { return a.low < b.low; });
+    std::vector<double> ends(xs);
+    std::sort(ends.begin(), ends.end());
+    int mismatches = 0;
+    for (std::size_t i = 0; i < board.powers->size(); ++i) {
+        const auto span = board.PixelSpan(i);
+        const double middle = (span[0] + span[1]) / 2.0;
+        const auto end = std::lower_bound(ends.begin(), ends.end(), middle);
+        if ((end != ends.end() && *end - middle <= tolerance) || (end != ends.begin() && middle - end[-1] <= tolerance))
+            continue;
+        const auto after = std::upper_bound(stretches.begin(), stretches.end(), middle,
+                                            [](double x, const Stretch& s) { return x < s.low; });
+        const int expected = after != stretches.begin() && middle < after[-1].high ? after[-1].byte : 0;
+        if ((*board.powers)[i] == expected) continue;
+        if (mismatches++ == 0)
+            first = "pixel " + std::to_string(i) + " at " + std::to_string(middle) + ": board " +
+                    std::to_string((*board.powers)[i]) + ", planned " + std::to_string(expected);
+    }
+    return mismatches;
+}
+
+// One scanning layer of a job: every planned line reached the board (`board`, the layer's scan
+// lines in order) with its stretches where the plan has them, within one pixel from the line's
+// real start, and the layer's scan motions, from the board's motion `firstMotion` on, ended on
+// their planned targets within 0.01 mm. Returns the lines with stretches.
+inline int ExpectEngravedAsPlanned(const ScanPlan& plan, const std::vector<BoardScanLine>& board,
+                                   std::size_t firstMotion, const TableAxes& axes, std::array<double, 2> offset,
+                                   bool grade) {
+    EXPECT_EQ(board.size(), plan.lines.size());
+    if (board.size() != plan.lines.size()) return 0;
+    int linesWithStretches = 0;
+    for (std::size_t n = 0; n < board.size(); ++n) {
+        SCOPED_TRACE("line " + std::to_string(n));
+        const PlannedRecord& line = plan.lines[n];
+        std::vector<double> xs;
+        for (const auto& pair : line.pairs) xs.push_back(std::trunc((pair[0] + offset[0]) / axes.xPulse));
+        // One pixel, and the pulse each end loses to truncation.
+        const double tolerance = board[n].step + 2.0;
+        if (grade) {
+            if (xs.size() < 2) continue;
+            ++linesWithStretches;
+            EXPECT_TRUE(board[n].powers.has_value());
+            if (!board[n].powers) return linesWithStretches;
+            std::string first;
+            EXPECT_EQ(PowerMismatches(board[n], line, xs, tolerance, first), 0) << first;
+        } else {
+            linesWithStretches += xs.size() >= 2 ? 1 : 0;
+            ExpectSameSpans(OnSpans(board[n]), PlannedSpans(xs), tolerance);
+        }
+        if (testing::Test::HasFailure()) return linesWithStretches;
+    }
+
+    const auto ends = MotionEnds(axes.x, axes.y);
+    EXPECT_GE(ends.size(), firstMotion + plan.targets.size());
+    const double tolerance = 0.01 / axes.xPulse;
+    for (std::size_t n = 0; n < plan.targets.size() && firstMotion + n < ends.size(); ++n) {
+        const Pulses& end = ends[firstMotion + n];
+        EXPECT_LE(board_trace::Distance(end, plan.targets[n]), tolerance)
+            << "motion " << n << ": board " << end[0] << "," << end[1] << ", planned " << plan.targets[n][0] << ","
+            << plan.targets[n][1];
+        if (testing::Test::HasFailure()) break;
+    }
+    return linesWithStretches;
+}
+
+// ---- a pen layer against its blocks
+
+// The pen's tool output in the output data.
+inline constexpr int kPenToolOutput = 8;
+
+// The pen's cuts of the plan: the points of every path between the tool going down and up, on the
+// table in pulses.
+inline std::vector<board_trace::Stretch> PlannedPenCuts(const std::vector<PlannedBlock>& blocks, const TableAxes& axes,
+                                                        std::array<double, 2> offset) {
+    std::vector<board_trace::Stretch> cuts;
+    bool down = false;
+    for (const PlannedBlock& block : blocks) {
+        for (const PlannedRecord& record : block.records) {
+            if (record.type == 102 && record.code == kPenToolOutput) {
+                down = record.value != 0.0;
+                if (down) cuts.emplace_back();
+            } else if (record.type == 301 && down && record.value > 0.0) {
+                for (const auto& p : record.points) cuts.back().points.push_back(Placed(p[0], p[1], axes, offset));
+            }
+        }
+    }
+    return cuts;
+}
+
+// The board's pen cuts: from each output word switched on to the next switched off, where the head
+// stood and the end of every motion meanwhile. `switches` counts the output's changes, and
+// `laserOnDown` the times the tracking laser was on while the tool was down (a scan mode left on
+// by an engraving before is dark here: see kTrackingLaser).
+struct BoardPen {
+    std::vector<board_trace::Stretch> cuts;
+    int switches = 0;
+    int laserOnDown = 0;
+};
+
+inline BoardPen BoardPenCuts(const TableAxes& axes) {
+    BoardPen pen;
+    bool down = false, laserOn = false;
+    Pulses here{};
+    for (const auto& record : drv::SimulatedBoard::Trace()) {
+        if (record.kind == drv::TraceKind::Output) {
+            const bool nowDown = record.arguments.at(0) != 0;
+            if (nowDown != down) ++pen.switches;
+            if (nowDown && !down) {
+                pen.cuts.push_back({{here}});
+                if (laserOn) ++pen.laserOnDown;
+            }
+            down = nowDown;
+        } else if (const auto mode = LaserModeSet(record)) {
+            laserOn = *mode == kTrackingLaser;
+            if (laserOn && down) ++pen.laserOnDown;
+        } else if (board_trace::IsMotion(record)) {
+            here = {record.positions[Slot(axes.x)], record.positions[Slot(axes.y)]};
+            if (down) pen.cuts.back().points.push_back(here);
+        }
+    }
+    return pen;
+}
+
 // ---- the program on the shipped settings
 
 class ShippedMachineTest : public frame_test::FrameTest {
 protected:
+    using TableAxes = shipped_job::TableAxes;
+
     void SetUp() override {
         FrameTest::SetUp();
         // Start-up makes the program's own manager, data side and machine.
@@ -374,11 +598,6 @@ protected:
         return {x, y};
     }
 
-    // The card axes of the table's X and Y, and their pulse lengths, as the settings bind them.
-    struct TableAxes {
-        int x = 0, y = 0;
-        double xPulse = 0.0, yPulse = 0.0;
-    };
     TableAxes Axes() {
         auto* table = Machine().CoordSystems().At(0);
         const auto fields = table->GetTwoAxisFields();
