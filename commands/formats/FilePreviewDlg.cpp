@@ -91,6 +91,9 @@ void CFilePreviewDlg::Build(const QString& defaultExtension, const QString& file
     setFileMode(openFile ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!defaultExtension.isEmpty()) setDefaultSuffix(defaultExtension);
     if (!fileName.isEmpty()) selectFile(fileName);
+    // The type list shows each filter's name: the patterns of "All File Formats" alone are wider
+    // than the dialog, and the list of files shows what they match.
+    setOption(QFileDialog::HideNameFilterDetails, true);
     if (const QStringList filters = NameFiltersOf(filter); !filters.isEmpty()) setNameFilters(filters);
     // Patterns match names whatever their case: the program itself writes LASER.UXP.
     setFilter(QFileDialog::filter() & ~QDir::CaseSensitive);
@@ -114,7 +117,13 @@ void CFilePreviewDlg::Build(const QString& defaultExtension, const QString& file
             PaintPreview();
         });
     }
-    if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(panel_, 0, grid->columnCount(), -1, 1);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        grid->addWidget(panel_, 0, grid->columnCount(), -1, 1);
+        // The panel takes its template's width beside the file list: the window grows by it, or
+        // the list, the folder box and the type box are squeezed until their texts are cut.
+        grid->activate();
+        resize(size().expandedTo(grid->sizeHint()));
+    }
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { RefreshPreview(path); });
     PaintPreview();
 }

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStyleOption>
 #include <QTableView>
 #include <algorithm>
 #include <cmath>
@@ -77,6 +78,68 @@ QWidget* MakeControl(const DialogControl& control, QWidget* parent) {
     return new QWidget(parent);
 }
 
+// A template's box was drawn for the old system's font and control faces; this font and this
+// style's indicators and margins may need more room across. The window widens by at most this
+// share, which holds every template's texts in English and Chinese at the default font.
+constexpr double kMostGrowth = 1.5;
+
+int TextWidth(const QWidget& control, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, control.fontMetrics().size(Qt::TextShowMnemonic, line).width());
+    return widest;
+}
+
+// The pixels the text of the control lacks across, as its style lays the control out; 0 when the
+// text fits or the control shows no text of its own.
+int TextShortfall(QWidget& control) {
+    QStyle* style = control.style();
+    QString text;
+    QRect room;
+    if (auto* button = qobject_cast<QAbstractButton*>(&control);
+        button && (qobject_cast<QPushButton*>(button) || qobject_cast<QCheckBox*>(button) ||
+                   qobject_cast<QRadioButton*>(button))) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = text = button->text();
+        const QStyle::SubElement contents = qobject_cast<QCheckBox*>(button)      ? QStyle::SE_CheckBoxContents
+                                            : qobject_cast<QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+                                                                                  : QStyle::SE_PushButtonContents;
+        room = style->subElementRect(contents, &option, button);
+    } else if (auto* label = qobject_cast<QLabel*>(&control)) {
+        if (label->wordWrap() || label->textFormat() != Qt::PlainText) return 0;
+        text = label->text();
+        room = label->contentsRect().adjusted(label->margin() + std::max(label->indent(), 0), 0, -label->margin(), 0);
+    } else if (auto* group = qobject_cast<QGroupBox*>(&control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = text = group->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        option.textAlignment = group->alignment();
+        const QRect title = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        room = QRect(title.left(), 0, group->width() - title.left() * 2, 1);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        text = edit->displayText();
+        // The line edit keeps 2 pixels each side of its text.
+        const QMargins margins = edit->textMargins();
+        room = style->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                   .adjusted(margins.left() + 2, 0, -margins.right() - 2, 0);
+    } else if (auto* combo = qobject_cast<QComboBox*>(&control)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        text = combo->currentText();
+        room = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    }
+    if (text.isEmpty()) return 0;
+    return std::max(0, TextWidth(control, text) - room.width());
+}
+
 }  // namespace
 
 TemplateDialog::TemplateDialog(const ResourceCatalogue& resources, int templateNumber, QWidget* parent)
@@ -89,6 +152,7 @@ bool TemplateDialog::Create() {
     created_ = true;
     BuildControls(*dialog);
     OnInitDialog();
+    if (GrowsToItsTexts()) GrowToTexts();
     return true;
 }
 
@@ -107,6 +171,34 @@ void TemplateDialog::BuildControls(const DialogTemplate& dialog) {
         if (control.kind == ControlKind::ComboBox) height = std::min(height, widget->sizeHint().height());
         widget->setGeometry(units.Across(control.x), units.Down(control.y), units.Across(control.width), height);
     }
+}
+
+void TemplateDialog::GrowToTexts() {
+    // One factor across for the whole window keeps the template's rows and columns lined up:
+    // the most cramped text decides it.
+    const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    double factor = 1.0;
+    for (QWidget* control : controls) {
+        if (control->isHidden() || control->isWindow() || control->width() <= 0) continue;
+        if (const int shortfall = TextShortfall(*control); shortfall > 0)
+            factor = std::max(factor, static_cast<double>(control->width() + shortfall) / control->width());
+    }
+    factor = std::min(factor, kMostGrowth);
+    if (factor <= 1.0) return;
+    const auto across = [factor](int x) { return static_cast<int>(std::ceil(x * factor)); };
+    for (QWidget* control : controls) {
+        if (control->isWindow()) continue;
+        const QRect place = control->geometry();
+        control->setGeometry(across(place.left()), place.top(), across(place.right() + 1) - across(place.left()),
+                             place.height());
+    }
+    const int grown = across(width()) - width();
+    if (minimumWidth() == maximumWidth())
+        setFixedWidth(width() + grown);
+    else
+        resize(width() + grown, height());
+    // A window placed before it grew keeps its centre; one not placed is left to the platform.
+    if (isWindow() && testAttribute(Qt::WA_Moved)) move(x() - grown / 2, y());
 }
 
 void TemplateDialog::keyPressEvent(QKeyEvent* event) {

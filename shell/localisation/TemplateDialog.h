@@ -26,12 +26,16 @@ public:
 protected:
     // Runs once the controls exist: where a dialog localises itself and connects its controls.
     virtual bool OnInitDialog() { return true; }
+    // Whether the window widens, with its controls, to the texts OnInitDialog left in them: a
+    // dialog of its own does; a form placed in another window keeps the size its host gave it.
+    virtual bool GrowsToItsTexts() const { return isWindow(); }
     // A template placed inside another window (a docked panel, a page of a sheet) is a form of
     // that window, not a dialog of its own: Esc is the window's to act on, and never hides the form.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls(const DialogTemplate& dialog);
+    void GrowToTexts();
 
     const ResourceCatalogue& resources_;
     int templateNumber_;

@@ -13,6 +13,10 @@ public:
     virtual void LoadPage() {}
     // Reads the controls back into the data; 1 when the page's values were taken, 1 here.
     virtual int SavePage() { return 1; }
+
+protected:
+    // A page is placed in its host before it is made, and its host grows to its largest page.
+    bool GrowsToItsTexts() const override { return true; }
 };
 
 }  // namespace shell

@@ -6,6 +6,10 @@
 
 namespace shell {
 
+namespace {
+constexpr int kPageMargin = 4;
+}  // namespace
+
 CPageTabCtrl::CPageTabCtrl(QWidget* parent) : TabControl(parent) {
     connect(Tabs(), &QTabBar::tabBarClicked, this, [this](int index) { TabClicked(index); });
 }
@@ -41,10 +45,20 @@ bool CPageTabCtrl::CreatePages() {
     }
     const QRect firstTab = GetItemRect(0);
     for (int index = 0; index < count_; ++index)
-        if (COptionPage* page = pages_[static_cast<size_t>(index)]) page->move(4, firstTab.bottom() + 1 + 4);
+        if (COptionPage* page = pages_[static_cast<size_t>(index)])
+            page->move(kPageMargin, firstTab.bottom() + 1 + kPageMargin);
     current_ = 0;
     ShowOnly(0);
     return true;
+}
+
+QSize CPageTabCtrl::PagesExtent() const {
+    QSize extent;
+    for (int index = 0; index < count_; ++index)
+        if (const COptionPage* page = pages_[static_cast<size_t>(index)])
+            extent = extent.expandedTo(
+                QSize(page->geometry().right() + 1 + kPageMargin, page->geometry().bottom() + 1 + kPageMargin));
+    return extent;
 }
 
 void CPageTabCtrl::ShowOnly(int index) {

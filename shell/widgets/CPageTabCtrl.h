@@ -26,6 +26,9 @@ public:
     int SelectPage(int index);
 
     int PageCount() const { return count_; }
+    // The size the control needs to show every created page whole, with the margin it leaves
+    // between a page and its own edges.
+    QSize PagesExtent() const;
     int CurrentPage() const { return current_; }
     COptionPage* Page(int index) const;
     // The template number given with the page; 0 for an index without a page.

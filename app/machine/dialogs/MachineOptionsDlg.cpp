@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/Machine.h"
@@ -53,9 +54,11 @@ bool CMachineOptionsDlg::OnInitDialog() {
     tree_->header()->hide();
     pages_ = ReplacePlaceholder(*this, kPages, new shell::CPageTabCtrl(this));
 
-    auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(orvane::ProgramText(kMachineOptionsText))});
+    const std::string machineOptions = orvane::ProgramText(kMachineOptionsText);
+    auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(machineOptions)});
     root->setData(0, Qt::UserRole, 0);
-    pages_->AddPage("", new CCompanyPage(dataApp_, dynamic_cast<LaserMachineApp*>(machine_.Application())),
+    // The general page's tab says what the tree's root says: a blank tab reads as a fault.
+    pages_->AddPage(machineOptions, new CCompanyPage(dataApp_, dynamic_cast<LaserMachineApp*>(machine_.Application())),
                     CCompanyPage::IDD);
     AddPage(root, orvane::ProgramText(kMotionCardText), new CMotionCardPage(&machine_, dataApp_, pages_),
             CMotionCardPage::IDD);
@@ -63,6 +66,7 @@ bool CMachineOptionsDlg::OnInitDialog() {
     root->setExpanded(true);
     AddWorkModePages();
     pages_->CreatePages();
+    FitPages();
     tree_->topLevelItem(tree_->topLevelItemCount() - 1)->setExpanded(true);
 
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ShowItemPage(item); });
@@ -70,6 +74,21 @@ bool CMachineOptionsDlg::OnInitDialog() {
     OnClick(*this, kClose, [this] { done(kClose); });
     CenterWindow();
     return true;
+}
+
+void CMachineOptionsDlg::FitPages() {
+    // Each page is laid out in its own template's size and the font's room for its texts; the
+    // host grows to the largest, and the window, the tree and the buttons with it, so that no
+    // page is cut at the right or the bottom.
+    const QSize needed = pages_->PagesExtent();
+    const int wider = std::max(0, needed.width() - pages_->width());
+    const int taller = std::max(0, needed.height() - pages_->height());
+    if (wider == 0 && taller == 0) return;
+    pages_->resize(pages_->width() + wider, pages_->height() + taller);
+    tree_->resize(tree_->width(), tree_->height() + taller);
+    for (int number : {kSave, kClose})
+        if (QWidget* button = GetDlgItem(number)) button->move(button->x() + wider, button->y() + taller);
+    setFixedSize(width() + wider, height() + taller);
 }
 
 void CMachineOptionsDlg::AddPage(QTreeWidgetItem* parent, const std::string& name, shell::COptionPage* page,

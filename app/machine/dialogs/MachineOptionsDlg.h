@@ -55,6 +55,7 @@ private:
     void AddCoordSystemPages(QTreeWidgetItem* root);
     void AddWorkModePages();
     void ShowItemPage(QTreeWidgetItem* item);
+    void FitPages();
 
     Machine& machine_;
     technics::MachinePlanning* dataApp_;

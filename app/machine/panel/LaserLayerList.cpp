@@ -1,10 +1,15 @@
 // The layer list of the control panel: one row per layer of the work in output order, its process
 // type, speed, power, output flag and pass count. Every edit is written through to the work's
 // settings twin at once; edits that change the output data raise the change level to 2.
+#include <QEvent>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStyle>
+#include <QTableWidgetItem>
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "app/machine/Machine.h"
 #include "app/machine/panel/LaserControlPanel.h"
@@ -22,6 +27,7 @@
 #include "shell/settings/IniFile.h"
 #include "shell/settings/NumberText.h"
 #include "shell/widgets/CGridListCtrl.h"
+#include "shell/widgets/GridPictures.h"
 
 namespace machine {
 
@@ -45,6 +51,97 @@ void WriteLayerValue(const technics::MachinePlanning& data, std::int32_t layer, 
                      const std::string& value) {
     shell::WriteIniString(data.GetSettingsFileName(), technics::LayerSectionOf(layer), key, value);
 }
+
+// The columns share the list's width so that none (the last is "Times") waits behind a horizontal
+// scroll bar. Each wants room for its title and its widest cell (a choice cell for the widest of
+// its choices and its arrow); what is left over is shared in proportion. A list too narrow for
+// that gives every title its room first and the cells what remains, in proportion to what they
+// lack; only titles wider than the list make it scroll. Refitted whenever the list's visible
+// width changes (the panel resized, the vertical scroll bar come or gone).
+class LayerColumnFitter : public QObject {
+public:
+    static constexpr const char* kName = "layerColumnFitter";
+
+    explicit LayerColumnFitter(shell::CGridListCtrl& list) : QObject(&list), list_(list) {
+        setObjectName(kName);
+        list.viewport()->installEventFilter(this);
+    }
+    static LayerColumnFitter& Of(shell::CGridListCtrl& list) {
+        if (auto* fitter = static_cast<LayerColumnFitter*>(list.findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)))
+            return *fitter;
+        return *new LayerColumnFitter(list);
+    }
+
+    void Fit(const std::vector<std::string>& choices) {
+        choices_ = choices;
+        Fit();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && watched == list_.viewport()) Fit();
+        return false;
+    }
+
+private:
+    struct Wish {
+        int title = 0;  // room for the title
+        int whole = 0;  // room for the title and every cell
+    };
+    Wish WishOf(int column) const {
+        const int margins =
+            2 * list_.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list_.horizontalHeader()) + kCellPadding;
+        const QFontMetrics metrics(list_.font());
+        const QTableWidgetItem* title = list_.horizontalHeaderItem(column);
+        Wish wish;
+        wish.title = (title ? list_.horizontalHeader()->fontMetrics().horizontalAdvance(title->text()) : 0) + margins;
+        wish.whole = wish.title;
+        for (int row = 0; row < list_.rowCount(); ++row) {
+            int cell = metrics.horizontalAdvance(QString::fromStdString(list_.GetCellText(row, column)));
+            if (list_.GetCellKind(row, column) == shell::CGridListCtrl::kChoiceCell) {
+                for (const std::string& choice : choices_)
+                    cell = std::max(cell, metrics.horizontalAdvance(QString::fromStdString(choice)));
+                cell += shell::GridPicture(kArrowPicture).width();
+            }
+            wish.whole = std::max(wish.whole, cell + margins);
+        }
+        return wish;
+    }
+    void Fit() {
+        const int columns = list_.columnCount();
+        if (columns == 0) return;
+        std::vector<Wish> wishes;
+        int titles = 0, wholes = 0;
+        for (int column = 0; column < columns; ++column) {
+            wishes.push_back(WishOf(column));
+            titles += wishes.back().title;
+            wholes += wishes.back().whole;
+        }
+        const int room = list_.viewport()->width();
+        int given = 0;
+        for (int column = 0; column < columns; ++column) {
+            const Wish& wish = wishes[static_cast<std::size_t>(column)];
+            const bool last = column + 1 == columns;
+            int width = 0;
+            if (room >= wholes) {
+                width = wish.whole + (room - wholes) * wish.whole / wholes;
+            } else if (room >= titles) {
+                width = wish.title + (room - titles) * (wish.whole - wish.title) / std::max(1, wholes - titles);
+            } else {
+                width = wish.title;
+            }
+            // The last column takes what rounding left, so the columns end at the list's edge.
+            if (last && room >= titles) width = room - given;
+            given += width;
+            list_.setColumnWidth(column, width);
+        }
+    }
+
+    // The drop-down arrow a choice cell draws at its right; every arrow picture is as wide.
+    static constexpr int kArrowPicture = 8008;
+    static constexpr int kCellPadding = 4;
+    shell::CGridListCtrl& list_;
+    std::vector<std::string> choices_;
+};
+
 }  // namespace
 
 bool CDialogBarLaserLayerMgrFrom::ListMayChange() const { return !Busy() && DataApp() && LayerList(); }
@@ -114,6 +211,7 @@ void CDialogBarLaserLayerMgrFrom::RefreshLayerList() {
         FillLayerRow(row, layers[i], choices);
         if (hideNoOutput_) changed |= MatchLayerVisibility(layers[i], list->GetCellValue(row, kListOutputColumn) == 1);
     }
+    LayerColumnFitter::Of(*list).Fit(choices);
     if (changed) RefreshDrawing();
 }
 
