@@ -351,9 +351,11 @@ void CMainFrame::CreateAttribBar() {
         if (ControlNumber(bar) == kAttribBar) attribDock_ = bar;
     if (!tabBar_ || !attribDock_) return;
     attribBesideWidth_ = kDefaultBarWidth;
+    // The frame laid out a bar that came for the first time at its least width, now and then
+    // before the bar had asked for its own: a sliver of 41 pixels with its page cut.
+    attribDock_->setMinimumWidth(CDockingBar::kMinimumSize);
     connect(attribDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible && attribBelow_)
-            QTimer::singleShot(0, this, [this] { GuardSlot(this, [this] { ShareColumn(); }); });
+        if (visible) QTimer::singleShot(0, this, [this] { GuardSlot(this, [this] { ShareColumn(); }); });
     });
     // Between the drawing and the tab bar: the panel stays at the frame's edge while the
     // attribute bar comes with a selection and goes with it.
@@ -388,9 +390,13 @@ void CMainFrame::PlaceAttribBar() {
 
 // The frame gives a bar that comes below another no more than its least height: the attribute
 // bar showed its title only. It takes the lower half of the column, and the panel scrolls in the
-// upper half.
+// upper half. Beside the tab bar it takes its width back when the frame left it less.
 void CMainFrame::ShareColumn() {
-    if (!attribDock_ || !tabBar_ || !attribBelow_ || !attribDock_->isVisible()) return;
+    if (!attribDock_ || !tabBar_ || !attribDock_->isVisible()) return;
+    if (!attribBelow_) {
+        if (attribDock_->width() < attribBesideWidth_) resizeDocks({attribDock_}, {attribBesideWidth_}, Qt::Horizontal);
+        return;
+    }
     const int column = tabBar_->height() + attribDock_->height();
     resizeDocks({tabBar_, attribDock_}, {column - column / 2, column / 2}, Qt::Vertical);
 }

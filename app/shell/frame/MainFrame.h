@@ -109,7 +109,8 @@ private:
     void CreateAttribBar();
     // Beside the tab bar when the drawing keeps half the frame's width with it there, else below.
     void PlaceAttribBar();
-    // The attribute bar below the tab bar: the lower half of the column.
+    // The attribute bar's room once it shows: the lower half of the column below the tab bar, its
+    // own width beside it.
     void ShareColumn();
     void BuildMenu(int resource);
     void LoadAccelerators(int resource);

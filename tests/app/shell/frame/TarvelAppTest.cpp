@@ -362,19 +362,26 @@ void ExpectTheAttribBarLeavesTheDrawingAndThePanel(orvane::CMainFrame& frame, QD
     EXPECT_TRUE(ControlPlaces(panel, frame) == before) << screenSize << ": the panel moved as the bar went";
 }
 
-// Datum, disabled while the head runs home, hands the keyboard focus on to the next control
-// (Pause, below the screen's edge at 800 x 600); the panel stays where the operator had it.
+// Datum, disabled with most of the panel while the head runs home, hands the keyboard focus on
+// to the next control left open (Pause, below the screen's edge at 800 x 600); the panel stays
+// where the operator had it. The machine runs as it does while it seeks its datum, and the
+// panel's own timer disables its controls.
 void ExpectTheDatumToLeaveThePanelWhereItWas(QWidget& panel, QScrollArea* scroller, const char* screenSize) {
+    auto* machine = dynamic_cast<machine::Machine*>(g_Machine);
+    ASSERT_NE(machine, nullptr);
     QWidget* datum = shell::FindControl(&panel, machine::CDialogBarLaserLayerMgrFrom::kDatum);
     ASSERT_NE(datum, nullptr);
     if (scroller) scroller->verticalScrollBar()->setValue(0);
     datum->setFocus();
     ASSERT_EQ(panel.window()->focusWidget(), datum);
     const int scrolled = scroller ? scroller->verticalScrollBar()->value() : 0;
-    datum->setEnabled(false);
+    machine->SetState(machine::MACHINE_RUNNING);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !datum->isEnabled(); }, 2000));
     EXPECT_NE(panel.window()->focusWidget(), datum);
     EXPECT_EQ(scroller ? scroller->verticalScrollBar()->value() : 0, scrolled) << screenSize;
-    datum->setEnabled(true);
+    machine->SetState(machine::MACHINE_IDLE);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return datum->isEnabled(); }, 2000));
+    EXPECT_EQ(scroller ? scroller->verticalScrollBar()->value() : 0, scrolled) << screenSize;
 }
 
 TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
