@@ -351,9 +351,10 @@ void CMainFrame::CreateAttribBar() {
         if (ControlNumber(bar) == kAttribBar) attribDock_ = bar;
     if (!tabBar_ || !attribDock_) return;
     attribBesideWidth_ = kDefaultBarWidth;
-    // The frame laid out a bar that came for the first time at its least width, now and then
-    // before the bar had asked for its own: a sliver of 41 pixels with its page cut.
-    attribDock_->setMinimumWidth(CDockingBar::kMinimumSize);
+    // The frame laid out a bar that came at its least size, now and then before the bar or the
+    // frame had asked for another: a sliver of 41 pixels beside the tab bar, or its title only
+    // below it. It is never less than a docking bar's least size either way.
+    attribDock_->setMinimumSize(CDockingBar::kMinimumSize, CDockingBar::kMinimumSize);
     connect(attribDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible) QTimer::singleShot(0, this, [this] { GuardSlot(this, [this] { ShareColumn(); }); });
     });
@@ -386,6 +387,7 @@ void CMainFrame::PlaceAttribBar() {
     splitDockWidget(attribDock_, tabBar_, Qt::Horizontal);
     // Below the tab bar it took the tab bar's width as its own.
     if (auto* bar = dynamic_cast<CDockingBar*>(attribDock_.data())) bar->SetVertDockedWidth(attribBesideWidth_);
+    if (attribDock_->isVisible()) resizeDocks({attribDock_}, {attribBesideWidth_}, Qt::Horizontal);
 }
 
 // The frame gives a bar that comes below another no more than its least height: the attribute
