@@ -264,6 +264,11 @@ void CDockingBar::showEvent(QShowEvent* event) {
     });
 }
 
+void CDockingBar::SetVertDockedWidth(int width) {
+    sizeVert_.setWidth(std::max(width, kMinimumSize));
+    QTimer::singleShot(0, this, [this] { ApplyDockedSize(); });
+}
+
 void CDockingBar::ApplyDockedSize() {
     QMainWindow* frame = Frame();
     if (!frame || isFloating() || DockBarNumber() == 0) return;

@@ -43,6 +43,9 @@ public:
     QSize HorzDockedSize() const { return sizeHorz_; }
     QSize VertDockedSize() const { return sizeVert_; }
     QSize FloatingSize() const { return sizeFloat_; }
+    // Makes the width the bar's docked width at a side, as a drag of its edge would, also while
+    // the bar is hidden or docked elsewhere; the frame takes it at its next idle time.
+    void SetVertDockedWidth(int width);
     // The size the bar asks for while docked: across the whole frame side (+4, or 32767 when
     // stretched) and its docked extent the other way.
     QSize CalcFixedLayout(bool stretch, bool horizontal) const;

@@ -158,7 +158,9 @@ void CDialogBarLaserLayerMgrFrom::BuildForm() {
     form_ = form;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form);
+    // At the top of a panel higher than the form: centred, the form moved whenever the panel's
+    // height changed (the attribute bar coming below it, a window made higher).
+    layout->addWidget(form, 0, Qt::AlignTop);
     auto replace = [form](int control, QWidget* widget) {
         QWidget* old = form->GetDlgItem(control);
         if (old) {

@@ -8,11 +8,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -97,6 +99,21 @@ int WidthShowing(const QWidget& page, bool tabsShown) {
     const QRect controls = page.childrenRect();
     return controls.right() + 1 + std::max(controls.left(), 0) + (tabsShown ? kTabFrame : 0) + CDockingBar::kEdgeWidth;
 }
+
+// The panel's scroll area. It brings a control the operator tabs to into view, but not one that the
+// focus falls on because the program disabled or hid the control that had it: Datum, disabled
+// while the head runs home, handed the focus on to Pause and the panel leapt down to it.
+class PanelScroller : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        const QWidget* focus = window()->focusWidget();
+        if (focus && (!focus->isEnabled() || !focus->isVisible())) return QWidget::focusNextPrevChild(next);
+        return QScrollArea::focusNextPrevChild(next);
+    }
+};
 
 // The stored size of the tab bar: right - left and bottom - top of a 16-byte rectangle, when
 // both are positive.
@@ -290,11 +307,16 @@ void CMainFrame::CreateTabDockingBar() {
     panel_->SetCommandRoutes(viewCommand_, viewUpdate_);
     // A screen lower than the panel (800 x 600) scrolls it: without that Start, Pause and Stop
     // lay below the screen's edge. Across, the panel always shows whole.
-    panelScroller_ = new QScrollArea;
+    panelScroller_ = new PanelScroller;
     panelScroller_->setFrameShape(QFrame::NoFrame);
     panelScroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     panelScroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     panelScroller_->setWidgetResizable(true);
+    // The scroll bar stands on the panel's inner side: one that comes as the panel starts to
+    // scroll (the attribute bar below it on a 1024 x 768 screen) widens the bar toward the drawing
+    // and leaves the panel where it was, not pushed aside by the scroll bar's width.
+    panelScroller_->setLayoutDirection(Qt::RightToLeft);
+    panel_->setLayoutDirection(layoutDirection());
     panelScroller_->setWidget(panel_);
     tabBar_->AddPage(panelScroller_, "");
     connect(panelScroller_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
@@ -328,9 +350,67 @@ void CMainFrame::CreateAttribBar() {
                     kAttribBar, 0, &made);
     if (!made) return;
     attribBar_ = std::move(manager);
-    // Beside the tab bar, not below it.
     for (auto* bar : findChildren<QDockWidget*>())
-        if (tabBar_ && ControlNumber(bar) == kAttribBar) splitDockWidget(tabBar_, bar, Qt::Horizontal);
+        if (ControlNumber(bar) == kAttribBar) attribDock_ = bar;
+    if (!tabBar_ || !attribDock_) return;
+    attribBesideWidth_ = kDefaultBarWidth;
+    // The frame laid out a bar that came at its least size, now and then before the bar or the
+    // frame had asked for another: a sliver of 41 pixels beside the tab bar, or its title only
+    // below it. It is never less than a docking bar's least size either way.
+    attribDock_->setMinimumSize(CDockingBar::kMinimumSize, CDockingBar::kMinimumSize);
+    connect(attribDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) QTimer::singleShot(0, this, [this] { GuardSlot(this, [this] { ShareColumn(); }); });
+    });
+    // Between the drawing and the tab bar: the panel stays at the frame's edge while the
+    // attribute bar comes with a selection and goes with it.
+    splitDockWidget(attribDock_, tabBar_, Qt::Horizontal);
+}
+
+// The attribute bar beside the tab bar takes its width from the drawing: at 800 x 600 the drawing
+// kept a fifth of the frame's width while something was selected, at 1024 x 768 not two fifths.
+// Where the drawing would keep less than half, the bar stands below the tab bar, where it takes
+// height from the panel, which scrolls, and none from the drawing.
+void CMainFrame::PlaceAttribBar() {
+    if (!attribDock_ || !tabBar_ || !centralWidget()) return;
+    const int separator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    // The drawing's width without the attribute bar beside it.
+    int drawing = centralWidget()->width();
+    if (!attribBelow_ && attribDock_->isVisible()) {
+        attribBesideWidth_ = attribDock_->width();
+        drawing += attribBesideWidth_ + separator;
+    }
+    const bool below = 2 * (drawing - attribBesideWidth_ - separator) < width();
+    if (below == attribBelow_) return;
+    attribBelow_ = below;
+    if (below) {
+        splitDockWidget(tabBar_, attribDock_, Qt::Vertical);
+        QTimer::singleShot(0, this, [this] { GuardSlot(this, [this] { ShareColumn(); }); });
+        return;
+    }
+    splitDockWidget(attribDock_, tabBar_, Qt::Horizontal);
+    // Below the tab bar it took the tab bar's width as its own.
+    if (auto* bar = dynamic_cast<CDockingBar*>(attribDock_.data())) bar->SetVertDockedWidth(attribBesideWidth_);
+    if (attribDock_->isVisible()) resizeDocks({attribDock_}, {attribBesideWidth_}, Qt::Horizontal);
+}
+
+// The frame gives a bar that comes below another no more than its least height: the attribute
+// bar showed its title only. It takes the lower half of the column, and the panel scrolls in the
+// upper half. Beside the tab bar it takes its width back when the frame left it less.
+void CMainFrame::ShareColumn() {
+    if (!attribDock_ || !tabBar_ || !attribDock_->isVisible()) return;
+    if (!attribBelow_) {
+        if (attribDock_->width() < attribBesideWidth_) resizeDocks({attribDock_}, {attribBesideWidth_}, Qt::Horizontal);
+        return;
+    }
+    const int column = tabBar_->height() + attribDock_->height();
+    resizeDocks({tabBar_, attribDock_}, {column - column / 2, column / 2}, Qt::Vertical);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Once the frame has laid out its bars and the drawing at the new width.
+    if (event->size().width() != event->oldSize().width())
+        QTimer::singleShot(0, this, [this] { GuardSlot(this, [this] { PlaceAttribBar(); }); });
 }
 
 QToolBar* CMainFrame::Toolbar(int barNumber) const {

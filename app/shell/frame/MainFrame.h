@@ -21,6 +21,7 @@
 #include "platform/com/ComPtr.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QScrollArea;
 class QToolBar;
@@ -95,6 +96,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int OnCreate();
@@ -107,8 +109,13 @@ private:
     void DockToolbars();
     void CreateTabDockingBar();
     void FitTabBarToPanel();
-    // The attribute bar, made by its ProgID, docked on the right beside the tab bar.
+    // The attribute bar, made by its ProgID, docked on the right beside the tab bar or below it.
     void CreateAttribBar();
+    // Beside the tab bar when the drawing keeps half the frame's width with it there, else below.
+    void PlaceAttribBar();
+    // The attribute bar's room once it shows: the lower half of the column below the tab bar, its
+    // own width beside it.
+    void ShareColumn();
     void BuildMenu(int resource);
     void LoadAccelerators(int resource);
     void ConnectCommand(QAction* action, int number);
@@ -146,6 +153,11 @@ private:
     // the bar's edge (0 without a panel that has controls).
     QPointer<QScrollArea> panelScroller_;
     int panelWidth_ = 0;
+    // The attribute bar's dock, whether it stands below the tab bar (else beside it), and its
+    // width beside the tab bar, kept while it stands below.
+    QPointer<QDockWidget> attribDock_;
+    bool attribBelow_ = false;
+    int attribBesideWidth_ = 0;
     QPointer<QWidget> debugWindow_;
     ViewCommandHandler viewCommand_;
     ViewUpdateHandler viewUpdate_;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/machine/Machine.h"
+#include "app/machine/panel/LaserControlPanel.h"
 #include "app/shell/frame/AboutDlg.h"
 #include "app/shell/frame/CompanyInfo.h"
 #include "app/shell/frame/FrameToolbars.h"
@@ -33,6 +34,7 @@
 #include "app/shell/services/ProjectServices.h"
 #include "app/shell/view/CTarvelView.h"
 #include "app/technics/LaserDataApp.h"
+#include "platform/com/Bstr.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/ProfileStore.h"
 #include "platform/win/ProfileWriteBack.h"
@@ -402,6 +404,59 @@ TEST_F(NewUserStart, AStartOnAFullDiskSaysSoOnceAndKeepsTheSettingsFile) {
 }
 
 class FirstWindowOnScreen : public NewUserStart {};
+// Where each control of the panel stands in the frame.
+std::vector<QPoint> ControlPlaces(const QWidget& panel, const QWidget& frame) {
+    std::vector<QPoint> places;
+    for (const QWidget* control : panel.findChildren<QWidget*>()) places.push_back(control->mapTo(&frame, QPoint()));
+    return places;
+}
+
+// The attribute bar that a selection brings leaves the drawing at least half the frame's width
+// (beside the panel it left a fifth at 800 x 600) and the panel's controls where they were, while
+// it shows and after it goes; its page has room of its own.
+void ExpectTheAttribBarLeavesTheDrawingAndThePanel(orvane::CMainFrame& frame, QDockWidget& attribBar,
+                                                   QScrollArea* scroller, const char* screenSize) {
+    if (scroller) scroller->verticalScrollBar()->setValue(0);
+    QTest::qWait(20);
+    const QWidget& panel = *frame.Panel();
+    const std::vector<QPoint> before = ControlPlaces(panel, frame);
+    const auto page = com::Bstr::FromUtf8("Common");
+    ASSERT_EQ(frame.AttribEditManager()->AddPage(page.Get(), page.Get()), S_OK);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attribBar.isVisible(); }, 2000));
+    // The bars take their sizes once the frame has laid them out.
+    QTest::qWait(50);
+    EXPECT_GE(2 * frame.centralWidget()->width(), frame.width())
+        << screenSize << ": the drawing " << frame.centralWidget()->width() << " of " << frame.width();
+    EXPECT_GE(attribBar.width(), 200) << screenSize;
+    EXPECT_GE(attribBar.height(), 150) << screenSize;
+    EXPECT_TRUE(ControlPlaces(panel, frame) == before) << screenSize << ": the panel moved as the bar came";
+    ASSERT_EQ(frame.AttribEditManager()->DeleteAllPage(), S_OK);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !attribBar.isVisible(); }, 2000));
+    QTest::qWait(50);
+    EXPECT_TRUE(ControlPlaces(panel, frame) == before) << screenSize << ": the panel moved as the bar went";
+}
+
+// Datum, disabled with most of the panel while the head runs home, hands the keyboard focus on
+// to the next control left open (Pause, below the screen's edge at 800 x 600); the panel stays
+// where the operator had it. The machine runs as it does while it seeks its datum, and the
+// panel's own timer disables its controls.
+void ExpectTheDatumToLeaveThePanelWhereItWas(QWidget& panel, QScrollArea* scroller, const char* screenSize) {
+    auto* machine = dynamic_cast<machine::Machine*>(g_Machine);
+    ASSERT_NE(machine, nullptr);
+    QWidget* datum = shell::FindControl(&panel, machine::CDialogBarLaserLayerMgrFrom::kDatum);
+    ASSERT_NE(datum, nullptr);
+    if (scroller) scroller->verticalScrollBar()->setValue(0);
+    datum->setFocus();
+    ASSERT_EQ(panel.window()->focusWidget(), datum);
+    const int scrolled = scroller ? scroller->verticalScrollBar()->value() : 0;
+    machine->SetState(machine::MACHINE_RUNNING);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !datum->isEnabled(); }, 2000));
+    EXPECT_NE(panel.window()->focusWidget(), datum);
+    EXPECT_EQ(scroller ? scroller->verticalScrollBar()->value() : 0, scrolled) << screenSize;
+    machine->SetState(machine::MACHINE_IDLE);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return datum->isEnabled(); }, 2000));
+    EXPECT_EQ(scroller ? scroller->verticalScrollBar()->value() : 0, scrolled) << screenSize;
+}
 
 TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
     const char* screenSize = std::getenv(kScreenUnderTest);
@@ -449,10 +504,14 @@ TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
     if (scroller) {
         EXPECT_EQ(scroller->viewport()->width(), panel->width());
     }
-    for (QDockWidget* dock : frame.findChildren<QDockWidget*>()) {
-        if (shell::ControlNumber(dock) != orvane::kAttribBar) continue;
-        EXPECT_FALSE(dock->isVisible());
-    }
+    QDockWidget* attribBar = nullptr;
+    for (QDockWidget* dock : frame.findChildren<QDockWidget*>())
+        if (shell::ControlNumber(dock) == orvane::kAttribBar) attribBar = dock;
+    ASSERT_NE(attribBar, nullptr);
+    EXPECT_FALSE(attribBar->isVisible());
+
+    ExpectTheAttribBarLeavesTheDrawingAndThePanel(frame, *attribBar, scroller, screenSize);
+    ExpectTheDatumToLeaveThePanelWhereItWas(*panel, scroller, screenSize);
 
     ExpectTheRulersInside(frame);
     // A window manager that takes its title bar from the maximised frame a moment later.

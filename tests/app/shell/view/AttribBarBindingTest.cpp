@@ -137,8 +137,16 @@ TEST_F(AttribBarBindingTest, TheBarShowsWhatTheSelectionToolPicks) {
 // where the operator sees it: its scale, and the table point under each pixel that stays in view,
 // so that the next click lands where it was aimed; once the bar has gone the view has its whole
 // width back, with the centre it had, and the panel's bar is as wide as before, with no blank
-// strip beside the panel.
+// strip beside the panel. On a wide frame the bar stands beside the panel and takes its width from
+// the drawing; on a narrow one (800 x 600) beside the panel it left the drawing a fifth of the
+// frame, and it stands below the panel instead. Either way the drawing keeps at least half the
+// frame's width and the panel does not move.
 TEST_F(AttribBarBindingTest, TheDrawingStaysWhereItIsWhileTheBarComesAndGoes) {
+    struct Case {
+        QSize frame;
+        bool beside;
+    };
+    const Case cases[] = {{QSize(1400, 800), true}, {QSize(800, 600), false}};
     machine_->panelControls = QSize(300, 400);
     auto& view = MakeView();
     AddRectangle(100, 100, 300, 200);
@@ -171,29 +179,42 @@ TEST_F(AttribBarBindingTest, TheDrawingStaysWhereItIsWhileTheBarComesAndGoes) {
         for (int k = 0; k < 5; ++k) QTest::qWait(10);
         view.MapWindow()->grab();
     };
-    settleLayout(false);
-    const Look before = look();
-    const int panelBar = frame_->TabDockingBar()->width();
-    const QPoint aimed = Pixel(100, 150);
+    // Where the panel's control stands in the frame.
+    const auto panelPlace = [this] {
+        const QWidget* control = frame_->Panel()->findChild<QWidget*>();
+        return control ? control->mapTo(frame_.get(), QPoint()) : QPoint(-1, -1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frame.width()) + "x" + std::to_string(c.frame.height()));
+        frame_->resize(c.frame);
+        settleLayout(false);
+        const Look before = look();
+        const int panelBar = frame_->TabDockingBar()->width();
+        const QPoint panel = panelPlace();
+        const QPoint aimed = Pixel(100, 150);
 
-    Pick(aimed);
-    settleLayout(true);
-    ASSERT_EQ(ActivePage(), "Common");
-    const Look shown = look();
-    EXPECT_LT(shown.width, before.width);
-    EXPECT_NEAR(shown.pixelsPerUnit, before.pixelsPerUnit, 1e-9 * before.pixelsPerUnit);
-    EXPECT_NEAR(shown.corner.x(), before.corner.x(), 1e-6);
-    EXPECT_NEAR(shown.corner.y(), before.corner.y(), 1e-6);
-    EXPECT_EQ(Pixel(100, 150), aimed);
+        Pick(aimed);
+        settleLayout(true);
+        ASSERT_EQ(ActivePage(), "Common");
+        const Look shown = look();
+        EXPECT_EQ(shown.width < before.width, c.beside) << shown.width << " of " << before.width;
+        EXPECT_GE(2 * shown.width, frame_->width());
+        EXPECT_EQ(panelPlace(), panel);
+        EXPECT_NEAR(shown.pixelsPerUnit, before.pixelsPerUnit, 1e-9 * before.pixelsPerUnit);
+        EXPECT_NEAR(shown.corner.x(), before.corner.x(), 1e-6);
+        EXPECT_NEAR(shown.corner.y(), before.corner.y(), 1e-6);
+        EXPECT_EQ(Pixel(100, 150), aimed);
 
-    Pick(Pixel(150, 400));
-    settleLayout(false);
-    const Look after = look();
-    EXPECT_EQ(after.width, before.width);
-    EXPECT_EQ(frame_->TabDockingBar()->width(), panelBar);
-    EXPECT_NEAR(after.pixelsPerUnit, before.pixelsPerUnit, 1e-9 * before.pixelsPerUnit);
-    EXPECT_NEAR(after.centre.x(), before.centre.x(), 1e-6);
-    EXPECT_NEAR(after.centre.y(), before.centre.y(), 1e-6);
+        Pick(Pixel(150, 400));
+        settleLayout(false);
+        const Look after = look();
+        EXPECT_EQ(after.width, before.width);
+        EXPECT_EQ(frame_->TabDockingBar()->width(), panelBar);
+        EXPECT_EQ(panelPlace(), panel);
+        EXPECT_NEAR(after.pixelsPerUnit, before.pixelsPerUnit, 1e-9 * before.pixelsPerUnit);
+        EXPECT_NEAR(after.centre.x(), before.centre.x(), 1e-6);
+        EXPECT_NEAR(after.centre.y(), before.centre.y(), 1e-6);
+    }
     EXPECT_TRUE(Asked().empty());
 }
 
