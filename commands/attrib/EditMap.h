@@ -13,8 +13,10 @@
 // up again at every fill.
 //
 // Refusals: an edit that would change an entity on a locked layer, scale a size of 0 (a vertical
-// or horizontal line, a flat selection) or scale a selection that may not change shape freely
-// (IsSelectionUnlocked) changes nothing, and its row shows the current value again.
+// or horizontal line, a flat selection) or change the width alone of a selection that may not
+// change shape freely (IsSelectionUnlocked) changes nothing, and its row shows the current value
+// again. The height takes no such test. A refused width also fails with words that say why
+// (kWidthAloneRefusedText), for the bar to show: the row snapping back tells the operator nothing.
 //
 // Every method returns a failure of the core or the bar as its HRESULT with error info; pages may
 // then be filled only in part. The host reports it.
@@ -31,6 +33,9 @@
 #include "core/interfaces/LibraryContracts.h"
 
 namespace kestrix {
+
+// The words of a width refused for a selection that may not change shape freely.
+inline constexpr int kWidthAloneRefusedText = 544;
 
 // A bound box's limits.
 struct AttribBox {
@@ -129,6 +134,10 @@ private:
     void ApplyEntityAngle(IUxDbEntity* entity, std::string_view value);
     void ApplyPosition(Axis axis, LONG baseCode, std::string_view value);
     static std::string_view SizeCode(Axis axis);
+    // Whether a size along the axis may be typed for the selection: the width only while the
+    // selection may change shape freely. Where it may not, the row shows `old` again and the edit
+    // fails with kWidthAloneRefusedText.
+    void CheckSizeAxis(Axis axis, std::string_view code, double old);
     void RewritePositions(const AttribBox& box, LONG baseCode);
     void AddBasePointRows(AttribBarWriter& rows, LONG baseCode);
 

@@ -9,6 +9,7 @@
 #include "core/interfaces/GeometryInterfaces.h"
 #include "core/interfaces/OperationInterfaces.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
 
 namespace kestrix {
 
@@ -261,15 +262,17 @@ void EditMap::ApplyPosition(Axis axis, LONG baseCode, std::string_view value) {
 }
 
 // Scales the entity about its base point to the typed size, both ways while its scale is locked.
-// Refused, showing the current size, where the selection may not change shape freely (a locked
-// layer among others) or where the old size is 0, which no factor can change.
+// Refused, showing the current size, for a width where the selection may not change shape freely
+// (in words), on a locked layer, or where the old size is 0, which no factor can change.
 void EditMap::ApplyEntitySize(IUxDbEntity* entity, Axis axis, std::string_view value) {
     const std::string_view code = SizeCode(axis);
     AttribBarWriter rows = Rows(kCommonPage);
     const auto box = EntityBox(entity);
     if (!box) return;
     const double old = axis == Axis::kX ? box->Width() : box->Height();
-    if (IsSelectionUnlocked(app_.Get()) == 0 || std::fabs(old) < kSameValue) {
+    CheckSizeAxis(axis, code, old);
+    // The height takes no shape test, but an object on a locked layer is never resized.
+    if (IsOnLockedLayer(entity) || std::fabs(old) < kSameValue) {
         rows.SetValue(code, DecimalText(old));
         return;
     }
@@ -296,6 +299,12 @@ void EditMap::ApplyEntitySize(IUxDbEntity* entity, Axis axis, std::string_view v
     const double sy = axis == Axis::kY || locked ? factor : 1;
     scale(factor);
     RecordEntityTransform(entity, CLSID_ScaleObjectGroupOperation, bx, by, sx, sy);
+}
+
+void EditMap::CheckSizeAxis(Axis axis, std::string_view code, double old) {
+    if (axis != Axis::kX || IsSelectionUnlocked(app_.Get()) != 0) return;
+    Rows(kCommonPage).SetValue(code, DecimalText(old));
+    throw com::ComError(E_INVALIDARG, IID_IUxAttribEdit, LibraryString(kWidthAloneRefusedText));
 }
 
 // Rotates the entity about its base point by the difference of the typed and the stored angle

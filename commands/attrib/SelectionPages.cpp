@@ -74,15 +74,17 @@ void EditMap::ApplyGroupChange(LONG event, std::string_view code, std::string_vi
 }
 
 // Scales every selected entity about the selection's base point, as one step. Refused, showing
-// the current size, where the selection may not change shape freely, where its size is 0, or where
-// the scale is refused (a locked object).
+// the current size, for a width where the selection may not change shape freely (in words), where
+// its size is 0, or where the scale is refused (a locked object). The height of a selection that
+// holds a text or a circle is still scaled: only the width asks.
 void EditMap::ApplySelectionSize(Axis axis, std::string_view value) {
     const std::string_view code = SizeCode(axis);
     AttribBarWriter rows = Rows(kCommonPage);
     const auto box = SelectionBox(app_.Get());
     if (!box) return;
     const double old = axis == Axis::kX ? box->Width() : box->Height();
-    if (IsSelectionUnlocked(app_.Get()) == 0 || std::fabs(old) < kSameSize) {
+    CheckSizeAxis(axis, code, old);
+    if (std::fabs(old) < kSameSize) {
         rows.SetValue(code, DecimalText(old));
         return;
     }

@@ -258,6 +258,9 @@ com::ComPtr<IUxLayer> ImportFileData::FindLayerByColour(int32_t colour) {
 PlacementOffsets ImportFileData::Placement(int32_t centreData, double xmin, double xmax, double ymin, double ymax) {
     IZvApplication* app = application_.Get();
     PlacementOffsets offsets;
+    // A box that took in nothing (no item with bounds) places nothing: its reset corners would
+    // send the data kilometres away. The data stays where the file puts it.
+    if (xmin > xmax || ymin > ymax) return offsets;
     if (centreData == 1) {
         com::ComPtr<IBackGround> table;
         Call(ViewOf(app), &IUxView::GetBackGround, table.Put());

@@ -5,6 +5,7 @@
 #include "commands/base/library/CoreCalls.h"
 #include "commands/machining/LeadAttributes.h"
 #include "commands/machining/UxDbMachineEngrave.h"
+#include "core/base/ArrayGrid.h"
 #include "core/interfaces/DisplayInterfaces.h"
 #include "core/interfaces/LayerInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
@@ -159,8 +160,10 @@ void UxDbMachineEngrave::DrawArrayCopies(IDisplay* display, double width, double
                                          double yOffset) {
     com::ComPtr<IUxSymbol> arraySymbol;
     Call(display, &IDisplay::GetSimpleArraySymbol, arraySymbol.Put());
-    for (LONG row = 0; row < fields_.row; ++row) {
-        for (LONG column = 0; column < fields_.column; ++column) {
+    // At most ux::kMostCopiesOfOneArray copies, whatever counts the path holds.
+    const ux::ArrayCopies made = ux::ArrayCopiesMade(fields_.row, fields_.column);
+    for (LONG row = 0; row < made.rows; ++row) {
+        for (LONG column = 0; column < made.columns; ++column) {
             if (row == 0 && column == 0) continue;
             const double x = xOffset + (width + fields_.columnOffset) * column + (row % 2 ? fields_.offsetCWRow : 0.0);
             const double y = yOffset + (height + fields_.rowOffset) * row + (column % 2 ? fields_.offsetCWCol : 0.0);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "commands/base/library/CoreCalls.h"
+#include "core/base/ArrayGrid.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/DisplayInterfaces.h"
 #include "core/interfaces/ExternAttribInterface.h"
@@ -546,8 +547,10 @@ void BarcodeEntity<Own>::DrawArrayCopies(IDisplay* display, double xOffset, doub
     const double h = bound->y1 - bound->y0;
     com::ComPtr<IUxSymbol> symbol;
     Call(display, &IDisplay::GetSimpleArraySymbol, symbol.Put());
-    for (std::int32_t i = 0; i < settings_.column; ++i) {
-        for (std::int32_t j = 0; j < settings_.row; ++j) {
+    // At most ux::kMostCopiesOfOneArray copies, whatever counts the barcode holds.
+    const ux::ArrayCopies made = ux::ArrayCopiesMade(settings_.row, settings_.column);
+    for (std::int32_t i = 0; i < made.columns; ++i) {
+        for (std::int32_t j = 0; j < made.rows; ++j) {
             if (i == 0 && j == 0) continue;
             Call(display, &IDisplay::DrawPolygon, outlines_.Get(), symbol.Get(),
                  xOffset + i * (w + settings_.columnOffset), yOffset + j * (h + settings_.rowOffset));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands/base/library/CoreCalls.h"
+#include "core/base/ArrayGrid.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "extensions/barcode/BarGeometry.h"
@@ -39,8 +40,6 @@ constexpr const char* kBarcode = "BARCODE";
 constexpr const char* kVariant = "VARIANTPAGE";
 constexpr double kMinSize = 0.00001;
 constexpr double kMinFillGap = 0.001;
-// More copies than this would keep the user-interface thread drawing for minutes.
-constexpr long long kMaxCopies = 10000;
 // Positions, sizes and spacings beyond 10 km are typing errors, and repeated ones would leave the
 // bounds infinite.
 constexpr double kMaxExtent = 1e7;
@@ -387,10 +386,12 @@ HRESULT BarcodeEntity<Own>::ApplyCommon(const std::string& code, const std::stri
         const bool rows = code == "ROWS";
         long long n = std::atoi(text.c_str());
         if (n <= 0) n = 1;
-        const long long others = rows ? settings_.column : settings_.row;
-        if (n * std::max(1LL, others) > kMaxCopies) {
+        // Counts past the copies an array makes are refused, unless they bring a stored array
+        // down (ux::ArrayCountsTaken).
+        const long long newRows = rows ? n : settings_.row, newColumns = rows ? settings_.column : n;
+        if (!ux::ArrayCountsTaken(settings_.row, settings_.column, newRows, newColumns)) {
             SetRow(kCommon, code.c_str(), Whole(rows ? settings_.row : settings_.column));
-            return Refused("more than " + Whole(kMaxCopies) + " copies in the array");
+            return Refused("more than " + Whole(ux::kMostCopiesOfOneArray) + " copies in the array");
         }
         (rows ? settings_.row : settings_.column) = static_cast<std::int32_t>(n);
         SetRow(kCommon, code.c_str(), Whole(n));

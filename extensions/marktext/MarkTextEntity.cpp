@@ -145,7 +145,7 @@ MARKTEXT_FIELD_PROPERTY(FillGap, double, FillGap, AsIs)
 
 std::string MarkTextArrayTooLarge(std::int32_t rows, std::int32_t columns) {
     return "A mark text array of " + std::to_string(rows) + " rows and " + std::to_string(columns) +
-           " columns holds more than " + std::to_string(kMostMarkTextCopies) + " copies.";
+           " columns holds more than " + std::to_string(ux::kMostCopiesOfOneArray) + " copies.";
 }
 
 HRESULT RefuseMarkTextArray(std::int32_t rows, std::int32_t columns) {
@@ -164,20 +164,25 @@ HRESULT RefuseMarkTextCount(const char* what, std::int32_t count) {
 
 }  // namespace
 
-// A count is taken from 1 up to what keeps the array within the copies that are made of it.
+// A count is taken from 1 up to what keeps the array within the copies that are made of it, and
+// any count that asks for no more copies than the text holds (MarkTextArrayChangeFits).
+//
+// Unlike the other plain properties, which store what they are given, a count below 1 is
+// refused: an array of no rows would draw and output nothing while the text still stands there,
+// and the operator is better told than shown a text that has quietly gone from the output.
 HRESULT UxDbMarkText::get_Row(LONG* pVal) { return Get<LONG>(Row, pVal); }
 HRESULT UxDbMarkText::get_Column(LONG* pVal) { return Get<LONG>(Column, pVal); }
 
 HRESULT UxDbMarkText::put_Row(LONG newVal) {
     if (newVal < 1) return RefuseMarkTextCount("row", newVal);
-    if (!MarkTextArrayFits(newVal, Column)) return RefuseMarkTextArray(newVal, Column);
+    if (!MarkTextArrayChangeFits(Row, Column, newVal, Column)) return RefuseMarkTextArray(newVal, Column);
     Row = newVal;
     return S_OK;
 }
 
 HRESULT UxDbMarkText::put_Column(LONG newVal) {
     if (newVal < 1) return RefuseMarkTextCount("column", newVal);
-    if (!MarkTextArrayFits(Row, newVal)) return RefuseMarkTextArray(Row, newVal);
+    if (!MarkTextArrayChangeFits(Row, Column, Row, newVal)) return RefuseMarkTextArray(Row, newVal);
     Column = newVal;
     return S_OK;
 }
@@ -249,8 +254,8 @@ void UxDbMarkText::DrawArrayCopies(IDisplay* display, double xOffset, double yOf
     if (!bound) return;
     com::ComPtr<IUxSymbol> symbol;
     Call(display, &IDisplay::GetSimpleArraySymbol, symbol.Put());
-    // At most kMostMarkTextCopies copies (10000), whatever counts the text holds.
-    const kestrix::ArrayCopies copies = kestrix::MarkTextArrayCopies(Row, Column);
+    // At most ux::kMostCopiesOfOneArray copies, whatever counts the text holds.
+    const ux::ArrayCopies copies = ux::ArrayCopiesMade(Row, Column);
     for (std::int32_t i = 0; i < copies.columns; ++i) {
         for (std::int32_t j = 0; j < copies.rows; ++j) {
             if (i == 0 && j == 0) continue;

@@ -345,7 +345,7 @@ HRESULT MarkTextPages::CheckArrayCount(const std::string& code, const std::strin
     const bool rows = code == "ROWS";
     const std::int32_t whole = shell::ParseInt(value);
     const std::int32_t newRows = rows ? whole : text_.Row, newColumns = rows ? text_.Column : whole;
-    if (MarkTextArrayFits(newRows, newColumns)) return S_OK;
+    if (MarkTextArrayChangeFits(text_.Row, text_.Column, newRows, newColumns)) return S_OK;
     Show(kCommonPage, code.c_str(), Whole(rows ? text_.Row : text_.Column));
     return RefuseMarkTextArray(newRows, newColumns);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "commands/formats/model/MarkTextInterface.h"
+#include "core/base/ArrayGrid.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
@@ -55,13 +56,14 @@ struct MarkTransform {
     com::ComPtr<IUxGeLineSeg2d> line;
 };
 
-using kestrix::kMostMarkTextCopies;
-
-// Whether rows times columns copies stay within the bound that copies are made to (a count below
-// 1 counts as 1). The properties and the attribute pages take no counts past it; a stored text
-// keeps whatever counts it was written with.
-inline bool MarkTextArrayFits(std::int32_t rows, std::int32_t columns) {
-    return std::int64_t{rows < 1 ? 1 : rows} * std::int64_t{columns < 1 ? 1 : columns} <= kMostMarkTextCopies;
+// Whether the properties and the attribute pages take the counts `rows` by `columns` for a text
+// that holds `heldRows` by `heldColumns` (ux::ArrayCountsTaken): counts whose copies stay within
+// the bound that copies are made to, and any change that asks for no more copies than the text
+// holds. A stored text keeps whatever counts it was written with, and can always be brought down
+// from them one count at a time.
+inline bool MarkTextArrayChangeFits(std::int32_t heldRows, std::int32_t heldColumns, std::int32_t rows,
+                                    std::int32_t columns) {
+    return ux::ArrayCountsTaken(heldRows, heldColumns, rows, columns);
 }
 
 // The words that refuse such an array.

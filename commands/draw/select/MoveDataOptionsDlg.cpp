@@ -139,8 +139,19 @@ void CMoveDataOptionsDlg::ApplyArray(IUxDbEntity* entity) {
     const LONG rows = std::max<LONG>(1, shell::ParseInt(BoxText(arrayBoxes_[kRows])));
     const LONG columns = std::max<LONG>(1, shell::ParseInt(BoxText(arrayBoxes_[kColumns])));
     const auto spacing = [&](ArrayBox box) { return shell::ParseDouble(BoxText(arrayBoxes_[box])); };
-    Call(entity, &IUxDbEntity::put_Row, rows);
-    Call(entity, &IUxDbEntity::put_Column, columns);
+    // The count that shrinks goes first. An entity that bounds its copies (the mark text) takes a
+    // count that asks for no more copies than it holds; going from 1 x 5000 to 5000 x 1 is such a
+    // change only as a whole, never with the new row count set against the old column count.
+    // An entity without counts of its own answers none, and the order does not matter to it.
+    LONG heldRows = 1;
+    entity->get_Row(&heldRows);
+    if (rows > heldRows) {
+        Call(entity, &IUxDbEntity::put_Column, columns);
+        Call(entity, &IUxDbEntity::put_Row, rows);
+    } else {
+        Call(entity, &IUxDbEntity::put_Row, rows);
+        Call(entity, &IUxDbEntity::put_Column, columns);
+    }
     Call(entity, &IUxDbEntity::put_RowOffset, spacing(kRowOffset));
     Call(entity, &IUxDbEntity::put_ColumnOffset, spacing(kColumnOffset));
     Call(entity, &IUxDbEntity::put_OffsetCWCol, spacing(kColumnShift));

@@ -144,12 +144,7 @@ int DrillFamilyImporter::Import(ImportData* summary, GeoEntityList& items) {
     if (!summary) return 1;
     summary->itemCount = static_cast<int32_t>(items.size());
     summary->fileLength = length;
-    for (auto item = items.rbegin(); item != items.rend(); ++item) {
-        summary->xmin = std::min(summary->xmin, (*item)->xMin);
-        summary->xmax = std::max(summary->xmax, (*item)->xMax);
-        summary->ymin = std::min(summary->ymin, (*item)->yMin);
-        summary->ymax = std::max(summary->ymax, (*item)->yMax);
-    }
+    for (auto item = items.rbegin(); item != items.rend(); ++item) TakeInItemBounds(**item, *summary);
     return 1;
 }
 

@@ -377,6 +377,13 @@ void RouteImporter::MakeItem(RoutePath& path, CurveOffset& engine, GeoEntityList
                 Call(set, &ISet::Add, static_cast<IUnknown*>(technics.Get()));
             }
         }
+        // A full circle sets no geometry: its entity keeps the point that every new one holds at
+        // the origin, whose bound would pull the import's box there and move every element. The
+        // item is bounded by the circle it cuts, as the drill reader bounds the same circle.
+        if (path.curve && path.curve->type() != ge::EntityId::kCompositeCrv2d) {
+            const ge::BoundBlock2d box = path.curve->orthoBoundBlock();
+            item->SetBounds(box.minPoint().x, box.maxPoint().x, box.minPoint().y, box.maxPoint().y);
+        }
         item->dbEntity = entity;
         item->Analyse(0.1);
         item->SetParam("MACHINE_DATA", "MACHINE_OFFSET_DIR", std::to_string(path.offsetDir));

@@ -412,6 +412,13 @@ void DxfImporter::ReportRefusal(const DxfRefusal& refusal) { ReportOnce(refusal.
 
 // ---- Operations ----------------------------------------------------------------------------------
 
+// The header gives $EXTMIN and $EXTMAX in the drawing's own unit ($INSUNITS), while every item
+// has been scaled by unitScale to the unit the import works in (the table's millimetres, unless
+// inches are asked for). The extents stand in for the items' bounds: the import places the
+// drawing by them and the size check measures them against the table's length and width in
+// millimetres. Taken as read, an inch drawing would be placed by a box 25.4 times smaller than
+// its curves, off the centre it asks for, and a drawing too large for the table would pass the
+// check; scaled, box and curves agree.
 std::optional<DxfBox> DxfImporter::UsableExtents() const {
     if (!extents.minimum || !extents.maximum) return std::nullopt;
     const auto& low = *extents.minimum;

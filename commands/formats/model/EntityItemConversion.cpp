@@ -13,6 +13,7 @@
 #include "commands/base/library/CoreCalls.h"
 #include "commands/base/library/MachineEngraveInterface.h"
 #include "commands/formats/model/MarkTextInterface.h"
+#include "core/base/ArrayGrid.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
@@ -306,15 +307,11 @@ ArrayLayout ArrayLayoutOf(IUxDbEntity* entity, bool expand) {
     LONG rows = 1, columns = 1;
     Call(entity, &IUxDbEntity::get_Row, &rows);
     Call(entity, &IUxDbEntity::get_Column, &columns);
-    layout.rows = rows;
-    layout.columns = columns;
-    // A mark text's array makes no more copies than the view draws of it (kMostMarkTextCopies),
-    // whatever counts its record holds.
-    if (com::ComPtr<IUxDbEntity>(entity).As<IUxDbMarkText>()) {
-        const ArrayCopies copies = MarkTextArrayCopies(rows, columns);
-        layout.rows = copies.rows;
-        layout.columns = copies.columns;
-    }
+    // An array makes no more copies for output than the view draws of it (kMostCopiesOfOneArray),
+    // whatever counts its record holds: each copy is a whole set of items.
+    const ux::ArrayCopies copies = ux::ArrayCopiesMade(rows, columns);
+    layout.rows = copies.rows;
+    layout.columns = copies.columns;
     com::ComPtr<IUxGeBound2d> bound;
     Call(entity, &IUxDbEntity::GetBound, bound.Put());
     if (bound) {

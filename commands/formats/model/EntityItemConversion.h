@@ -50,8 +50,8 @@ struct ArrayLayout {
     double oddRowShift = 0.0;
     double oddColumnShift = 0.0;
 };
-// The entity's own array (one cell without gaps when it is no array or `expand` is false; a mark
-// text's at most kMostMarkTextCopies cells).
+// The entity's own array (one cell without gaps when it is no array or `expand` is false; at most
+// kMostCopiesOfOneArray cells).
 ArrayLayout ArrayLayoutOf(IUxDbEntity* entity, bool expand);
 ge::Point2d ArrayCellPosition(const ArrayLayout& layout, int32_t row, int32_t column, double baseX, double baseY);
 

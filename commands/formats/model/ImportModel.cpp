@@ -45,6 +45,14 @@ void ImportData::ResetBounds() {
     xmin = ymin = kResetMinimum;
 }
 
+void TakeInItemBounds(const GeoEntity& item, ImportData& summary) {
+    if (item.BoundsUnset()) return;
+    summary.xmin = std::min(summary.xmin, item.xMin);
+    summary.xmax = std::max(summary.xmax, item.xMax);
+    summary.ymin = std::min(summary.ymin, item.yMin);
+    summary.ymax = std::max(summary.ymax, item.yMax);
+}
+
 void SummariseItems(const GeoEntityList& items, int32_t fileLength, ImportData& summary) {
     summary.colours.clear();
     summary.ResetBounds();
@@ -54,27 +62,23 @@ void SummariseItems(const GeoEntityList& items, int32_t fileLength, ImportData& 
         const GeoEntity& entity = **item;
         if (std::find(summary.colours.begin(), summary.colours.end(), entity.colourKey) == summary.colours.end())
             summary.colours.push_back(entity.colourKey);
-        summary.xmin = std::min(summary.xmin, entity.xMin);
-        summary.xmax = std::max(summary.xmax, entity.xMax);
-        summary.ymin = std::min(summary.ymin, entity.yMin);
-        summary.ymax = std::max(summary.ymax, entity.yMax);
+        TakeInItemBounds(entity, summary);
     }
 }
 
 void SummariseReadItems(const GeoEntityList& items, ImportData& summary) {
     summary.colours = {0};
-    for (size_t k = 0; k < items.size(); ++k) {
-        const GeoEntity& item = *items[k];
-        if (k == 0) {
+    bool first = true;
+    for (const auto& entry : items) {
+        const GeoEntity& item = *entry;
+        if (first && !item.BoundsUnset()) {
             summary.xmin = item.xMin;
             summary.xmax = item.xMax;
             summary.ymin = item.yMin;
             summary.ymax = item.yMax;
+            first = false;
         }
-        summary.xmin = std::min(summary.xmin, item.xMin);
-        summary.xmax = std::max(summary.xmax, item.xMax);
-        summary.ymin = std::min(summary.ymin, item.yMin);
-        summary.ymax = std::max(summary.ymax, item.yMax);
+        TakeInItemBounds(item, summary);
         if (std::find(summary.colours.begin(), summary.colours.end(), item.colourKey) == summary.colours.end())
             summary.colours.push_back(item.colourKey);
     }

@@ -85,11 +85,16 @@ public:
     int32_t fileLength = -1;
 };
 
+// Widens the summary's box to take in the item's bounds. An item whose bounds are unset (an object
+// whose entity has no geometry to bound) takes no part: its placeholder values would pull the box
+// to a corner nothing lies in, and the import would move every element by it.
+void TakeInItemBounds(const GeoEntity& item, ImportData& summary);
 // Steps 2 and 3 of every handler's Import: the colours (each once, walking from the last item),
-// the union of the items' bounds, the item count and the file's length.
+// the union of the items' bounds (TakeInItemBounds), the item count and the file's length.
 void SummariseItems(const GeoEntityList& items, int32_t fileLength, ImportData& summary);
 // The summary of a reader's ReadInfo: the colour 0 followed by the items' keys in their order,
-// each once, and the union of the items' bounds (nothing for no items); counts are the caller's.
+// each once, and the union of the bounds of the items that have them (nothing for none); counts
+// are the caller's.
 void SummariseReadItems(const GeoEntityList& items, ImportData& summary);
 
 class FileFormatHandler {

@@ -1,9 +1,6 @@
 #pragma once
 // The text-to-outline service of the object-extension library: a mark-text object, created by its
 // class identifier, lays a text out in a font and answers the outline curves as a set.
-#include <algorithm>
-#include <cstdint>
-
 #include "platform/com/Bstr.h"
 #include "platform/com/Interfaces.h"
 
@@ -11,25 +8,6 @@ namespace kestrix {
 
 inline constexpr CLSID kMarkTextClass{0x0AD2729C, 0xC06A, 0x44F8, {0xAF, 0x60, 0x09, 0xF7, 0x11, 0xD3, 0x5B, 0xB2}};
 inline constexpr IID kMarkTextInterface{0x763D098C, 0xB46D, 0x4731, {0x9C, 0xB7, 0x8E, 0x1D, 0xD4, 0xE9, 0x6E, 0x60}};
-
-// The most copies that the array of one mark text makes where copies are made (drawn in the view,
-// written for output): each is a whole text of outlines, and the view draws every one, so more
-// would keep it drawing for minutes. The text's own counts stay as they are stored.
-inline constexpr std::int64_t kMostMarkTextCopies = 10000;
-
-struct ArrayCopies {
-    std::int32_t rows = 1;
-    std::int32_t columns = 1;
-};
-
-// The copies made of an array of `rows` by `columns` (a count below 1 counts as 1): at most
-// kMostMarkTextCopies of them, the first rows whole and, of a row longer than the bound leaves
-// room for, its first columns.
-inline ArrayCopies MarkTextArrayCopies(std::int32_t rows, std::int32_t columns) {
-    const std::int64_t madeRows = std::clamp<std::int64_t>(rows, 1, kMostMarkTextCopies);
-    const std::int64_t madeColumns = std::clamp<std::int64_t>(columns, 1, kMostMarkTextCopies / madeRows);
-    return {static_cast<std::int32_t>(madeRows), static_cast<std::int32_t>(madeColumns)};
-}
 
 }  // namespace kestrix
 

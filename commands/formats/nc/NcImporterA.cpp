@@ -92,6 +92,8 @@ int NcImporterA::ReadItems(int mode, GeoEntityList& items) {
         previousMotion = modes.motion;
     }
     FinishRun();
+    // A block whose F word alone is unreadable keeps its move here and is not among those the
+    // message counts as left out: this reader uses no feed.
     if (reader.unreadableBlocks > 0) ReportOnce(kNcNumberFaultText, std::to_string(reader.unreadableBlocks));
     if (reader.blocks == 0) {
         curves_.clear();

@@ -2,7 +2,8 @@
 // The reader of NC programs as plain drawing curves (extensions NC and NC1 while IMPORTFILE/NCTYPE
 // is 0), in the syntax of NcProgram.h: every run of straight feeds becomes one polyline (a run of a
 // single point is dropped) and every arc a circular arc, each a curve item whose colour key is the
-// read's mode, in the order of the program. Feeds and heights are read but reach no item.
+// read's mode, in the order of the program. Feeds and heights are read but reach no item, so a
+// block whose F word is unreadable still moves the tool.
 //
 // A file without a single numbered block is refused with one message. A full circle given by I
 // and J (the target on the start) is drawn as the whole circle; with R it gives nothing.

@@ -167,7 +167,9 @@ void NcImporterB::AppendArc(const NcPoint& target, const NcBlock& block) {
 }
 
 void NcImporterB::ProcessBlock(const NcBlock& block, GeoEntityList& items) {
-    if (!block.MovesAxis() || !block.readable) return;
+    // The feed is this reader's own: a block whose F word is unreadable would be cut at a feed the
+    // program never gave, so it moves nothing here.
+    if (!block.MovesAxis() || !block.readable || !block.feedReadable) return;
     const NcPoint target = NcTarget(position_, block, modes.coordinates);
     switch (modes.motion) {
     case kNcRapid:
@@ -223,7 +225,8 @@ int NcImporterB::ReadItems(int, GeoEntityList& items) {
         if (reader.blocks % kNcPumpBlocks == 0 && progress.Pump()) break;
     }
     FinishEntity(items);
-    if (reader.unreadableBlocks > 0) ReportOnce(kNcNumberFaultText, std::to_string(reader.unreadableBlocks));
+    if (const int64_t refused = reader.unreadableBlocks + reader.unreadableFeedBlocks; refused > 0)
+        ReportOnce(kNcNumberFaultText, std::to_string(refused));
     if (reader.blocks == 0) {
         ReportOnce(kNcNoBlockText);
         return 0;

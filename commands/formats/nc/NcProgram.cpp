@@ -84,6 +84,7 @@ bool NcBlockText(std::string& line) {
 bool NcProgramReader::Open(const std::string& path) {
     blocks = 0;
     unreadableBlocks = 0;
+    unreadableFeedBlocks = 0;
     unitScale_ = 1.0;
     return file_.Open(path, shell::TextFile::Mode::Read);
 }
@@ -106,7 +107,10 @@ bool NcProgramReader::Next(NcBlock& block) {
             start = end;
         }
         FinishBlock(block);
-        if (!block.readable) ++unreadableBlocks;
+        if (!block.readable)
+            ++unreadableBlocks;
+        else if (!block.feedReadable)
+            ++unreadableFeedBlocks;
         return true;
     }
     return false;
@@ -137,7 +141,7 @@ bool NcProgramReader::ApplyWord(std::string_view word, NcBlock& block) {
         if (ReadNcNumber(number, block.feed))
             block.hasF = true;
         else
-            block.readable = false;
+            block.feedReadable = false;
         break;
     case 'T':
         modes_.tool = shell::ParseInt(number);
@@ -172,12 +176,14 @@ bool NcProgramReader::ApplyWord(std::string_view word, NcBlock& block) {
 void NcProgramReader::FinishBlock(NcBlock& block) {
     if (unitScale_ != 1.0) {
         for (double* value :
-             {&block.target.x, &block.target.y, &block.target.z, &block.r, &block.i, &block.j, &block.k, &block.feed}) {
+             {&block.target.x, &block.target.y, &block.target.z, &block.r, &block.i, &block.j, &block.k}) {
             *value *= unitScale_;
             if (!(std::fabs(*value) <= kNcLargestNumber)) block.readable = false;
         }
+        block.feed *= unitScale_;
+        if (!(std::fabs(block.feed) <= kNcLargestNumber)) block.feedReadable = false;
     }
-    if (block.hasF && std::fabs(block.feed) <= kNcLargestNumber) modes_.feed = block.feed;
+    if (block.hasF && block.feedReadable) modes_.feed = block.feed;
 }
 
 NcPoint NcTarget(const NcPoint& current, const NcBlock& block, int16_t coordinates) {

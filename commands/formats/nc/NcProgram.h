@@ -69,10 +69,14 @@ struct NcBlock {
     double feed = 0.0;
     bool hasX = false, hasY = false, hasZ = false, hasR = false, hasI = false, hasJ = false, hasK = false;
     bool hasF = false;
-    // False when a word of F, X, Y, Z, I, J, K or R has no number after its letter ("X", "X-",
+    // False when a word of X, Y, Z, I, J, K or R has no number after its letter ("X", "X-",
     // "X1.2.3"; "XNAN" and "XINF" among them) or one beyond kNcLargestNumber; such a block moves
     // nothing and its F word keeps the feed as it was.
     bool readable = true;
+    // False when the F word is such a word ("F 100" of a post that writes a blank splits into the
+    // words "F" and " 100"); the feed stays as it was. Only a reader that uses the feed refuses the
+    // block for it: its moves are still where the program sends the tool.
+    bool feedReadable = true;
 
     bool MovesAxis() const { return hasX || hasY || hasZ; }
     bool MovesInPlane() const { return hasX || hasY; }
@@ -90,9 +94,11 @@ public:
     // M30 (whose block is not processed, though the modal words before it are in force).
     bool Next(NcBlock& block);
 
-    // How many blocks were met, that of M30 included, and how many of them were not readable.
+    // How many blocks were met, that of M30 included, how many of them were not readable, and how
+    // many more were readable but for their F word.
     int64_t blocks = 0;
     int64_t unreadableBlocks = 0;
+    int64_t unreadableFeedBlocks = 0;
 
 private:
     // Applies one word; false for M30.

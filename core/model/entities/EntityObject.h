@@ -108,13 +108,14 @@ private:
 // The entity's grid of copies, with counts below 1 taken as 1.
 ArrayGrid ArrayGridOf(const EntityCommonState& state);
 // Calls visit(dx, dy) for every array copy but (0, 0), row by row; nothing when the entity is not
-// an array.
+// an array. At most kMostCopiesOfOneArray copies, whatever counts the entity holds.
 template <class Visit>
 void ForEachArrayCopy(const EntityCommonState& state, double width, double height, Visit&& visit) {
     if (!state.isArray) return;
     const ArrayGrid grid = ArrayGridOf(state);
-    for (LONG row = 0; row < grid.rows; ++row) {
-        for (LONG column = 0; column < grid.columns; ++column) {
+    const ArrayCopies made = ArrayCopiesMade(grid.rows, grid.columns);
+    for (LONG row = 0; row < made.rows; ++row) {
+        for (LONG column = 0; column < made.columns; ++column) {
             if (row == 0 && column == 0) continue;
             const ArrayGrid::Offset offset = grid.CopyOffset(width, height, row, column);
             visit(offset.dx, offset.dy);

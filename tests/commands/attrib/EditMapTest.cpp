@@ -181,7 +181,8 @@ TEST_F(EditMapTest, TheCurrentAngleAgainWritesNothing) {
 }
 
 // Edits that would change what may not change: the row shows the current value again, the
-// entity keeps its bound and nothing is recorded.
+// entity keeps its bound and nothing is recorded. A width refused for the shape of the selection
+// (here a locked object) also fails, with words for the bar to show.
 TEST_F(EditMapTest, RefusedEditsShowTheCurrentValue) {
     struct Refusal {
         const char* name;
@@ -190,10 +191,11 @@ TEST_F(EditMapTest, RefusedEditsShowTheCurrentValue) {
         const char* code;
         const char* value;
         const char* row;
+        HRESULT result = S_OK;
     };
     const Refusal cases[] = {
         {"vertical line width", true, false, "width", "5", "0.0000"},
-        {"locked width", false, true, "width", "20", "10.0000"},
+        {"locked width", false, true, "width", "20", "10.0000", E_INVALIDARG},
         {"locked height", false, true, "height", "5", "20.0000"},
         {"locked angle", false, true, "rotateAngle", "45", "0.0000"},
         {"locked x", false, true, "xPosition", "50", "5.0000"},
@@ -207,7 +209,8 @@ TEST_F(EditMapTest, RefusedEditsShowTheCurrentValue) {
         const Box before = BoxOf(id);
         Select({id});
         Bind();
-        EXPECT_EQ(Edit(c.code, c.value), S_OK);
+        EXPECT_EQ(Edit(c.code, c.value), c.result);
+        com::TakeErrorDescription();
         EXPECT_EQ(Row(c.code), c.row);
         EXPECT_EQ(BoxOf(id), before);
         EXPECT_FALSE(CanUndo());
@@ -286,19 +289,52 @@ TEST_F(EditMapTest, TheSelectionsBasePointLastsIntoTheNextSelection) {
     EXPECT_EQ(Row("BasePointPosition"), "Bottom right");
 }
 
-TEST_F(EditMapTest, ASelectionThatMayNotChangeShapeRefusesWidthAndHeight) {
-    const LONG a = AddBox(0, 0, 10, 10), b = AddBox(20, 0, 30, 10);
-    LONG text = -1;
-    AddProbe(Line({0, 20}, {10, 30}), open_.Get(), &text)->kind = UxDbTextType;
-    Select({a, b, text});
-    Bind();
-    EXPECT_EQ(bar_->Find("Common", "lockscale"), nullptr);
-    for (const char* code : {"width", "height"}) {
-        SCOPED_TRACE(code);
-        EXPECT_EQ(Edit(code, "60"), S_OK);
-        EXPECT_EQ(Row(code), "30.0000");
-        EXPECT_EQ(BoxOf(a), (Box{0, 10, 0, 10}));
-        EXPECT_FALSE(CanUndo());
+// A selection that may not change shape freely (a text among boxes, or a contour with an arc on its
+// own) refuses its width, keeps it and says why; its height is scaled all the same.
+TEST_F(EditMapTest, ASelectionThatMayNotChangeShapeRefusesOnlyItsWidthAndSaysWhy) {
+    const struct {
+        const char* name;
+        bool several;
+        const char* code;
+        HRESULT result;
+        const char* row;
+        bool changed;
+    } cases[] = {
+        {"several, width", true, "width", E_INVALIDARG, "30.0000", false},
+        {"several, height", true, "height", S_OK, "60.0000", true},
+        {"one contour with an arc, width", false, "width", E_INVALIDARG, "15.0000", false},
+        {"one contour with an arc, height", false, "height", S_OK, "60.0000", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LONG measured = -1;
+        if (c.several) {
+            const LONG a = AddBox(0, 0, 10, 10), b = AddBox(20, 0, 30, 10);
+            LONG text = -1;
+            AddProbe(Line({0, 20}, {10, 30}), open_.Get(), &text)->kind = UxDbTextType;
+            Select({a, b, text});
+            measured = a;
+        } else {
+            const double quarter = 1.5707963267948966;
+            measured = Add(Composite({Line({0, 0}, {10, 0}), Arc({10, 5}, 5, -quarter, quarter),
+                                      Line({10, 10}, {0, 10}), Line({0, 10}, {0, 0})})
+                               .As<IUxGeCurve2d>());
+            Select({measured});
+        }
+        Bind();
+        const Box before = BoxOf(measured);
+        com::TakeErrorDescription();
+        EXPECT_EQ(Edit(c.code, "60"), c.result);
+        const std::string words = com::TakeErrorDescription();
+        EXPECT_EQ(Row(c.code), c.row);
+        EXPECT_EQ(!(BoxOf(measured) == before), c.changed);
+        EXPECT_EQ(CanUndo(), c.changed);
+        if (c.changed) {
+            EXPECT_TRUE(words.empty()) << words;
+            UndoAll();
+        } else {
+            EXPECT_NE(words.find("The width can't change on its own"), std::string::npos) << words;
+        }
     }
 }
 
@@ -987,12 +1023,16 @@ TEST_F(EditMapImageTest, TheDitherTypeBringsItsMethodRowBelowTheType) {
 // The size rows of an image on a locked layer: the typed size is put back to the current one,
 // the image keeps its bound, and nothing is recorded or sent.
 TEST_F(EditMapImageTest, ALockedImageKeepsItsSizeAndShowsIt) {
+    // A width is refused in words (the selection may not change shape freely), a height without.
     struct SizeEdit {
         const char* code;
         const char* value;
         const char* row;
+        HRESULT result;
     };
-    const SizeEdit edits[] = {{"width", "80", "40.0000"}, {"height", "5", "20.0000"}, {"width", "0", "40.0000"}};
+    const SizeEdit edits[] = {{"width", "80", "40.0000", E_INVALIDARG},
+                              {"height", "5", "20.0000", S_OK},
+                              {"width", "0", "40.0000", E_INVALIDARG}};
     for (const SizeEdit& e : edits) {
         SCOPED_TRACE(std::string(e.code) + " " + e.value);
         const LONG id = AddImage(locked_.Get());
@@ -1001,7 +1041,8 @@ TEST_F(EditMapImageTest, ALockedImageKeepsItsSizeAndShowsIt) {
         // As the bar holds it once typed.
         bar_->SetAttribValue(com::Bstr::FromUtf8("Common").Get(), com::Bstr::FromUtf8(e.code).Get(),
                              com::Bstr::FromUtf8(e.value).Get());
-        ASSERT_EQ(Edit(e.code, e.value), S_OK);
+        ASSERT_EQ(Edit(e.code, e.value), e.result);
+        com::TakeErrorDescription();
         EXPECT_EQ(Row(e.code), e.row);
         EXPECT_EQ(BoxOf(id), (Box{0, 40, 0, 20}));
         EXPECT_FALSE(CanUndo());

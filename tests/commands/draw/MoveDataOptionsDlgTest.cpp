@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/commands/draw/SelectToolFixture.h"
@@ -111,6 +113,64 @@ TEST_F(MoveOptions, ApplyStoresTheArrayOfASingleObjectWithRowsAndColumnsAtLeastO
         EXPECT_EQ(rows, c.storedRows) << c.rows;
         EXPECT_EQ(columns, c.storedColumns) << c.columns;
         EXPECT_EQ(isArray, c.isArray) << c.rows << " " << c.columns;
+    }
+}
+
+// An entity that bounds its copies as the mark text does: it takes counts whose copies stay within
+// 10000, or are no more than those it holds, and refuses others.
+class CopyBoundProbe : public ProbeEntity {
+public:
+    HRESULT put_Row(LONG rows) override {
+        LONG columns = 1;
+        get_Column(&columns);
+        return Takes(rows, columns) ? ProbeEntity::put_Row(rows) : E_INVALIDARG;
+    }
+    HRESULT put_Column(LONG columns) override {
+        LONG rows = 1;
+        get_Row(&rows);
+        return Takes(rows, columns) ? ProbeEntity::put_Column(columns) : E_INVALIDARG;
+    }
+
+private:
+    bool Takes(LONG rows, LONG columns) {
+        LONG heldRows = 1, heldColumns = 1;
+        get_Row(&heldRows);
+        get_Column(&heldColumns);
+        const int64_t copies = int64_t{rows} * columns;
+        return copies <= 10000 || copies <= int64_t{heldRows} * heldColumns;
+    }
+};
+
+// Both counts change as one: the one that shrinks is set first, so no step in between asks such an
+// entity for more copies than it may hold.
+TEST_F(MoveOptions, ApplySwapsTheCountsOfAnArrayThatBoundsItsCopies) {
+    const struct {
+        LONG heldRows, heldColumns;
+        const char *rows, *columns;
+        LONG storedRows, storedColumns;
+    } cases[] = {
+        {1, 5000, "5000", "1", 5000, 1},
+        {5000, 1, "1", "5000", 1, 5000},
+        {65536, 32768, "1", "1", 1, 1},
+        {65536, 32768, "2", "32768", 2, 32768},
+    };
+    Dlg& window = Open();
+    for (const auto& c : cases) {
+        LONG id = -1;
+        const auto probe = AddProbe<CopyBoundProbe>(Rectangle({10, 20}, {30, 60}), open_.Get(), &id);
+        probe->ProbeEntity::put_Row(c.heldRows);
+        probe->ProbeEntity::put_Column(c.heldColumns);
+        probe->put_IsArray(VARIANT_TRUE);
+        Select({id});
+        window.Refresh();
+        Type(Dlg::kArrayBoxes[0], c.rows);
+        Type(Dlg::kArrayBoxes[1], c.columns);
+        Button(Dlg::kApplyButton)->click();
+        LONG rows = 0, columns = 0;
+        probe->get_Row(&rows);
+        probe->get_Column(&columns);
+        EXPECT_EQ(std::make_pair(rows, columns), std::make_pair(c.storedRows, c.storedColumns))
+            << c.heldRows << " x " << c.heldColumns << " to " << c.rows << " x " << c.columns;
     }
 }
 

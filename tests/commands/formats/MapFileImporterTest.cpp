@@ -11,6 +11,7 @@
 
 #include "commands/formats/FileFormatFactory.h"
 #include "commands/formats/model/MarkTextInterface.h"
+#include "core/base/ArrayGrid.h"
 #include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/TextEntityInterface.h"
@@ -169,6 +170,36 @@ TEST_F(MapFileImporterTest, PicturesAreReadFromCopiesInThePrivateFolder) {
     EXPECT_EQ(files.size(), 4u);
     EXPECT_EQ(PicturePath(alone.Get()), picture);
     EXPECT_EQ(PicturePath(member.Get()), picture);
+}
+
+// A project may hold any array counts (another program wrote it, or it was damaged or made by
+// hand): the output makes at most kMostCopiesOfOneArray copies of a member's array, the copies
+// the view draws. Just past the bound comes first: an unbounded array fails there, before the
+// counts whose items would never fit in memory.
+TEST_F(MapFileImporterTest, AnArrayMakesAtMostTheBoundedCopiesForOutput) {
+    const size_t most = static_cast<size_t>(ux::kMostCopiesOfOneArray);
+    const struct {
+        LONG rows, columns;
+        size_t copies;
+    } cases[] = {{3, 7, 21}, {100, 100, most}, {100, 101, most}, {65536, 32768, most}, {2147483647, 2147483647, most}};
+    const LONG lineId = Add(kestrix_test::Line({0, 0}, {10, 0}), second_.Get());
+    const auto line = Entity(lineId);
+    auto group = core_test::Make<IUxDbEntity>(CLSID_UxDbGroup);
+    group.As<IUxDbGroup>()->SetRefMap(map_.Get());
+    group.As<IUxDbGroup>()->Add(lineId);
+    system_->Remove(lineId);  // a member only, as grouping leaves it
+    AddEntity(group.Get(), second_.Get());
+    line->put_IsArray(VARIANT_TRUE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns);
+        line->put_Row(c.rows);
+        line->put_Column(c.columns);
+        GeoEntityList items;
+        ASSERT_EQ(Handler().ReadItems(-1, items), 1);
+        const size_t made = items.size();
+        FreeGeoEntityList(items);
+        ASSERT_EQ(made, c.copies);
+    }
 }
 
 // A text gives one item per outline curve, a mark text one per member of its explosion; each

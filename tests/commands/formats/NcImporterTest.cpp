@@ -226,32 +226,34 @@ TEST_F(NcReader, DamagedBlocksAreCountedOnce) {
     const std::string program = "N10 G0 X0 Y0\nN20 G1 X" + std::string(400, '9') + " F100\nN30 X-2000000000\n" +
                                 crowded + " X5 (" + std::string(1 << 20, 'X') + "\nN50 Y1 F" + std::string(30, '7') +
                                 "\n";
+    // Reader A uses no feed, so the last block's F beyond the limit keeps its move there.
     const struct {
         const char* type;
         std::vector<std::string> curves;
-    } cases[] = {{"0", {"line 0.0000,0.0000 5.0000,0.0000"}},
-                 {"1", {"line 0.0000,0.0000 0.0000 5.0000,0.0000 0.0000"}}};
+        const char* count;
+    } cases[] = {{"0", {"line 0.0000,0.0000 5.0000,0.0000 5.0000,1.0000"}, "2"},
+                 {"1", {"line 0.0000,0.0000 0.0000 5.0000,0.0000 0.0000"}, "3"}};
     for (const auto& c : cases) {
         ui::ModalScript::Instance().Start();
         ASSERT_TRUE(ImportNc(program, c.type)) << c.type;
         EXPECT_EQ(c.type[0] == '0' ? Curves() : PathCurves(), c.curves) << c.type;
-        EXPECT_EQ(Messages(),
-                  std::vector<std::string>{
-                      "Can't import NC blocks with a number missing, malformed or beyond 1,000,000,000, count: 3"})
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Can't import NC blocks with a number missing, malformed or "
+                                                       "beyond 1,000,000,000, count: " +
+                                                       std::string(c.count)})
             << c.type;
     }
 }
 
-// A word of F, X, Y, Z, I, J, K or R whose letter has no number after it refuses its block, and is
+// A word of X, Y, Z, I, J, K or R whose letter has no number after it refuses its block, and is
 // counted with the numbers beyond the limit: "XNAN" splits into the words X, N, A and N, and read
 // as 0 the X would send the tool to the origin, the R or I of an arc would make a half or a
 // three-quarter circle the program never asked for. Either reader draws what it draws without the
 // block.
 TEST_F(NcReader, WordsWithoutANumberRefuseTheirBlock) {
     const char* const refused[] = {
-        "N20 G1 XNaN YNaN\n",    "N20 G2 X10 Y10 RNaN\n",  "N20 G2 X0 Y0 INaN J0\n", "N20 G1 Xinf Y-inf\n",
-        "N20 G3 X10 Y10 Rinf\n", "N20 G2 X0 Y0 Iinf J0\n", "N20 G1 X- Y5\n",         "N20 G1 X1.2.3 Y5\n",
-        "N20 G1 X5 Y5 FNaN\n",   "N20 G1 X+5 Y5\n",
+        "N20 G1 XNaN YNaN\n",  "N20 G2 X10 Y10 RNaN\n", "N20 G2 X0 Y0 INaN J0\n",
+        "N20 G1 Xinf Y-inf\n", "N20 G3 X10 Y10 Rinf\n", "N20 G2 X0 Y0 Iinf J0\n",
+        "N20 G1 X- Y5\n",      "N20 G1 X1.2.3 Y5\n",    "N20 G1 X+5 Y5\n",
     };
     const std::string before = "N10 G0 X10 Y0\n", after = "N30 G1 X20 Y0\n";
     for (const char* type : {"0", "1"}) {
@@ -278,6 +280,39 @@ TEST_F(NcReader, WordsWithoutANumberRefuseTheirBlock) {
             EXPECT_EQ(read, std::vector<std::string>{"line 10.0000,0.0000 -0.5000,5.0000 20.0000,0.0000"});
         }
         EXPECT_TRUE(Messages().empty()) << type;
+    }
+}
+
+// An F word without a readable number ("F 100" of a post that writes a blank) costs reader A, which
+// uses no feed, nothing: the square stays a square, not a diagonal, and nothing is said. Reader B
+// cuts at the feed, so there the block moves nothing and is counted, as for any other word.
+TEST_F(NcReader, AnUnreadableFeedKeepsTheMoveOfReaderA) {
+    const char* const feeds[] = {"F 100", "FNaN", "F", "F-", "F1.2.3", "F99999999999", "G20 F100000000"};
+    const auto square = [](const std::string& block20) {
+        return "N10 G0 X0 Y0\nN20 " + block20 + "\nN30 X10 Y10\nN40 X0 Y10\nN50 X0 Y0\n";
+    };
+    for (const char* feed : feeds) {
+        const bool inches = feed[0] == 'G';
+        const double unit = inches ? 25.4 : 1.0;
+        const auto corner = [&](double x, double y) { return " " + NcPointText(x * unit, y * unit); };
+        const std::string block = std::string("G1 X10 Y0 ") + feed;
+        ui::ModalScript::Instance().Start();
+        ASSERT_TRUE(ImportNc(square(block), "0")) << feed;
+        EXPECT_EQ(Curves(), std::vector<std::string>{"line" + corner(0, 0) + corner(10, 0) + corner(10, 10) +
+                                                     corner(0, 10) + corner(0, 0)})
+            << feed;
+        EXPECT_TRUE(Messages().empty()) << feed;
+
+        // Reader B draws what the program draws with the block's modal words and without its move.
+        ui::ModalScript::Instance().Start();
+        ASSERT_TRUE(ImportNc(square(inches ? "G1 G20" : "G1"), "1")) << feed;
+        const auto withoutTheMove = PathCurves();
+        ui::ModalScript::Instance().Start();
+        ASSERT_TRUE(ImportNc(square(block), "1")) << feed;
+        EXPECT_EQ(PathCurves(), withoutTheMove) << feed;
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Can't import NC blocks with a number missing, malformed or "
+                                                       "beyond 1,000,000,000, count: 1"})
+            << feed;
     }
 }
 

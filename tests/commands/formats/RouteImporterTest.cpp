@@ -100,6 +100,37 @@ protected:
 const char kSquareCounterClockwise[] = "G00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.0Y10.0\nX0.0Y0.0\nM16\n";
 const char kSquareClockwise[] = "G00X0.0Y0.0\nG01X0.0Y10.0\nX10.0Y10.0\nX10.0Y0.0\nX0.0Y0.0\nM16\n";
 
+// Full circles (G33, and G02 or G03 back to where it starts) come in as elements whose entity
+// holds no geometry. The import's box, which centres the file on the table, is that of the circles
+// themselves, the box the drill reader gives the same circles, never one pulled to the origin.
+TEST_F(RouteReader, FullCirclesBoundTheImportByThemselves) {
+    const struct {
+        const char* what;
+        const char* text;
+        double xmin, xmax, ymin, ymax;
+        bool drillAgrees;
+    } cases[] = {
+        {"G33 circles", "T1C1.0\nT1\nG33X10.0Y10.0A2.0\nG33X20.0Y25.0A4.0\n", 9, 22, 9, 27, true},
+        {"G33 circles with compensation", "G41\nT1C1.0\nT1\nG33X10.0Y10.0R2.0\nG33X20.0Y25.0R4.0\n", 9, 22, 9, 27,
+         true},
+        {"a G02 full circle", "G40\nT1C1.0\nT1\nG00X29.0Y30.0\nG02X29.0Y30.0I1.0J0.0\n", 29, 31, 29, 31, false},
+        {"a circle and a contour", "T1C1.0\nT1\nG33X10.0Y10.0A2.0\nG00X12.0Y12.0\nG01X20.0Y12.0\nX20.0Y20.0\n", 9, 20,
+         9, 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* file : {"circles.rou", "circles.drl"}) {
+            if (!c.drillAgrees && std::string_view(file).ends_with(".drl")) continue;
+            SCOPED_TRACE(file);
+            ASSERT_TRUE(Read(c.text, file));
+            EXPECT_NEAR(summary.xmin, c.xmin, 1e-6);
+            EXPECT_NEAR(summary.xmax, c.xmax, 1e-6);
+            EXPECT_NEAR(summary.ymin, c.ymin, 1e-6);
+            EXPECT_NEAR(summary.ymax, c.ymax, 1e-6);
+        }
+    }
+}
+
 TEST_F(RouteReader, CompensationGivesTheSideTheModeAndTheOffsetContour) {
     const struct {
         const char* code;

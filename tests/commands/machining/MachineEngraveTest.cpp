@@ -3,8 +3,10 @@
 #include <functional>
 
 #include "commands/base/library/LibrarySettings.h"
+#include "core/base/ArrayGrid.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "tests/commands/machining/MachiningFixture.h"
+#include "tests/core/model/view/RecordingDisplay.h"
 
 namespace kestrix_test {
 namespace {
@@ -253,6 +255,32 @@ TEST_F(EngraveEntity, ArrayBoundStoresAtLeastOneRowAndColumn) {
     LONG row = 0;
     entity->get_Row(&row);
     EXPECT_EQ(row, 1);
+}
+
+// A project may hold any counts (another program wrote it, or it was damaged or made by hand): the
+// path draws at most kMostCopiesOfOneArray copies of its contour, and keeps its counts. Just past
+// the bound comes first: an unbounded array fails there, before the counts it would never finish.
+TEST_F(EngraveEntity, AnArrayDrawsAtMostTheBoundedCopiesWhateverCountsItHolds) {
+    const size_t most = static_cast<size_t>(ux::kMostCopiesOfOneArray);
+    const struct {
+        LONG rows, columns;
+        size_t copies;
+    } cases[] = {{3, 7, 21}, {100, 100, most}, {100, 101, most}, {65536, 32768, most}, {2147483647, 2147483647, most}};
+    const auto entity = EngraveOn(Square(0, 0, 10), {});
+    entity->put_IsArray(VARIANT_TRUE);
+    entity->put_bShowTechnics(VARIANT_FALSE);
+    const auto symbol = Make<IUxSymbol>(CLSID_UxSymbol);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns);
+        entity->put_Row(c.rows);
+        entity->put_Column(c.columns);
+        auto display = com::MakeObject<core_test::RecordingDisplay>();
+        ASSERT_EQ(entity->Draw(display.Get(), symbol.Get(), 0, 0), S_OK);
+        ASSERT_EQ(display->Calls().size(), c.copies);
+        LONG rows = 0;
+        entity->get_Row(&rows);
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 TEST_F(EngraveEntity, ExtensionTakesInThePathAndTheLeadPoints) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/ArrayGrid.h"
 #include "core/interfaces/ExternAttribInterface.h"
 #include "extensions/barcode/BarGeometry.h"
 #include "extensions/barcode/BarcodeEntity.h"
@@ -456,6 +457,30 @@ TEST(BarcodeDrawing, AnArrayDrawsTheBaseAndItsCopiesFromOneOutlineSet) {
     ASSERT_EQ(display->Calls().size(), 2u);
     EXPECT_EQ(display->Calls()[0].symbol, symbol.Get());
     EXPECT_EQ(display->Calls()[1].symbol, display->DisableSymbol());
+}
+
+// A project may hold any counts (another program wrote it, or it was damaged or made by hand): a
+// barcode draws at most kMostCopiesOfOneArray copies, and keeps its counts. Just past the bound
+// comes first: an unbounded array fails there, before the counts it would never finish.
+TEST(BarcodeDrawing, AnArrayDrawsAtMostTheBoundedCopiesWhateverCountsItHolds) {
+    const size_t most = static_cast<size_t>(ux::kMostCopiesOfOneArray);
+    const struct {
+        LONG rows, columns;
+        size_t copies;
+    } cases[] = {{3, 7, 21}, {100, 100, most}, {100, 101, most}, {65536, 32768, most}, {2147483647, 2147483647, most}};
+    const auto entity = Regenerated<UxDbBarCode>();
+    entity->put_IsArray(VARIANT_TRUE);
+    const auto symbol = Make<IUxSymbol>(CLSID_UxSymbol);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns);
+        entity->put_Row(c.rows);
+        entity->put_Column(c.columns);
+        auto display = com::MakeObject<core_test::RecordingDisplay>();
+        ASSERT_EQ(entity->Draw(display.Get(), symbol.Get(), 0, 0), S_OK);
+        ASSERT_EQ(display->Calls().size(), c.copies);
+        EXPECT_EQ(entity->Settings().row, c.rows);
+        EXPECT_EQ(entity->Settings().column, c.columns);
+    }
 }
 
 TEST(BarcodeBounds, CountsBelowOneBecomeOneAndANegativePitchGrowsBackwards) {

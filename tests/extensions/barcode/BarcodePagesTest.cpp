@@ -164,6 +164,23 @@ TEST(BarcodePages, CommonRefusalsRewriteTheRowAndChangeNothing) {
     EXPECT_EQ(b.bar.Codes("COMMON").back(), "ISARRAY");
 }
 
+// A barcode opened with more copies than the bound comes down from the page one count at a time,
+// whichever count goes first; a count that asks for more than it holds is still refused.
+TEST(BarcodePages, AStoredArrayPastTheBoundComesDownOneCountAtATime) {
+    for (const bool rowsFirst : {true, false}) {
+        SCOPED_TRACE(rowsFirst ? "rows first" : "columns first");
+        Bound<UxDbBarCode> b;
+        b.Edit("COMMON", "ISARRAY", "1");
+        b.entity->put_Row(65536);
+        b.entity->put_Column(32768);
+        EXPECT_EQ(b.Edit("COMMON", rowsFirst ? "ROWS" : "COLS", "65537"), E_INVALIDARG);
+        EXPECT_EQ(b.Edit("COMMON", rowsFirst ? "ROWS" : "COLS", "1"), S_OK);
+        EXPECT_EQ(b.Edit("COMMON", rowsFirst ? "COLS" : "ROWS", "1"), S_OK);
+        EXPECT_EQ(b.entity->Settings().row, 1);
+        EXPECT_EQ(b.entity->Settings().column, 1);
+    }
+}
+
 TEST(BarcodePages, RotationTurnsByTheDifference) {
     Bound<UxDbBarCode> b;
     const BarRect r = b.Box();

@@ -16,6 +16,7 @@
 #include "bench/ImageDisplay.h"
 #include "commands/base/geometry/CoreGeometryAccess.h"
 #include "commands/formats/model/EntityItemConversion.h"
+#include "core/base/ArrayGrid.h"
 #include "core/base/StoredValues.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
@@ -241,7 +242,46 @@ TEST(MarkTextEntity, StoredCountsReadAsTheyAreAndThePropertiesTakeOnlyCountsThat
         EXPECT_NE(putWords.find(c.refusal), std::string::npos) << putWords;
         EXPECT_GE(put->Row, 1);
         EXPECT_GE(put->Column, 1);
-        EXPECT_TRUE(marrowby::MarkTextArrayFits(put->Row, put->Column));
+        EXPECT_LE(int64_t{put->Row} * put->Column, ux::kMostCopiesOfOneArray);
+    }
+}
+
+// A text that holds more copies than the bound (another program wrote it) takes every count that
+// asks for no more copies than it holds, each on its own and in either order, so the operator can
+// bring it down to one copy; a count that asks for more than it holds and the bound is refused.
+TEST(MarkTextEntity, CountsComeDownFromAStoredArrayPastTheBound) {
+    struct Case {
+        std::int32_t heldRows, heldColumns;
+        bool rowFirst;
+        std::int32_t rows, columns;
+        HRESULT rowResult, columnResult;
+        std::int32_t storedRows, storedColumns;
+    };
+    const Case cases[] = {
+        {65536, 32768, true, 1, 1, S_OK, S_OK, 1, 1},
+        {65536, 32768, false, 1, 1, S_OK, S_OK, 1, 1},
+        {65536, 32768, true, 65536, 1, S_OK, S_OK, 65536, 1},
+        {65536, 32768, false, 2, 32768, S_OK, S_OK, 2, 32768},
+        {65536, 32768, true, 65537, 1, E_INVALIDARG, S_OK, 65536, 1},
+        {20000, 1, true, 1, 20000, S_OK, E_INVALIDARG, 1, 1},
+        {100, 100, false, 101, 100, E_INVALIDARG, S_OK, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.heldRows) + " x " + std::to_string(c.heldColumns) + " to " +
+                     std::to_string(c.rows) + " x " + std::to_string(c.columns));
+        auto sample = Entity();
+        sample->IsArray = 1;
+        sample->Row = c.heldRows;
+        sample->Column = c.heldColumns;
+        auto text = com::MakeObject<UxDbMarkText>();
+        ASSERT_EQ(ReadInto(*text, Record(*sample)), S_OK);
+        HRESULT rowResult = S_OK, columnResult = S_OK;
+        if (c.rowFirst) rowResult = text->put_Row(c.rows);
+        columnResult = text->put_Column(c.columns);
+        if (!c.rowFirst) rowResult = text->put_Row(c.rows);
+        EXPECT_EQ(rowResult, c.rowResult);
+        EXPECT_EQ(columnResult, c.columnResult);
+        EXPECT_EQ(std::make_pair(text->Row, text->Column), std::make_pair(c.storedRows, c.storedColumns));
     }
 }
 
@@ -270,8 +310,8 @@ TEST(MarkTextEntity, AStoredArrayOfTwoToTheThirtyFirstCopiesOpensAndMakesTheBoun
             EXPECT_EQ(layout.rows * layout.columns, 1);
             continue;
         }
-        EXPECT_EQ(places.size(), static_cast<std::size_t>(marrowby::kMostMarkTextCopies));
-        EXPECT_EQ(int64_t{layout.rows} * layout.columns, marrowby::kMostMarkTextCopies);
+        EXPECT_EQ(places.size(), static_cast<std::size_t>(ux::kMostCopiesOfOneArray));
+        EXPECT_EQ(int64_t{layout.rows} * layout.columns, ux::kMostCopiesOfOneArray);
     }
 }
 

@@ -178,6 +178,24 @@ TEST_F(MarkTextPages, AnArrayOfMoreCopiesThanItMayHoldIsRefused) {
     EXPECT_EQ(mark.Column, 100);
 }
 
+// A text opened with more copies than the bound comes down from the page one count at a time.
+TEST_F(MarkTextPages, AStoredArrayPastTheBoundComesDownOneCountAtATime) {
+    for (const char* first : {"ROWS", "COLS"}) {
+        SCOPED_TRACE(first);
+        UxDbMarkText& mark = Bind();
+        mark.IsArray = 1;
+        mark.Row = 65536;
+        mark.Column = 32768;
+        bar_->Bind(mark_.Get());
+        const char* second = std::string(first) == "ROWS" ? "COLS" : "ROWS";
+        ASSERT_EQ(Edit("COMMON", first, "1"), S_OK) << com::TakeErrorDescription();
+        ASSERT_EQ(Edit("COMMON", second, "1"), S_OK) << com::TakeErrorDescription();
+        EXPECT_EQ(std::make_pair(mark.Row, mark.Column), std::make_pair(1, 1));
+        EXPECT_EQ(Row("COMMON", "ROWS"), "1");
+        EXPECT_EQ(Row("COMMON", "COLS"), "1");
+    }
+}
+
 TEST_F(MarkTextPages, AWidthTypedScalesAboutTheReferencePointBothWaysOnlyWithScaleFixed) {
     for (const bool fixed : {true, false}) {
         UxDbMarkText& mark = Bind();

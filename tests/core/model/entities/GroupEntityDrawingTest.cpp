@@ -1,5 +1,6 @@
 // The group entity's drawing: the symbol it hands its members, and its array copies, drawn into a
 // recording display by members that are multi-geometry entities on a layer.
+#include "core/base/ArrayGrid.h"
 #include "tests/core/model/entities/GroupEntityTestSupport.h"
 #include "tests/core/model/view/RecordingDisplay.h"
 
@@ -66,6 +67,44 @@ TEST_F(GroupDrawing, MembersDrawWithTheSymbolTheGroupHandsThem) {
         }
     }
     EXPECT_EQ(entity_->Draw(nullptr, given_.Get(), 0, 0), S_OK);
+}
+
+// A project may hold any counts (another program wrote it, or it was damaged or made by hand): an
+// array draws at most kMostCopiesOfOneArray copies however many it holds, and keeps its counts.
+TEST_F(GroupDrawing, AnArrayDrawsAtMostTheBoundedCopiesWhateverCountsItHolds) {
+    const size_t most = static_cast<size_t>(ux::kMostCopiesOfOneArray);
+    const struct {
+        LONG rows, columns;
+        size_t copies;
+    } cases[] = {
+        // Just past the bound first: an unbounded array fails there, before the counts that
+        // would keep it drawing for ever.
+        {3, 7, 21},           {100, 100, most},      {100, 101, most},
+        {65536, 32768, most}, {1, 2147483647, most}, {2147483647, 2147483647, most},
+    };
+    const auto multi = MakeMulti({Polyline({{0, 0}, {10, 0}, {10, 5}})}).As<IUxDbEntity>();
+    multi->put_Layer(layer_.Get());
+    const struct {
+        const char* name;
+        com::ComPtr<IUxDbEntity> entity;
+        size_t callsPerCopy;
+    } entities[] = {{"group of two", entity_, 2}, {"multi-geometry", multi, 1}};
+    for (const auto& e : entities) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << e.name << ", " << c.rows << " x " << c.columns);
+            display_->Clear();
+            e.entity->put_IsArray(VARIANT_TRUE);
+            e.entity->put_Row(c.rows);
+            e.entity->put_Column(c.columns);
+            ASSERT_EQ(e.entity->Draw(display_.Get(), given_.Get(), 0, 0), S_OK);
+            ASSERT_EQ(display_->Calls().size(), e.callsPerCopy * c.copies);
+            LONG rows = 0, columns = 0;
+            e.entity->get_Row(&rows);
+            e.entity->get_Column(&columns);
+            EXPECT_EQ(rows, c.rows);
+            EXPECT_EQ(columns, c.columns);
+        }
+    }
 }
 
 TEST_F(GroupDrawing, ArrayCopiesOfTheGroupAreDrawnUnselectedWithTheCopySymbol) {
