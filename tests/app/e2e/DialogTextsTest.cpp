@@ -226,15 +226,8 @@ protected:
     void SetUp() override {
         locale_ = std::make_unique<shell_test::ScopedEnvironment>("LC_ALL", GetParam().locale);
         FrameTest::SetUp();
-        delete g_ResourceManager;
-        g_ResourceManager = nullptr;
-        delete g_DataApp;
-        g_DataApp = nullptr;
-        delete g_Machine;
-        g_Machine = nullptr;
-        fs::remove(SettingsFile());
-        ASSERT_TRUE(orvane::SeedSettingsFromDefaults(win::ProgramFolder()));
-        orvane::WriteProfileString("ApplicationSetting", "FlashDelayTime", "0");
+        LeaveTheSidesToTheProgram();
+        SeedTheShippedSettings();
         drv::SimulatedBoard::Reset();
         app_ = std::make_unique<orvane::CTarvelApp>();
         ASSERT_EQ(app_->InitInstance(), 1);

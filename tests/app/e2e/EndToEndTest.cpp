@@ -38,6 +38,7 @@
 #include "tests/app/e2e/BoardTrace.h"
 #include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
+#include "tests/support/OutputDataReader.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -122,13 +123,7 @@ class EndToEndTest : public frame_test::FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        // Start-up makes the program's own manager, data side and machine.
-        delete g_ResourceManager;
-        g_ResourceManager = nullptr;
-        delete g_DataApp;
-        g_DataApp = nullptr;
-        delete g_Machine;
-        g_Machine = nullptr;
+        LeaveTheSidesToTheProgram();
         fs::copy_file(fs::path(ORVANE_SOURCE_DIR) / "tests/data/machine/two_axis_step40.ini", SettingsFile(),
                       fs::copy_options::overwrite_existing);
         Set("Technics", "CreateTechnicsCodeDefaultMode", std::string(technics::kTechnicsOrvane));
@@ -173,10 +168,7 @@ protected:
     std::vector<Path> Calculate(orvane::CTarvelApp& app) {
         app.MainFrame()->OnCommand(6120);
         const std::string output = g_DataApp->GetOutputFileName();
-        const auto dump = testing_support::RunCommand(
-            "/usr/bin/python3 " +
-            testing_support::Quoted(testing_support::SourceTestData().parent_path() / "support" / "g00.py") + " dump " +
-            testing_support::Quoted(output));
+        const auto dump = testing_support::DumpOutputData(output);
         EXPECT_TRUE(dump) << output;
         return dump ? PlannedPaths(*dump) : std::vector<Path>{};
     }

@@ -59,6 +59,7 @@
 #include "shell/widgets/CTabDockingBar.h"
 #include "tests/app/e2e/BoardTrace.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
+#include "tests/support/OutputDataReader.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -132,18 +133,8 @@ protected:
 
     void SetUp() override {
         FrameTest::SetUp();
-        // Start-up makes the program's own manager, data side and machine.
-        delete g_ResourceManager;
-        g_ResourceManager = nullptr;
-        delete g_DataApp;
-        g_DataApp = nullptr;
-        delete g_Machine;
-        g_Machine = nullptr;
-        // The data folder starts as the program starts one: from the defaults beside the program
-        // (what the doubles above read is left out), the machine and its board included.
-        fs::remove(SettingsFile());
-        ASSERT_TRUE(orvane::SeedSettingsFromDefaults(win::ProgramFolder()));
-        orvane::WriteProfileString("ApplicationSetting", "FlashDelayTime", "0");
+        LeaveTheSidesToTheProgram();
+        SeedTheShippedSettings();
         // The board as it is when the machine is switched on.
         drv::SimulatedBoard::Reset();
         win::SetClockRate(10.0);
@@ -426,10 +417,7 @@ protected:
     std::string CalculatedDump() {
         ClickItem(Panel::kCalculate);
         const std::string output = g_DataApp->GetOutputFileName();
-        const auto dump = testing_support::RunCommand(
-            "/usr/bin/python3 " +
-            testing_support::Quoted(testing_support::SourceTestData().parent_path() / "support" / "g00.py") + " dump " +
-            testing_support::Quoted(output));
+        const auto dump = testing_support::DumpOutputData(output);
         EXPECT_TRUE(dump) << output;
         return dump.value_or("");
     }

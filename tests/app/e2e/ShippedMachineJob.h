@@ -40,6 +40,7 @@
 #include "tests/app/e2e/BoardTrace.h"
 #include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
+#include "tests/support/OutputDataReader.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -512,16 +513,8 @@ protected:
 
     void SetUp() override {
         FrameTest::SetUp();
-        // Start-up makes the program's own manager, data side and machine.
-        delete g_ResourceManager;
-        g_ResourceManager = nullptr;
-        delete g_DataApp;
-        g_DataApp = nullptr;
-        delete g_Machine;
-        g_Machine = nullptr;
-        std::filesystem::remove(SettingsFile());
-        ASSERT_TRUE(orvane::SeedSettingsFromDefaults(win::ProgramFolder()));
-        orvane::WriteProfileString("ApplicationSetting", "FlashDelayTime", "0");
+        LeaveTheSidesToTheProgram();
+        SeedTheShippedSettings();
         drv::SimulatedBoard::Reset();
         drv::BoardOptions options = drv::SimulatedBoard::Options();
         options.instantMotion = true;
@@ -566,10 +559,7 @@ protected:
     std::vector<PlannedBlock> Calculate() {
         app_->MainFrame()->OnCommand(6120);
         const std::string output = g_DataApp->GetOutputFileName();
-        const auto dump = testing_support::RunCommand(
-            "/usr/bin/python3 " +
-            testing_support::Quoted(testing_support::SourceTestData().parent_path() / "support" / "g00.py") + " dump " +
-            testing_support::Quoted(output));
+        const auto dump = testing_support::DumpOutputData(output);
         EXPECT_TRUE(dump) << output;
         return dump ? ParseDump(*dump) : std::vector<PlannedBlock>{};
     }

@@ -17,6 +17,7 @@
 #include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
 #include "tests/extensions/marktext/SerialNumberText.h"
+#include "tests/support/OutputDataReader.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
 
@@ -79,10 +80,7 @@ TEST_F(CalculateTest, ARectangleBecomesAPathOfItsLayerInTheOutputData) {
     app.MainFrame()->OnCommand(6120);
     const std::string output = g_DataApp->GetOutputFileName();
     EXPECT_EQ(g_DataApp->Fields().changeLevel, 0);
-    const auto dump = testing_support::RunCommand(
-        "/usr/bin/python3 " +
-        testing_support::Quoted(testing_support::SourceTestData().parent_path() / "support" / "g00.py") + " dump " +
-        testing_support::Quoted(output));
+    const auto dump = testing_support::DumpOutputData(output);
     ASSERT_TRUE(dump) << output;
     EXPECT_NE(dump->find("header \"NOVAR_QTSF_Laser\"\n"), std::string::npos) << *dump;
     // The laser goes on at the rectangle's start, cuts it in one path at the layer's speed and

@@ -3,6 +3,7 @@
 // scripted, the program's localisation manager, and a machine whose state a test sets.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "app/TarvelApp.h"
@@ -10,9 +11,11 @@
 #include "app/shell/program/AppProfile.h"
 #include "app/shell/program/InstanceCheck.h"
 #include "app/shell/program/ProgramResources.h"
+#include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/MachineSide.h"
 #include "platform/ui/ModalRunner.h"
+#include "platform/win/DataFolder.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 
 namespace frame_test {
@@ -62,6 +65,23 @@ protected:
         frame_ = std::make_unique<orvane::CMainFrame>();
         EXPECT_EQ(frame_->LoadFrame(248), 0);
         return *frame_;
+    }
+
+    // The program's start-up makes its own manager, data side and machine: the doubles go.
+    void LeaveTheSidesToTheProgram() {
+        delete g_ResourceManager;
+        g_ResourceManager = nullptr;
+        delete g_DataApp;
+        g_DataApp = nullptr;
+        delete g_Machine;
+        g_Machine = nullptr;
+    }
+    // The data folder as the program starts one, from the defaults beside the program (the
+    // machine and its board included), with no splash to wait for.
+    void SeedTheShippedSettings() {
+        std::filesystem::remove(SettingsFile());
+        ASSERT_TRUE(orvane::SeedSettingsFromDefaults(win::ProgramFolder()));
+        orvane::WriteProfileString("ApplicationSetting", "FlashDelayTime", "0");
     }
 
     const std::vector<ui::AskedPrompt>& Asked() const { return ui::ModalScript::Instance().Asked(); }
