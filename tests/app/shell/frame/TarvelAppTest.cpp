@@ -423,8 +423,13 @@ void ExpectTheAttribBarLeavesTheDrawingAndThePanel(orvane::CMainFrame& frame, QD
     const auto page = com::Bstr::FromUtf8("Common");
     ASSERT_EQ(frame.AttribEditManager()->AddPage(page.Get(), page.Get()), S_OK);
     ASSERT_TRUE(QTest::qWaitFor([&] { return attribBar.isVisible(); }, 2000));
-    // The bars take their sizes once the frame has laid them out.
-    QTest::qWait(50);
+    // The bars take their sizes once the frame has laid them out, which a loaded machine delays.
+    const auto laidOut = [&] {
+        return 2 * frame.centralWidget()->width() >= frame.width() && attribBar.width() >= 200 &&
+               attribBar.height() >= 150 && ControlPlaces(panel, frame) == before;
+    };
+    // What has not come in time, the checks below name.
+    static_cast<void>(QTest::qWaitFor(laidOut, 2000));
     EXPECT_GE(2 * frame.centralWidget()->width(), frame.width())
         << screenSize << ": the drawing " << frame.centralWidget()->width() << " of " << frame.width();
     EXPECT_GE(attribBar.width(), 200) << screenSize;
@@ -432,8 +437,8 @@ void ExpectTheAttribBarLeavesTheDrawingAndThePanel(orvane::CMainFrame& frame, QD
     EXPECT_TRUE(ControlPlaces(panel, frame) == before) << screenSize << ": the panel moved as the bar came";
     ASSERT_EQ(frame.AttribEditManager()->DeleteAllPage(), S_OK);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !attribBar.isVisible(); }, 2000));
-    QTest::qWait(50);
-    EXPECT_TRUE(ControlPlaces(panel, frame) == before) << screenSize << ": the panel moved as the bar went";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ControlPlaces(panel, frame) == before; }, 2000))
+        << screenSize << ": the panel moved as the bar went";
 }
 
 // Datum, disabled with most of the panel while the head runs home, hands the keyboard focus on
@@ -518,8 +523,8 @@ TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
     const QSize settled(frame.width(), frame.height() - 24);
     frame.showNormal();
     frame.resize(settled);
-    QTest::qWait(50);
-    ASSERT_EQ(frame.size(), settled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.size() == settled; }, 2000))
+        << frame.width() << "x" << frame.height();
     ExpectTheRulersInside(frame);
     EXPECT_EQ(app.ExitInstance(), 0);
 }
