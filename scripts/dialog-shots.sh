@@ -11,10 +11,10 @@ folder=${1:-$root/build/test/shots}
 mkdir -p "$folder"
 shoot() {
   ASAN_OPTIONS=detect_leaks=0 ORVANE_SHOTS_DIR=$folder QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$root/build/test/bin/$1" --gtest_filter="$2"
+    xvfb-run -a -s "-screen 0 ${3:-1280x1024}x24" "$root/build/test/bin/$1" --gtest_filter="$2"
 }
 shoot technics_dialogs_test 'DialogShotsTest.*'
 shoot machine_dialogs_test 'DialogTest.Screenshots'
-shoot dialog_texts_test '*'
+shoot dialog_texts_test '*' 800x600
 shoot operator_test 'OperatorTest.FromStartUpThroughAJobToTheFrameWalk'
 echo "pictures in $folder"

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <cctype>
@@ -122,7 +123,21 @@ void CFilePreviewDlg::Build(const QString& defaultExtension, const QString& file
         // The panel takes its template's width beside the file list: the window grows by it, or
         // the list, the folder box and the type box are squeezed until their texts are cut.
         grid->activate();
-        resize(size().expandedTo(grid->sizeHint()));
+        QSize wanted = size().expandedTo(grid->sizeHint());
+        const QSize most = shell::LargestOnScreen(*this);
+        if (most.isValid() && wanted.width() > most.width()) {
+            // A screen too narrow for both puts the panel below the list, where it scrolls in the
+            // height the screen leaves it: the list keeps the width its texts need.
+            grid->removeWidget(panel_);
+            auto* below = new QScrollArea(this);
+            below->setFrameShape(QFrame::NoFrame);
+            below->setWidget(panel_);
+            grid->addWidget(below, grid->rowCount(), 0, 1, -1);
+            grid->activate();
+            wanted = size().expandedTo(grid->sizeHint());
+        }
+        if (most.isValid()) wanted = wanted.boundedTo(most);
+        resize(wanted);
     }
     connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { RefreshPreview(path); });
     PaintPreview();

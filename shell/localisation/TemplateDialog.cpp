@@ -1,5 +1,6 @@
 #include "shell/localisation/TemplateDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -12,9 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStyleOption>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -140,6 +143,52 @@ int TextShortfall(QWidget& control) {
     return std::max(0, TextWidth(control, text) - room.width());
 }
 
+// The room the screen of the window gives its frame, and the frame the window system draws around
+// the window: the window's own once shown, before that another shown window's, its owner's first:
+// the same system draws them all.
+struct ScreenRoom {
+    QRect available;
+    QMargins frame;
+};
+
+ScreenRoom RoomFor(const QWidget& window) {
+    ScreenRoom room;
+    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        room.available = screen->availableGeometry();
+    const QWidget* framed = window.isVisible() ? &window : owner;
+    if (!framed || !framed->isVisible()) framed = QApplication::activeWindow();
+    if (!framed || !framed->isVisible())
+        for (const QWidget* shown : QApplication::topLevelWidgets())
+            if (shown->isVisible() && (shown->windowType() == Qt::Window || shown->windowType() == Qt::Dialog)) {
+                framed = shown;
+                break;
+            }
+    if (framed && framed->isVisible()) {
+        const QRect outer = framed->frameGeometry();
+        const QRect inner = framed->geometry();
+        room.frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                              outer.bottom() - inner.bottom());
+    }
+    return room;
+}
+
+}  // namespace
+
+QSize LargestOnScreen(const QWidget& window) {
+    const ScreenRoom room = RoomFor(window);
+    return room.available.marginsRemoved(room.frame).size();
+}
+
+namespace {
+
+// The frame moved as little as it takes to lie inside the room, its top-left corner first.
+QRect Inside(QRect frame, const QRect& room) {
+    frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
+    frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+    return frame;
+}
+
 }  // namespace
 
 TemplateDialog::TemplateDialog(const ResourceCatalogue& resources, int templateNumber, QWidget* parent)
@@ -153,6 +202,7 @@ bool TemplateDialog::Create() {
     BuildControls(*dialog);
     OnInitDialog();
     if (GrowsToItsTexts()) GrowToTexts();
+    if (isWindow()) FitToScreen();
     return true;
 }
 
@@ -201,6 +251,42 @@ void TemplateDialog::GrowToTexts() {
     if (isWindow() && testAttribute(Qt::WA_Moved)) move(x() - grown / 2, y());
 }
 
+void TemplateDialog::FitToScreen() {
+    const ScreenRoom room = RoomFor(*this);
+    if (!room.available.isValid()) return;
+    const QSize most = LargestOnScreen(*this);
+    // A window laid out by hand is moved into its own scroll area when the screen is too small for
+    // it: every control stays where the template put it and can be scrolled into view. A window
+    // with a layout of its own is left to that layout.
+    if ((width() > most.width() || height() > most.height()) && !layout()) {
+        auto* contents = new QWidget;
+        contents->setFixedSize(size());
+        for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isWindow()) continue;
+            const bool hidden = control->isHidden();
+            control->setParent(contents);
+            control->setHidden(hidden);
+        }
+        auto* area = new QScrollArea;
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidget(contents);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(area);
+        // The bar across takes room down, and the bar down room across, where the screen has it.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+        int across = width();
+        int down = height();
+        if (across > most.width()) down += bar;
+        if (down > most.height()) across += bar;
+        setFixedSize(std::min(across, most.width()), std::min(down, most.height()));
+    }
+    if (testAttribute(Qt::WA_Moved)) {
+        const QRect frame = Inside(QRect(pos(), size().grownBy(room.frame)), room.available);
+        if (frame.topLeft() != pos()) move(frame.topLeft());
+    }
+}
+
 void TemplateDialog::keyPressEvent(QKeyEvent* event) {
     if (!isWindow() && event->matches(QKeySequence::Cancel)) {
         event->ignore();
@@ -219,8 +305,11 @@ void TemplateDialog::CenterWindow() {
         area = screen->availableGeometry();
     }
     if (!area.isValid()) return;
-    QRect frame = frameGeometry();
+    const ScreenRoom room = RoomFor(*this);
+    QRect frame(pos(), size().grownBy(room.frame));
     frame.moveCenter(area.center());
+    // An owner larger than the screen, or partly off it, would take the window off the screen.
+    if (room.available.isValid()) frame = Inside(frame, room.available);
     move(frame.topLeft());
 }
 

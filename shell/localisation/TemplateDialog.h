@@ -8,6 +8,10 @@
 
 namespace shell {
 
+// The largest size the window may take with its frame inside its screen's available area (its
+// owner's screen and frame before it is shown); empty without a screen.
+QSize LargestOnScreen(const QWidget& window);
+
 class TemplateDialog : public QDialog {
 public:
     TemplateDialog(const ResourceCatalogue& resources, int templateNumber, QWidget* parent = nullptr);
@@ -20,7 +24,7 @@ public:
 
     int TemplateNumber() const { return templateNumber_; }
     QWidget* GetDlgItem(int controlNumber) const;
-    // Centres the window on its parent, or on the screen without one.
+    // Centres the window on its parent, or on the screen without one, its frame kept on the screen.
     void CenterWindow();
 
 protected:
@@ -36,6 +40,9 @@ protected:
 private:
     void BuildControls(const DialogTemplate& dialog);
     void GrowToTexts();
+    // Keeps the window's frame on its screen: a window larger than the screen's room is limited
+    // to it and scrolls its controls, and a placed window is moved inside it.
+    void FitToScreen();
 
     const ResourceCatalogue& resources_;
     int templateNumber_;

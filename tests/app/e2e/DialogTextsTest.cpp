@@ -2,8 +2,9 @@
 // it starts from a fresh data folder with a drawing imported and selected: no label, field, button,
 // check box, radio button, group box, tab or shown combo item has a text wider than the room its
 // control gives it, and no control is cut by the window or page it sits in. The layer list's
-// columns are held to the same rule. With ORVANE_SHOTS_DIR set, each dialog (each page of a tabbed
-// one) is drawn into that folder (scripts/dialog-shots.sh).
+// columns are held to the same rule. The walk runs on a screen of 800 x 600: each window's frame lies
+// inside the screen's room and every control of it shows whole, or scrolls into view whole. With ORVANE_SHOTS_DIR set,
+// each dialog (each page of a tabbed one) is drawn into that folder (scripts/dialog-shots.sh).
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTest>
@@ -216,6 +218,23 @@ private:
     std::vector<std::string> failures_;
 };
 
+// The window's frame off its screen's room, and every shown control that is not whole in its window
+// (or in the scrolled area it sits in): what an operator could not reach.
+std::vector<std::string> OutOfReach(QWidget& window, const std::string& where) {
+    std::vector<std::string> failures;
+    const QRect room = window.screen()->availableGeometry();
+    if (!room.contains(window.frameGeometry())) {
+        const QRect frame = window.frameGeometry();
+        failures.push_back(where + ": frame " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +
+                           "+" + std::to_string(frame.x()) + "+" + std::to_string(frame.y()) + " off the screen's " +
+                           std::to_string(room.width()) + "x" + std::to_string(room.height()));
+    }
+    for (QWidget* control : window.findChildren<QWidget*>())
+        if (control->isVisibleTo(&window) && Shown(*control, control->rect()).size() != control->size())
+            failures.push_back(where + ": " + Name(*control) + " out of reach");
+    return failures;
+}
+
 struct Language {
     const char* name;
     const char* locale;
@@ -226,13 +245,18 @@ protected:
     void SetUp() override {
         locale_ = std::make_unique<shell_test::ScopedEnvironment>("LC_ALL", GetParam().locale);
         FrameTest::SetUp();
+        // The smallest screen the program is used on; ctest gives it to the offscreen platform, and
+        // scripts/dialog-shots.sh to its X server.
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        ASSERT_TRUE(screen.width() <= 800 && screen.height() <= 600)
+            << "the walk wants a screen of 800 x 600, not " << screen.width() << " x " << screen.height();
         LeaveTheSidesToTheProgram();
         SeedTheShippedSettings();
         drv::SimulatedBoard::Reset();
         app_ = std::make_unique<orvane::CTarvelApp>();
         ASSERT_EQ(app_->InitInstance(), 1);
-        Frame().showNormal();
-        Frame().resize(1280, 800);
+        // The frame takes the screen, as an operator's window on a small screen does.
+        Frame().showMaximized();
         Frame().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         ASSERT_TRUE(
@@ -292,6 +316,8 @@ protected:
             TextCheck check(name);
             check.Window(dialog);
             failures_.insert(failures_.end(), check.Failures().begin(), check.Failures().end());
+            const std::vector<std::string> unreached = OutOfReach(dialog, name);
+            failures_.insert(failures_.end(), unreached.begin(), unreached.end());
             Shoot(dialog, name);
         }
         dialog.hide();
@@ -371,7 +397,7 @@ TEST_P(DialogTextsTest, EveryDialogOfTheMenusAndToolbarsShowsItsTextsWhole) {
     EXPECT_GE(checked.size(), 15u);
     std::string report;
     for (const std::string& failure : failures_) report += "\n  " + failure;
-    EXPECT_TRUE(failures_.empty()) << failures_.size() << " texts cut:" << report;
+    EXPECT_TRUE(failures_.empty()) << failures_.size() << " texts cut or controls out of reach:" << report;
     std::string seen;
     for (const std::string& where : checked) seen += " " + where;
     RecordProperty("dialogs", seen);
