@@ -152,6 +152,9 @@ public:
                                    .adjusted(margins.left() + 2, 0, -margins.right() - 2, 0);
             Fits(control, edit->displayText(), room, false);
         } else if (auto* combo = qobject_cast<QComboBox*>(&control)) {
+            // The file dialogs' folder box shows the folder's path, as long as wherever the test's
+            // folder lies makes it; a path longer than the box is shown from its start there.
+            if (combo->objectName() == QLatin1String("lookInCombo")) return;
             QStyleOptionComboBox option;
             option.initFrom(combo);
             option.editable = combo->isEditable();
