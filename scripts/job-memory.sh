@@ -25,9 +25,9 @@ if [[ -z "${ORVANE_MEMORY_DISPLAY:-}" ]]; then
 fi
 
 # The panel's Datum and Start buttons in the main window, which fills the screen, while the
-# imported drawing is selected and its properties stand beside the panel.
-datum_button=(820 385)
-start_button=(762 626)
+# imported drawing is selected and its properties stand between the drawing and the panel.
+datum_button=(1086 351)
+start_button=(1028 592)
 # Seconds: the datum run from the middle of the table takes about 14; one job about 25.
 datum_seconds=25
 job_limit=180
