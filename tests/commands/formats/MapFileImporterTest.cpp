@@ -11,7 +11,6 @@
 
 #include "commands/formats/FileFormatFactory.h"
 #include "commands/formats/model/MarkTextInterface.h"
-#include "core/base/ArrayGrid.h"
 #include "core/interfaces/ImageInterfaces.h"
 #include "core/interfaces/SymbolInterface.h"
 #include "core/interfaces/TextEntityInterface.h"
@@ -21,6 +20,7 @@
 #include "tests/commands/base/CoreCurves.h"
 #include "tests/commands/base/DrawingFixture.h"
 #include "tests/commands/formats/PictureEntity.h"
+#include "tests/core/base/ArrayCountCases.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -172,16 +172,10 @@ TEST_F(MapFileImporterTest, PicturesAreReadFromCopiesInThePrivateFolder) {
     EXPECT_EQ(PicturePath(member.Get()), picture);
 }
 
-// A project may hold any array counts (another program wrote it, or it was damaged or made by
-// hand): the output makes at most kMostCopiesOfOneArray copies of a member's array, the copies
-// the view draws. Just past the bound comes first: an unbounded array fails there, before the
-// counts whose items would never fit in memory.
+// Whatever array counts a project holds, the output makes at most kMostCopiesOfOneArray copies of a
+// member's array, the copies the view draws: more would never fit in memory.
 TEST_F(MapFileImporterTest, AnArrayMakesAtMostTheBoundedCopiesForOutput) {
-    const size_t most = static_cast<size_t>(ux::kMostCopiesOfOneArray);
-    const struct {
-        LONG rows, columns;
-        size_t copies;
-    } cases[] = {{3, 7, 21}, {100, 100, most}, {100, 101, most}, {65536, 32768, most}, {2147483647, 2147483647, most}};
+    const auto cases = core_test::ArrayCountCases();
     const LONG lineId = Add(kestrix_test::Line({0, 0}, {10, 0}), second_.Get());
     const auto line = Entity(lineId);
     auto group = core_test::Make<IUxDbEntity>(CLSID_UxDbGroup);

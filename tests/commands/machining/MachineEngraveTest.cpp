@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "commands/base/library/LibrarySettings.h"
-#include "core/base/ArrayGrid.h"
 #include "core/interfaces/LineSegInterfaces.h"
 #include "tests/commands/machining/MachiningFixture.h"
+#include "tests/core/base/ArrayCountCases.h"
 #include "tests/core/model/view/RecordingDisplay.h"
 
 namespace kestrix_test {
@@ -257,15 +257,10 @@ TEST_F(EngraveEntity, ArrayBoundStoresAtLeastOneRowAndColumn) {
     EXPECT_EQ(row, 1);
 }
 
-// A project may hold any counts (another program wrote it, or it was damaged or made by hand): the
-// path draws at most kMostCopiesOfOneArray copies of its contour, and keeps its counts. Just past
-// the bound comes first: an unbounded array fails there, before the counts it would never finish.
+// Whatever counts a project holds, the path draws at most kMostCopiesOfOneArray copies of its
+// contour, and keeps its counts.
 TEST_F(EngraveEntity, AnArrayDrawsAtMostTheBoundedCopiesWhateverCountsItHolds) {
-    const size_t most = static_cast<size_t>(ux::kMostCopiesOfOneArray);
-    const struct {
-        LONG rows, columns;
-        size_t copies;
-    } cases[] = {{3, 7, 21}, {100, 100, most}, {100, 101, most}, {65536, 32768, most}, {2147483647, 2147483647, most}};
+    const auto cases = core_test::ArrayCountCases();
     const auto entity = EngraveOn(Square(0, 0, 10), {});
     entity->put_IsArray(VARIANT_TRUE);
     entity->put_bShowTechnics(VARIANT_FALSE);

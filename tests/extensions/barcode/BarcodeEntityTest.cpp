@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/base/ArrayGrid.h"
 #include "core/interfaces/ExternAttribInterface.h"
 #include "extensions/barcode/BarGeometry.h"
 #include "extensions/barcode/BarcodeEntity.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
+#include "tests/core/base/ArrayCountCases.h"
 #include "tests/core/model/view/RecordingDisplay.h"
 #include "tests/extensions/barcode/BarcodeTestSupport.h"
 #include "tests/extensions/barcode/MatrixTestSupport.h"
@@ -459,15 +459,10 @@ TEST(BarcodeDrawing, AnArrayDrawsTheBaseAndItsCopiesFromOneOutlineSet) {
     EXPECT_EQ(display->Calls()[1].symbol, display->DisableSymbol());
 }
 
-// A project may hold any counts (another program wrote it, or it was damaged or made by hand): a
-// barcode draws at most kMostCopiesOfOneArray copies, and keeps its counts. Just past the bound
-// comes first: an unbounded array fails there, before the counts it would never finish.
+// Whatever counts a project holds, a barcode draws at most kMostCopiesOfOneArray copies, and keeps
+// its counts.
 TEST(BarcodeDrawing, AnArrayDrawsAtMostTheBoundedCopiesWhateverCountsItHolds) {
-    const size_t most = static_cast<size_t>(ux::kMostCopiesOfOneArray);
-    const struct {
-        LONG rows, columns;
-        size_t copies;
-    } cases[] = {{3, 7, 21}, {100, 100, most}, {100, 101, most}, {65536, 32768, most}, {2147483647, 2147483647, most}};
+    const auto cases = core_test::ArrayCountCases();
     const auto entity = Regenerated<UxDbBarCode>();
     entity->put_IsArray(VARIANT_TRUE);
     const auto symbol = Make<IUxSymbol>(CLSID_UxSymbol);

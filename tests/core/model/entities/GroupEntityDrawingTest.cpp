@@ -1,6 +1,7 @@
 // The group entity's drawing: the symbol it hands its members, and its array copies, drawn into a
 // recording display by members that are multi-geometry entities on a layer.
 #include "core/base/ArrayGrid.h"
+#include "tests/core/base/ArrayCountCases.h"
 #include "tests/core/model/entities/GroupEntityTestSupport.h"
 #include "tests/core/model/view/RecordingDisplay.h"
 
@@ -69,19 +70,12 @@ TEST_F(GroupDrawing, MembersDrawWithTheSymbolTheGroupHandsThem) {
     EXPECT_EQ(entity_->Draw(nullptr, given_.Get(), 0, 0), S_OK);
 }
 
-// A project may hold any counts (another program wrote it, or it was damaged or made by hand): an
-// array draws at most kMostCopiesOfOneArray copies however many it holds, and keeps its counts.
+// Whatever counts a project holds, an array draws at most kMostCopiesOfOneArray copies, and keeps
+// its counts.
 TEST_F(GroupDrawing, AnArrayDrawsAtMostTheBoundedCopiesWhateverCountsItHolds) {
-    const size_t most = static_cast<size_t>(ux::kMostCopiesOfOneArray);
-    const struct {
-        LONG rows, columns;
-        size_t copies;
-    } cases[] = {
-        // Just past the bound first: an unbounded array fails there, before the counts that
-        // would keep it drawing for ever.
-        {3, 7, 21},           {100, 100, most},      {100, 101, most},
-        {65536, 32768, most}, {1, 2147483647, most}, {2147483647, 2147483647, most},
-    };
+    auto cases = core_test::ArrayCountCases();
+    // A single row of the most columns a count can hold.
+    cases.insert(cases.end() - 1, {1, 2147483647, static_cast<size_t>(ux::kMostCopiesOfOneArray)});
     const auto multi = MakeMulti({Polyline({{0, 0}, {10, 0}, {10, 5}})}).As<IUxDbEntity>();
     multi->put_Layer(layer_.Get());
     const struct {
