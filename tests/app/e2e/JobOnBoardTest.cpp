@@ -158,6 +158,16 @@ protected:
         ASSERT_EQ(machine_.CoordSystems().At(0)->IsHomed(), 1);
         drv::SimulatedBoard::ClearTrace();
     }
+    // Pauses the job once, while the head runs along the first side of the first part; true on
+    // the pump that paused it.
+    bool PauseOnTheFirstSide(bool& paused) {
+        if (paused || machine_.GetState() != MACHINE_RUNNING) return false;
+        const auto executed = Executed();
+        if (executed.size() != 1 || executed[0].points.size() < 2) return false;
+        paused = true;
+        machine_.SetState(MACHINE_PAUSED);
+        return true;
+    }
 
     Machine machine_;
     std::function<void()> onPump_;
@@ -215,13 +225,7 @@ TEST_F(JobOnBoardTest, PauseAndContinueLoseAndRepeatNothing) {
     int heldPumps = 0;
     std::size_t motionsWhilePaused = 0;
     onPump_ = [&] {
-        const auto executed = Executed();
-        if (!paused && machine_.GetState() == MACHINE_RUNNING && executed.size() == 1 &&
-            executed[0].points.size() >= 2) {
-            paused = true;
-            machine_.SetState(MACHINE_PAUSED);
-            return;
-        }
+        if (PauseOnTheFirstSide(paused)) return;
         if (machine_.GetState() != MACHINE_PAUSED) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const auto trace = drv::SimulatedBoard::Trace();
@@ -252,13 +256,7 @@ TEST_F(JobOnBoardTest, PausedTheShownPositionIsWhereTheHeadStands) {
     std::array<std::int32_t, 3> stood{};
     bool compared = false;
     onPump_ = [&] {
-        const auto executed = Executed();
-        if (!paused && machine_.GetState() == MACHINE_RUNNING && executed.size() == 1 &&
-            executed[0].points.size() >= 2) {
-            paused = true;
-            machine_.SetState(MACHINE_PAUSED);
-            return;
-        }
+        if (PauseOnTheFirstSide(paused)) return;
         if (machine_.GetState() != MACHINE_PAUSED || compared) return;
         // A board that never stands still ends the pause all the same; the check below fails then.
         if (++heldPumps == 1000) {
