@@ -17,20 +17,8 @@ if [[ -z "${ORVANE_IDLE_DISPLAY:-}" ]]; then
   ORVANE_IDLE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "${BASH_SOURCE[0]}" "$program"
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-idle.XXXXXX")
-orvane=''
-cleanup() {
-  if [[ -n "$orvane" ]]; then
-    kill "$orvane" 2>/dev/null || true
-    wait "$orvane" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$work/data"
-ORVANE_DATA_DIR="$work/data" QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
-orvane=$!
+# shellcheck source=SCRIPTDIR/program-on-x.sh
+source "$root/scripts/program-on-x.sh"
 
 # Ticks of user and system time of the program; its name may hold blanks, the fields after it not.
 ticks() {
@@ -51,17 +39,7 @@ measure() {
     'BEGIN { printf "%.2f", 100 * t / hz / s }'
 }
 
-# The main window, once the program has shown it; it waits up to a minute.
-window=''
-for _ in $(seq 60); do
-  kill -0 "$orvane" 2>/dev/null || { echo "the program ended: $(tail -5 "$work/program.log")" >&2; exit 1; }
-  window=$(xdotool search --onlyvisible --pid "$orvane" --name 'Orvane' 2>/dev/null | head -1 || true)
-  [[ -n "$window" ]] && break
-  sleep 1
-done
-[[ -n "$window" ]] || { echo "no main window appeared" >&2; exit 1; }
-# The splash ends and the machine starts within a few seconds of the first tick.
-sleep 5
+start_program "$program"
 echo "idle after the start: $(measure) % of a core over ${seconds} s"
 
 # A drawing of a square, an arc and a line, imported through the file dialog and calculated.
@@ -125,20 +103,6 @@ ENDSEC
 0
 EOF
 DXF
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers ctrl+i
-sleep 2
-xdotool type --delay 20 "$work/parts.dxf"
-xdotool key Return
-sleep 3
-xdotool windowfocus --sync "$window"
-xdotool key F10
-# The calculation writes the work's output data beside the work.
-for _ in $(seq 30); do
-  [[ -s "$work/data/LASER.G00" ]] && break
-  sleep 1
-done
-[[ -s "$work/data/LASER.G00" ]] || { echo "the drawing was not imported and calculated" >&2; exit 1; }
+import_and_calculate "$work/parts.dxf"
 [[ -n "${IDLE_SHOT:-}" ]] && import -window root "$IDLE_SHOT"
-sleep 2
 echo "idle with a job loaded: $(measure) % of a core over ${seconds} s"

@@ -32,49 +32,13 @@ start_button=(1028 592)
 datum_seconds=25
 job_limit=180
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-memory.XXXXXX")
-orvane=''
-cleanup() {
-  if [[ -n "$orvane" ]]; then
-    kill "$orvane" 2>/dev/null || true
-    wait "$orvane" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "$1" >&2
-  if [[ -n "${MEMORY_SHOT:-}" ]]; then import -window root "$MEMORY_SHOT" || true; fi
-  exit 1
-}
-
-mkdir -p "$work/data"
-ORVANE_DATA_DIR="$work/data" QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
-orvane=$!
+FAILURE_SHOT=${MEMORY_SHOT:-}
+# shellcheck source=SCRIPTDIR/program-on-x.sh
+source "$root/scripts/program-on-x.sh"
 
 resident_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$orvane/status"; }
-visible_windows() { xdotool search --onlyvisible --pid "$orvane" 2>/dev/null | wc -l || true; }
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local seconds=$1
-  shift
-  for _ in $(seq "$((seconds * 5))"); do
-    kill -0 "$orvane" 2>/dev/null || fail "the program ended: $(tail -5 "$work/program.log")"
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
 
-window=''
-main_window() {
-  window=$(xdotool search --onlyvisible --pid "$orvane" --name 'Orvane' 2>/dev/null | head -1 || true)
-  [[ -n "$window" ]]
-}
-wait_for 60 main_window || fail "no main window appeared"
-# The splash ends and the machine starts within a few seconds of the first tick.
-sleep 5
+start_program "$program"
 echo "after the start: $(resident_mb) MB"
 
 # A 200 mm square and a circle of radius 80 inside it.
@@ -82,23 +46,7 @@ printf '%s\n' 0 SECTION 2 ENTITIES \
   0 LWPOLYLINE 8 0 90 4 70 1 10 0 20 0 10 200 20 0 10 200 20 200 10 0 20 200 \
   0 CIRCLE 8 0 10 100 20 100 40 80 \
   0 ENDSEC 0 EOF >"$work/parts.dxf"
-
-windows_before=$(visible_windows)
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers ctrl+i
-more_windows() { [[ $(visible_windows) -gt $windows_before ]]; }
-wait_for 20 more_windows || fail "the import dialog did not open"
-sleep 1
-xdotool type --delay 20 "$work/parts.dxf"
-xdotool key Return
-no_more_windows() { [[ $(visible_windows) -le $windows_before ]]; }
-wait_for 20 no_more_windows || fail "the import dialog did not close"
-sleep 2
-xdotool windowfocus --sync "$window"
-xdotool key F10
-calculated() { [[ -s "$work/data/LASER.G00" ]]; }
-wait_for 30 calculated || fail "the drawing was not imported and calculated"
-sleep 2
+import_and_calculate "$work/parts.dxf"
 
 xdotool mousemove --window "$window" "${datum_button[@]}" click 1
 sleep "$datum_seconds"
