@@ -257,7 +257,7 @@ void ProfileStore::Rebuild(const std::string& key, Pending& pending) {
 
 bool ProfileStore::Flush(const std::string& key, bool reportLoss) {
     std::optional<ProfileWriteFailure> lost;
-    const bool written = FlushLocked(key, reportLoss, lost);
+    const bool written = WriteHeld(key, reportLoss, lost);
     if (lost) TellLost(*lost);
     return written;
 }
@@ -273,7 +273,7 @@ void ProfileStore::TellLost(const ProfileWriteFailure& lost) {
 
 // Puts the file's held changes on disk. The lock is let go while the file is replaced, so that
 // readers and writers of this process do not wait for the disk; their changes join the next write.
-bool ProfileStore::FlushLocked(const std::string& key, bool reportLoss, std::optional<ProfileWriteFailure>& lost) {
+bool ProfileStore::WriteHeld(const std::string& key, bool reportLoss, std::optional<ProfileWriteFailure>& lost) {
     std::lock_guard oneWrite(writeMutex_);
     std::unique_lock lock(mutex_);
     auto found = pending_.find(key);

@@ -123,7 +123,9 @@ private:
     // handler told; reportLoss tells so on stderr too, for changes whose writer was told they
     // were taken.
     bool Flush(const std::string& key, bool reportLoss);
-    bool FlushLocked(const std::string& key, bool reportLoss, std::optional<ProfileWriteFailure>& lost);
+    // Flush without telling the handler, which it must not be under the store's locks: a failure
+    // comes back in `lost`.
+    bool WriteHeld(const std::string& key, bool reportLoss, std::optional<ProfileWriteFailure>& lost);
     void TellLost(const ProfileWriteFailure& lost);
     void StartWriterLocked();
     void RunWriter();
