@@ -10,7 +10,7 @@ writer of g00.py from record listings worked out by hand:
               down on output 8, traces the line at the pen speed 75 and comes up again
 
 Both: layer 10, coordinate system 0, pulse lengths 1/256 mm, SpaceSpeed 300, WorkAcc2 1200,
-StartSpeed 10, the settings' defaults otherwise (hit point: powers 80, frequency 25000, the
+StartSpeed 10, the settings' defaults otherwise (hit point: powers 80, the corner powers the same, frequency 25000, the
 cut's corner acceleration 200; pen: corner acceleration 200, no backlash).
 
     hitpen_fixtures.py fixtures DIR    writes NAME.g00 and its dump NAME.txt for every case
@@ -39,7 +39,9 @@ def hit_square():
     records = [
         SPEED_SET,
         g00.record(104, g00.payload_104(11001), [(LASER, "LASERPOWER_PWMFRQ", "25000")]),
-        command(1, 80, [(LASER, "LASERPOWER_WORKPOWER", "80.000"), (LASER, "LASERPOWER_WORKPOWER2", "80.000")]),
+        # The corner powers are the work powers: a shot stands still for its whole dwell.
+        command(1, 80, [(LASER, "LASERPOWER_CONNERPOWER", "80.000"), (LASER, "LASERPOWER_WORKPOWER", "80.000"),
+                        (LASER, "LASERPOWER_CONNERPOWER2", "80.000"), (LASER, "LASERPOWER_WORKPOWER2", "80.000")]),
     ]
     for shot in shots:
         records += [travel([shot]), command(0, 1), g00.record(101, g00.payload_101(1.5)), command(0, 0)]

@@ -260,9 +260,15 @@ int LaserHitPointTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRec
                                         {"CHANGSPEED_CFG_STARTSPEED", std::to_string(pulses.startSpeed)}});
     writer.Parameters(kPwmFrequencySet, {{"LASERPOWER_PWMFRQ", std::to_string(frequency)}});
     writer.Command(kPowerCommand, pulses.power);
-    // The cards read this as a power, as from every other process type.
-    writer.LastParams().SetParam(kLaserGroup, "LASERPOWER_WORKPOWER", shell::FormatFixed(workPower, 3));
-    writer.LastParams().SetParam(kLaserGroup, "LASERPOWER_WORKPOWER2", shell::FormatFixed(workPower2, 3));
+    // The cards read this as a power, as from every other process type. A card that follows the
+    // path speed fires at the corner power where the head stands still, and a shot stands still
+    // for its whole dwell: the corner powers are the work powers, or the shots would take the
+    // card's default corner power instead of the layer's.
+    auto& power = writer.LastParams();
+    for (const char* key : {"LASERPOWER_CONNERPOWER", "LASERPOWER_WORKPOWER"})
+        power.SetParam(kLaserGroup, key, shell::FormatFixed(workPower, 3));
+    for (const char* key : {"LASERPOWER_CONNERPOWER2", "LASERPOWER_WORKPOWER2"})
+        power.SetParam(kLaserGroup, key, shell::FormatFixed(workPower2, 3));
     // A million shots are four million records without parameters.
     writer.KeepCompact();
     if (blowType == kGasForLayer) writer.Command(kGasCommand, 1);

@@ -352,6 +352,9 @@ TEST_F(HitPointTest, ThePowerRecordCarriesTheWorkPower) {
     EXPECT_EQ(power->value, 67);
     EXPECT_EQ(Param(*power, "LASERPOWER_WORKPOWER"), "67.890");
     EXPECT_EQ(Param(*power, "LASERPOWER_WORKPOWER2"), "12.500");
+    // A shot stands still, where a card that follows the path speed fires at the corner power.
+    EXPECT_EQ(Param(*power, "LASERPOWER_CONNERPOWER"), "67.890");
+    EXPECT_EQ(Param(*power, "LASERPOWER_CONNERPOWER2"), "12.500");
     EXPECT_EQ(Param(*records.at(0), "CHANGSPEED_CFG_GWACC"), "25600");
 }
 
