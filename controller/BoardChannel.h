@@ -22,6 +22,8 @@ constexpr int kRegRate = 0x300;
 constexpr int kRegStatus = 0x400;
 constexpr int kRegFifoRoom = 0x500;
 constexpr int kRegEncoder = 0x600;
+// The laser mode the board has in force (the one its last laser-mode command set).
+constexpr int kRegLaserMode = 0x700;
 constexpr int kRegCommandCounter = 0x800;
 constexpr int kRegDataWord = 0xF00;
 constexpr int kRegInputs = 0x1000;

@@ -20,16 +20,8 @@ constexpr uint32_t kMatchingVersion = 0x03000400;
 constexpr int kSerialBytes = 16;
 constexpr int kFlashInfoWords = 8;
 
-// A command sent at once on channel 2, without the batch bit whatever an earlier opening left
-// the flag at: the board applies it at once instead of holding it in its batch FIFO, where the
-// first stop would drop it.
-void SendDirect(const board_command& command) {
-    const auto frame = pack_command(command, false);
-    if (!frame) return;
-    if (Channel(kDirectChannel).append(frame->view()) == kFrameTaken) Channel(kDirectChannel).send();
-}
-
-// The settings every axis and the vector start with after opening.
+// The settings every axis and the vector start with after opening, sent at once whatever an
+// earlier opening left the batch flag at: held in the batch FIFO, the first stop would drop them.
 void SendDefaults() {
     for (int axis = 2; axis <= 4; ++axis) {
         SendDirect(MakeBoardCommand(kOpSetMaxspeed, {axis}, {7500000.0}));

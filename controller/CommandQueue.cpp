@@ -389,8 +389,15 @@ int post_command(const board_command* cmd) {
     return 0;
 }
 
+void SendDirect(const board_command& command) {
+    const auto frame = pack_command(command, false);
+    if (frame) SendOn(kDirectChannel, *frame);
+}
+
 void flush_before_stops() {
     CountCounter(kCounterStops);
+    // A stopped job does not resume: the laser a pause switched off stays off.
+    State().paused_laser_mode = 0;
     StopSenderThread();
     ResetPathPlanner();
     CommandFifo& fifo = Fifo();

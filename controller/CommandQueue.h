@@ -20,6 +20,10 @@ constexpr size_t kDefaultQueueCapacity = 65536;
 // 0 sent or queued; -1 the transfer failed, the queue stayed full, or the record cannot be packed.
 int post_command(const board_command* cmd);
 
+// Sends the command at once on channel 2 without the batch bit, whatever the batch flag says: the
+// board applies it at once instead of holding it in its batch FIFO behind what it holds.
+void SendDirect(const board_command& command);
+
 // Before every stop: stops the sender thread, empties the queue and ends cut packing.
 void flush_before_stops();
 

@@ -39,6 +39,8 @@ struct LibraryState {
     // The 16-bit shadows of the outputs and the extended outputs.
     std::atomic<int> output_shadow{0};
     std::atomic<int> extended_output_shadow{0};
+    // The laser mode a pause switched off, which the resume switches on again; 0 for none.
+    std::atomic<int> paused_laser_mode{0};
     // The "DEBUGWIN=" switch of software.ini, read at load for the debug window.
     std::atomic<int> debug_switch{0};
     // The board information block (register 0x10000) as last read from the board.

@@ -2,6 +2,7 @@
 #include "controller/ArcGeometry.h"
 #include "controller/CutPacking.h"
 #include "controller/ExportChecks.h"
+#include "controller/PausedLaser.h"
 #include "controller/kmx40ls.h"
 
 using namespace kmx;
@@ -224,6 +225,10 @@ int sudden_stop3(int axis1, int axis2, int axis3) { return Stop(kOpSuddenStop3, 
 
 // The planner takes the pause too (c_move_pause).
 int move_pause(void) { return c_move_pause(); }
-int move_resume(void) { return BoardSetting(kOpMoveResume, {2}); }
+int move_resume(void) {
+    if (check_axis(2) != 0) return -1;
+    ReleaseLaserForResume();
+    return PostCommand(kOpMoveResume, {2});
+}
 
 }  // extern "C"

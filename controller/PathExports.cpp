@@ -24,6 +24,7 @@
 #include "controller/ExportChecks.h"
 #include "controller/PathPlanner.h"
 #include "controller/PathPlayback.h"
+#include "controller/PausedLaser.h"
 #include "controller/kmx40ls.h"
 
 using namespace kmx;
@@ -325,6 +326,7 @@ int c_move_pause(void) {
     if (check_axis(2) != 0) return -1;
     PostCommand(kOpMovePause, {2});
     ThePath().state = kPaused;
+    HoldLaserForPause();
     return 0;
 }
 

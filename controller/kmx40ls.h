@@ -127,7 +127,8 @@ KMX40LS_API int end_backlash(int axis);
 KMX40LS_API int trig_position(int axis, int position, int mode);
 
 // Stops, pause and resume: the host queue is emptied first; -1 when the stop could not be sent
-// or the board buffers did not empty within 2 seconds.
+// or the board buffers did not empty within 2 seconds. A pause switches off the laser the board
+// has on, and the resume switches it on again before the board goes on.
 
 KMX40LS_API int decel_stop(int axis);
 KMX40LS_API int decel_stop2(int axis1, int axis2);

@@ -49,6 +49,8 @@ constexpr uint32_t kPositiveLimitBit = 0x02000000;
 constexpr int kLimitBisections = 64;
 constexpr int kFirstAxis = 2;
 constexpr int kAxes = 3;
+// The laser mode in force, as the last laser-mode command the board ran set it.
+constexpr uint32_t kLaserModeRegister = 0x700;
 // Board buffer states of register 0x500.
 constexpr uint32_t kNoRoom = 0, kSomeRoom = 1, kEmpty = 2;
 
@@ -704,6 +706,7 @@ std::optional<uint32_t> BoardMachine::Register(uint32_t reg, int64_t index, uint
         const auto found = dataRegister_.find(parameter);
         return found == dataRegister_.end() ? 0u : static_cast<uint32_t>(found->second);
     }
+    if (reg == kLaserModeRegister) return static_cast<uint32_t>(laser_.mode);
     const int slot = AxisSlot(static_cast<int>(index));
     if (slot < 0) return std::nullopt;
     const Axis& axis = axes_[slot];

@@ -1,9 +1,10 @@
 #pragma once
 // What the simulated board does with the frames it takes: the axes 2..4 with their positions,
 // encoders, speeds and profiles, the batch FIFO and the data buffer, the command counters, the
-// outputs and data words, and motion that takes the time its speeds give on the system clock
-// (or none at all in the instant mode). Home switches end the home moves that reach them, and
-// limit switches end any motion that would carry an axis past them.
+// outputs and data words, the laser mode in force (which it reports as register 0x700), and
+// motion that takes the time its speeds give on the system clock (or none at all in the instant
+// mode). Home switches end the home moves that reach them, and limit switches end any motion that
+// would carry an axis past them.
 //
 // Frames with the batch bit, and every command inside a batch frame, go into the batch FIFO and
 // count in counter 0 once executed; motion sent without the batch bit waits behind the running

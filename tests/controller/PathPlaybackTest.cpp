@@ -12,6 +12,7 @@
 
 #include "tests/controller/PathVertices.h"
 #include "tests/controller/QueueFixture.h"
+#include "tests/platform/drivers/PauseTrace.h"
 
 #include "controller/BoardFloat.h"
 #include "controller/BoardOpcodes.h"
@@ -341,6 +342,70 @@ TEST_F(ClockedPathPlayback, PauseMidRunHoldsAndResumeLosesAndRepeatsNoLine) {
     ASSERT_FALSE(executed.empty());
     EXPECT_EQ(executed.back(), vertices.back());
     for (const auto& record : ExecutedOf(kOpFastLine2)) EXPECT_FALSE(record.cutShort);
+}
+
+// Paused, the board stands mid-line. The laser it has on goes off with the pause, before the board
+// runs anything else, and comes back in its mode before the resume lets the board go on: a path's
+// laser (the path's own laser switches), a scan mode queued as a setting, each paused twice (the
+// second pause finds the laser dark, and must not take that for its mode). A dark board stays dark,
+// and a laser a stop ended stays off through a later resume.
+TEST_F(ClockedPathPlayback, APauseDarkensTheLaserUntilTheResume) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool path;  // as a path's action, else as a queued setting
+        bool stop;  // stopped while paused, then resumed
+    };
+    const Case cases[] = {{"a path's laser", 1, true, false},
+                          {"a queued scan mode", 2, false, false},
+                          {"dark", 0, true, false},
+                          {"stopped while paused", 1, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedBoard::ClearTrace();
+        if (c.path) {
+            ASSERT_EQ(c_curve_begin(), 0);
+            ASSERT_EQ(c_set_laser_mode(c.mode), 0);
+            for (const PathPoint& line : Zigzag())
+                ASSERT_EQ(c_fast_line2(2, static_cast<int>(line[0]), 3, static_cast<int>(line[1])), 0);
+            ASSERT_EQ(c_set_laser_mode(0), 0);
+            ASSERT_EQ(c_curve_end(), 0);
+            ASSERT_EQ(c_move_start(), 0);
+        } else {
+            ASSERT_EQ(set_laser_mode(c.mode), 0);
+            for (const PathPoint& line : Zigzag())
+                ASSERT_EQ(fast_line2(2, static_cast<int>(line[0]), 3, static_cast<int>(line[1])), 0);
+            ASSERT_EQ(set_laser_mode(0), 0);
+        }
+        ASSERT_TRUE(WaitFor([] { return ExecutedOf(kOpFastLine2).size() >= 5; }));
+        ASSERT_EQ(move_pause(), 0);
+        ASSERT_EQ(c_move_pause(), 0);
+        ASSERT_TRUE(BoardTimePasses(200));
+        EXPECT_EQ(SimulatedBoard::Laser().mode, 0);
+        if (c.stop) {
+            ASSERT_EQ(decel_stop3(2, 3, 4), 0);
+        }
+        ASSERT_EQ(c_move_resume(), 0);
+        ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0 && !SimulatedBoard::Busy(); }));
+        const auto pauses = pause_trace::Pauses();
+        ASSERT_EQ(pauses.size(), 1U);
+        EXPECT_EQ(pauses[0].modeAtPause, c.mode);
+        pause_trace::ExpectDarkWhilePaused(pauses[0]);
+        EXPECT_EQ(pauses[0].modeAtResume.has_value(), !c.stop);
+        if (c.stop) {
+            // Dark from the stop on, the resume after it included.
+            const auto trace = SimulatedBoard::Trace();
+            const auto stop = std::find_if(trace.begin(), trace.end(), pause_trace::IsStopRecord);
+            ASSERT_NE(stop, trace.end());
+            for (auto record = stop; record != trace.end(); ++record)
+                EXPECT_EQ(pause_trace::ModeSet(*record).value_or(0), 0);
+            EXPECT_EQ(SimulatedBoard::Laser().mode, 0);
+        } else {
+            // Every line ran, once.
+            EXPECT_EQ(PlayedLines().x, 1200);
+            EXPECT_EQ(PlayedLines().y, 0);
+        }
+    }
 }
 
 TEST_F(ClockedPathPlayback, StopMidRunEndsTheRunningLineAndNothingRunsAfterIt) {

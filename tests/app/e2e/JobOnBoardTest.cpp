@@ -9,12 +9,15 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "app/machine/CutFrameOptions.h"
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/Machine.h"
+#include "app/machine/OperatePanel.h"
 #include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/technics/records/OutputDataFile.h"
@@ -27,6 +30,7 @@
 #include "tests/app/e2e/BoardTrace.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
 #include "tests/app/technics/TechnicsTestSupport.h"
+#include "tests/platform/drivers/PauseTrace.h"
 
 namespace machine {
 namespace {
@@ -240,7 +244,8 @@ TEST_F(JobOnBoardTest, PauseAndContinueLoseAndRepeatNothing) {
     ASSERT_EQ(App().StartJob(), 1);
     EXPECT_TRUE(paused);
     EXPECT_EQ(heldPumps, 40);
-    const auto executed = Executed();
+    // The laser's switches over the pause aside, the stretches are the planned ones.
+    const auto executed = Executed(pause_trace::WithoutPauses());
     const auto planned = Planned(0.0, 0.0);
     ASSERT_EQ(executed.size(), planned.size());
     for (std::size_t n = 0; n < planned.size(); ++n) ExpectCutAsPlanned(executed[n], planned[n]);
@@ -278,7 +283,89 @@ TEST_F(JobOnBoardTest, PausedTheShownPositionIsWhereTheHeadStands) {
     };
     ASSERT_EQ(App().StartJob(), 1);
     EXPECT_TRUE(compared);
-    EXPECT_EQ(Executed().size(), Parts().size());
+    EXPECT_EQ(Executed(pause_trace::WithoutPauses()).size(), Parts().size());
+}
+
+// The laser over a pause, paused each way a job is paused: the panel's Pause (a change of the state
+// word alone), the operate panel's pause, its start where it pauses a running job, and the lid.
+// Paused while the head cuts the rectangle's first side, the laser goes dark with the pause and
+// stays dark while the head stands; Continue lights it again, where the head stands, before the
+// side goes on; the job then cuts every stretch as planned.
+TEST_F(JobOnBoardTest, EveryWayOfPausingDarkensTheLaserUntilContinue) {
+    struct Way {
+        const char* name;
+        std::optional<std::int16_t> input;  // the operate panel's entry; none: the state word alone
+    };
+    const Way ways[] = {{"the panel's Pause", std::nullopt},
+                        {"the operate panel's pause", kPauseInput},
+                        {"its start, where it pauses", kStartInput},
+                        {"the lid", kLidInput}};
+    // The start pauses a running job when the settings ask it to, and no earlier than its debounce
+    // time after its last press; the panel's commands read that as they are made.
+    Set("MachineControl", "StartCmdDoPause", "1");
+    Set("MachineControl", "MachineInputIODelay", "1");
+    machine_.Panel().DeleteAll();
+    machine_.Panel().Create(&machine_);
+    const auto command = [this](std::int16_t input) {
+        MachineCommand* found = nullptr;
+        for (OperateEntry& entry : machine_.Panel().entries)
+            if (entry.inputId == input) found = entry.command.get();
+        return found;
+    };
+    MachineCommand* start = command(kStartInput);
+    ASSERT_NE(start, nullptr);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Home();
+        bool paused = false;
+        int heldPumps = 0;
+        std::vector<int> laserWhilePaused;
+        const auto press = [&] {
+            start->lastTrigger = 0;
+            if (way.input)
+                command(*way.input)->Execute();
+            else
+                machine_.SetState(machine_.GetState() == MACHINE_RUNNING ? MACHINE_PAUSED : MACHINE_RUNNING);
+        };
+        onPump_ = [&] {
+            if (!paused) {
+                if (machine_.GetState() != MACHINE_RUNNING) return;
+                const auto executed = Executed();
+                if (executed.size() != 1 || executed[0].points.size() < 2) return;
+                paused = true;
+                press();
+                EXPECT_EQ(machine_.GetState(), MACHINE_PAUSED);
+                return;
+            }
+            if (machine_.GetState() != MACHINE_PAUSED) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            laserWhilePaused.push_back(drv::SimulatedBoard::Laser().mode);
+            if (++heldPumps < 40) return;
+            // Continue: the panel's Start, or the operate panel's start.
+            if (way.input == kStartInput)
+                press();
+            else
+                machine_.SetState(MACHINE_RUNNING);
+        };
+        ASSERT_EQ(App().StartJob(), 1);
+        onPump_ = nullptr;
+        ASSERT_TRUE(paused);
+        EXPECT_EQ(heldPumps, 40);
+        // The pumps see the board once the pause has reached it: dark on every one of them.
+        EXPECT_EQ(std::count(laserWhilePaused.begin(), laserWhilePaused.end(), 0), heldPumps);
+        const auto pauses = pause_trace::Pauses();
+        ASSERT_EQ(pauses.size(), 1U);
+        EXPECT_EQ(pauses[0].modeAtPause, 1);
+        pause_trace::ExpectDarkWhilePaused(pauses[0]);
+        ASSERT_TRUE(pauses[0].modeAtResume.has_value());
+        const auto executed = Executed(pause_trace::WithoutPauses());
+        const auto planned = Planned(0.0, 0.0);
+        ASSERT_EQ(executed.size(), planned.size());
+        for (std::size_t n = 0; n < planned.size(); ++n) ExpectCutAsPlanned(executed[n], planned[n]);
+        EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+        EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+        if (HasFailure()) return;
+    }
 }
 
 class CutAnswer : public CutFrameOptionsDialog {

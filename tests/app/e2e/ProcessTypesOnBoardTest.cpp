@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <iterator>
 #include <numbers>
 #include <optional>
@@ -25,6 +26,8 @@
 
 #include "app/machine/LaserMachineApp.h"
 #include "app/machine/Machine.h"
+#include "app/machine/OperatePanel.h"
+#include "app/shell/frame/WorkControl.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/processes/LaserHitPointTechnics.h"
 #include "app/technics/processes/TechnicsFactory.h"
@@ -35,12 +38,16 @@
 #include "tests/app/e2e/BoardTrace.h"
 #include "tests/app/e2e/ShippedMachineJob.h"
 #include "tests/app/shell/frame/CutLayerDrawing.h"
+#include "tests/platform/drivers/PauseTrace.h"
 
 namespace {
 
 using board_trace::Pulses;
 using board_trace::Stretch;
 using machine::MACHINE_IDLE;
+using machine::MACHINE_PAUSED;
+using machine::MACHINE_RUNNING;
+using machine::MachineCommand;
 using shipped_job::PlannedBlock;
 using shipped_job::PlannedRecord;
 
@@ -56,8 +63,11 @@ constexpr double kShotGap = 10.0;
 // What a tracking block plans, in table pulses once placed: its laser-on stretches (where the
 // laser goes on and every point it cuts to before it goes off) and its dwells (where the laser
 // stands on and for how long).
-// The laser's output code in the command records.
+// The laser's output code in the command records, and the power's.
 constexpr int kLaserCommand = 0;
+constexpr int kPowerCommand = 1;
+// The board's powers are hundredths of a percent.
+constexpr std::int32_t kHundredths = 100;
 
 struct Dwell {
     Pulses at{};
@@ -105,10 +115,10 @@ std::string Describe(const std::vector<BoardStep>& steps) {
 // The board's steps in order: the laser going on and off, its delays, and its motion, the motions
 // in a row taken as one move to where the last one ended (the planner splits a line where its
 // ramps end).
-std::vector<BoardStep> BoardSteps() {
+std::vector<BoardStep> BoardSteps(const std::vector<drv::TraceRecord>& trace) {
     std::vector<BoardStep> steps;
     bool on = false;
-    for (const auto& record : drv::SimulatedBoard::Trace()) {
+    for (const auto& record : trace) {
         const Pulses at{record.positions[0], record.positions[1]};
         if (record.kind == drv::TraceKind::Laser) {
             const bool nowOn = record.arguments.at(0) != 0;
@@ -134,10 +144,10 @@ bool SameSteps(const std::vector<BoardStep>& a, const std::vector<BoardStep>& b)
 
 // The laser-on stretches the board ran with the tracking laser (see shipped_job::kTrackingLaser:
 // the scan laser's work is read from the scan lines).
-std::vector<Stretch> TrackingStretches() {
+std::vector<Stretch> TrackingStretches(const std::vector<drv::TraceRecord>& trace) {
     std::vector<Stretch> stretches;
     std::int32_t mode = 0;
-    for (const auto& record : drv::SimulatedBoard::Trace()) {
+    for (const auto& record : trace) {
         if (const auto nowMode = shipped_job::LaserModeSet(record)) {
             if (*nowMode == shipped_job::kTrackingLaser && mode != shipped_job::kTrackingLaser)
                 stretches.push_back({{{record.positions[0], record.positions[1]}}});
@@ -147,6 +157,37 @@ std::vector<Stretch> TrackingStretches() {
         }
     }
     return stretches;
+}
+
+// The power in force (hundredths of a percent) during every dwell the board ran with the tracking
+// laser on, with the dwell's ticks. The head stands still in a dwell: a power that follows the
+// path speed (a speed-power record whose last word is 0) is then its low end, the corner power; a
+// fixed one is the last power the board was given.
+struct DwellPower {
+    std::int32_t ticks = 0;
+    std::int32_t power = 0;
+    std::int32_t workEnd = 0;  // the speed-power record's high end, the layer's work power
+};
+
+std::vector<DwellPower> DwellPowers(const std::vector<drv::TraceRecord>& trace) {
+    std::vector<DwellPower> dwells;
+    std::int32_t mode = 0, low = 0, high = 0, fixed = 0;
+    bool followsSpeed = false;
+    for (const auto& record : trace) {
+        if (const auto nowMode = shipped_job::LaserModeSet(record)) mode = *nowMode;
+        if (record.kind != drv::TraceKind::Executed) continue;
+        const auto& words = record.arguments;
+        if (record.opcode == kmx::kOpCSetPower && words.size() >= 5) {
+            low = words[0];
+            high = words[1];
+            followsSpeed = words[4] == 0;
+        } else if (record.opcode == kmx::kOpChangeVoltage && !words.empty()) {
+            fixed = words[0];
+        } else if (record.opcode == kmx::kOpDelayTime && !words.empty() && mode == shipped_job::kTrackingLaser) {
+            dwells.push_back({words[0], followsSpeed ? low : fixed, high});
+        }
+    }
+    return dwells;
 }
 
 // ---- the layers
@@ -164,6 +205,7 @@ struct Layer {
     std::string_view mode;  // the process type's code
     OLE_COLOR colour;
     Band band;
+    std::vector<kestrix_test::Curve> shapes;
     // Holds what the board did in the layer's band against the layer's blocks, in file order (a
     // scanning layer writes several).
     void (ProcessTypesOnBoardTest::*check)(const Layer&, const std::vector<PlannedBlock>&);
@@ -182,7 +224,7 @@ protected:
         technics->InitLayerSettings();
         if (auto* hole = dynamic_cast<technics::LaserHitPointTechnics*>(technics)) {
             hole->ReadLayerSettings();
-            hole->delayTime = kDwellSeconds;
+            hole->delayTime = dwellSeconds_;
             hole->gapLength = kShotGap;
             hole->WriteLayerSettings();
         }
@@ -226,7 +268,7 @@ protected:
     // The tracking laser's stretches that began in the band.
     std::vector<Stretch> ExecutedIn(const Band& band) const {
         std::vector<Stretch> stretches;
-        for (const Stretch& stretch : TrackingStretches())
+        for (const Stretch& stretch : TrackingStretches(trace_))
             if (InBand(band, stretch.points.front())) stretches.push_back(stretch);
         return stretches;
     }
@@ -253,7 +295,7 @@ public:
         ASSERT_FALSE(plan.dwells.empty());
         ASSERT_EQ(plan.dwells.size(), plan.stretches.size());
         const auto executed = ExecutedIn(layer.band);
-        ASSERT_EQ(executed.size(), plan.stretches.size()) << Describe(BoardSteps());
+        ASSERT_EQ(executed.size(), plan.stretches.size()) << Describe(BoardSteps(trace_));
         for (std::size_t n = 0; n < executed.size(); ++n) {
             SCOPED_TRACE(n);
             ASSERT_EQ(plan.stretches[n].points.size(), 1U);
@@ -262,14 +304,14 @@ public:
         }
         std::vector<BoardStep> planned;
         for (const Dwell& dwell : plan.dwells) {
-            EXPECT_EQ(dwell.ticks, kDwellSeconds * 1000 * kTicksPerMillisecond);
+            EXPECT_EQ(dwell.ticks, std::lround(dwellSeconds_ * 1000) * kTicksPerMillisecond);
             planned.insert(planned.end(), {{Step::Move, dwell.at, 0},
                                            {Step::On, dwell.at, 0},
                                            {Step::Delay, dwell.at, dwell.ticks},
                                            {Step::Off, dwell.at, 0}});
         }
         // From the move to the first shot to the laser-off after the last.
-        const std::vector<BoardStep> steps = BoardSteps();
+        const std::vector<BoardStep> steps = BoardSteps(trace_);
         const auto first = std::find_if(steps.begin(), steps.end(), [&](const BoardStep& s) {
             return s.step == Step::On && board_trace::Distance(s.at, plan.dwells.front().at) <= kTolerance;
         });
@@ -288,6 +330,20 @@ public:
             if (s.step == Step::Delay) plannedDwells.push_back(s);
         EXPECT_TRUE(SameSteps(dwells, plannedDwells))
             << "planned:" << Describe(plannedDwells) << "\nran:" << Describe(dwells);
+        // Every shot at the layer's work power: the power record's value is its whole percent.
+        std::optional<std::int32_t> work;
+        for (const PlannedRecord& record : blocks.front().records)
+            if (record.type == technics::kCommandRecord && record.code == kPowerCommand && !work)
+                work = static_cast<std::int32_t>(record.value) * kHundredths;
+        ASSERT_TRUE(work.has_value());
+        int shots = 0;
+        for (const DwellPower& dwell : DwellPowers(trace_)) {
+            if (dwell.ticks != plan.dwells.front().ticks) continue;
+            SCOPED_TRACE("shot " + std::to_string(shots++));
+            EXPECT_EQ(dwell.workEnd, *work);
+            EXPECT_EQ(dwell.power, *work) << "the corner power " << dwell.power << " instead of the work power";
+        }
+        EXPECT_EQ(shots, static_cast<int>(plan.dwells.size()));
     }
 
     // Every planned scan line reached the board, its pixels decoded from where the line really
@@ -331,7 +387,7 @@ protected:
     // layer's: what either does there, the motion while the tracking laser is on among it, is each
     // layer's check.
     void ExpectTheLaserOnlyInTheLayersBands(const std::vector<Layer>& layers) const {
-        for (const Stretch& stretch : TrackingStretches()) {
+        for (const Stretch& stretch : TrackingStretches(trace_)) {
             const Pulses& at = stretch.points.front();
             EXPECT_TRUE(std::any_of(layers.begin(), layers.end(), [&](const Layer& l) { return InBand(l.band, at); }))
                 << "the laser went on outside every layer at " << at[0] << "," << at[1];
@@ -351,33 +407,68 @@ protected:
 
     TableAxes axes_;
     std::array<double, 2> offset_{};
+    // The board's trace of the job the checks read.
+    std::vector<drv::TraceRecord> trace_;
+    // A hole layer's dwell.
+    double dwellSeconds_ = kDwellSeconds;
     std::vector<shipped_job::BoardScanLine> scanLines_;
 };
 
-TEST_F(ProcessTypesOnBoardTest, EveryProcessTypeRunsOnTheBoardAsPlanned) {
-    ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsOrvane));
+// One layer of each process type, with small shapes near the datum corner (X 0, Y 600), each
+// layer in a band of its own, the bands well apart; a scanning layer's shapes are wider than its
+// run-ins, and are a square with a round hole: two stretches on the lines through it.
+std::vector<Layer> TheLayers() {
     using T = ProcessTypesOnBoardTest;
     const double pi = std::numbers::pi;
-    // Small shapes near the datum corner (X 0, Y 600), each layer in a band of its own, the bands
-    // well apart; a scanning layer's shapes are wider than its run-ins.
-    const std::vector<Layer> layers = {
-        {"cut", technics::kTechnicsOrvane, 0x0000FF, {0, 70}, &T::ExpectCutAsPlanned},
-        {"hole", technics::kTechnicsLaserHitPoint, 0x00FF00, {80, 140}, &T::ExpectShotsAsPlanned},
-        {"engrave", technics::kTechnicsLaserEngrave, 0xFF0000, {180, 280}, &T::ExpectScannedAsPlanned},
-        {"grade engrave", technics::kTechnicsLaserGradeEngrave, 0x00FFFF, {300, 400}, &T::ExpectScannedAsPlanned},
-        {"pen", technics::kTechnicsPenCut, 0xFF00FF, {440, 500}, &T::ExpectPenAsPlanned},
+    return {
+        {"cut",
+         technics::kTechnicsOrvane,
+         0x0000FF,
+         {0, 70},
+         {kestrix_test::RectangleCurve(10, 540, 30, 560), kestrix_test::Arc({50, 550}, 8, 0, 2 * pi)},
+         &T::ExpectCutAsPlanned},
+        {"hole",
+         technics::kTechnicsLaserHitPoint,
+         0x00FF00,
+         {80, 140},
+         {kestrix_test::RectangleCurve(90, 540, 104, 554), kestrix_test::Arc({125, 548}, 6, 0, 2 * pi)},
+         &T::ExpectShotsAsPlanned},
+        {"engrave",
+         technics::kTechnicsLaserEngrave,
+         0xFF0000,
+         {180, 280},
+         {kestrix_test::RectangleCurve(225, 545, 235, 555), kestrix_test::Arc({230, 550}, 3, 0, 2 * pi)},
+         &T::ExpectScannedAsPlanned},
+        {"grade engrave",
+         technics::kTechnicsLaserGradeEngrave,
+         0x00FFFF,
+         {300, 400},
+         {kestrix_test::RectangleCurve(345, 545, 355, 555), kestrix_test::Arc({350, 550}, 3, 0, 2 * pi)},
+         &T::ExpectScannedAsPlanned},
+        {"pen",
+         technics::kTechnicsPenCut,
+         0xFF00FF,
+         {440, 500},
+         {kestrix_test::Polyline({{460, 545}, {475, 555}, {480, 545}}), kestrix_test::Arc({490, 550}, 5, 0, 2 * pi)},
+         &T::ExpectPenAsPlanned},
     };
-    // The engravings are a square with a round hole: two stretches on the lines through it.
-    const std::vector<std::vector<kestrix_test::Curve>> shapes = {
-        {kestrix_test::RectangleCurve(10, 540, 30, 560), kestrix_test::Arc({50, 550}, 8, 0, 2 * pi)},
-        {kestrix_test::RectangleCurve(90, 540, 104, 554), kestrix_test::Arc({125, 548}, 6, 0, 2 * pi)},
-        {kestrix_test::RectangleCurve(225, 545, 235, 555), kestrix_test::Arc({230, 550}, 3, 0, 2 * pi)},
-        {kestrix_test::RectangleCurve(345, 545, 355, 555), kestrix_test::Arc({350, 550}, 3, 0, 2 * pi)},
-        {kestrix_test::Polyline({{460, 545}, {475, 555}, {480, 545}}), kestrix_test::Arc({490, 550}, 5, 0, 2 * pi)},
-    };
-    for (std::size_t n = 0; n < layers.size(); ++n) {
-        frame_test::DrawOnCutLayer(layers[n].colour, shapes[n]);
-        ASSERT_NO_FATAL_FAILURE(GiveTheLayerItsMode(layers[n]));
+}
+
+// The blocks of the layer.
+std::vector<PlannedBlock> OwnBlocks(const std::vector<PlannedBlock>& blocks, const Layer& layer) {
+    std::vector<PlannedBlock> own;
+    std::copy_if(blocks.begin(), blocks.end(), std::back_inserter(own), [&](const PlannedBlock& b) {
+        return shipped_job::LayerOf(b) == static_cast<std::int32_t>(layer.colour);
+    });
+    return own;
+}
+
+TEST_F(ProcessTypesOnBoardTest, EveryProcessTypeRunsOnTheBoardAsPlanned) {
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsOrvane));
+    const std::vector<Layer> layers = TheLayers();
+    for (const Layer& layer : layers) {
+        frame_test::DrawOnCutLayer(layer.colour, layer.shapes);
+        ASSERT_NO_FATAL_FAILURE(GiveTheLayerItsMode(layer));
     }
 
     const std::vector<PlannedBlock> blocks = Calculate();
@@ -391,14 +482,12 @@ TEST_F(ProcessTypesOnBoardTest, EveryProcessTypeRunsOnTheBoardAsPlanned) {
         EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
         EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
         EXPECT_EQ(Asked().size(), startUpMessages_) << AskedText(startUpMessages_);
-        scanLines_ = shipped_job::BoardScanLines(axes_.x, axes_.y);
+        trace_ = drv::SimulatedBoard::Trace();
+        scanLines_ = shipped_job::BoardScanLines(axes_.x, axes_.y, trace_);
 
         for (const Layer& layer : layers) {
             SCOPED_TRACE(layer.name);
-            std::vector<PlannedBlock> own;
-            std::copy_if(blocks.begin(), blocks.end(), std::back_inserter(own), [&](const PlannedBlock& b) {
-                return shipped_job::LayerOf(b) == static_cast<std::int32_t>(layer.colour);
-            });
+            const std::vector<PlannedBlock> own = OwnBlocks(blocks, layer);
             ASSERT_FALSE(own.empty());
             (this->*layer.check)(layer, own);
         }
@@ -406,5 +495,203 @@ TEST_F(ProcessTypesOnBoardTest, EveryProcessTypeRunsOnTheBoardAsPlanned) {
         if (HasFailure()) return;
     }
 }
+
+// ---- paused in the midst of a layer's work
+
+// Where a pause catches the head: cutting, scanning a line, or standing in a shot's dwell.
+enum class Midst { Cut, ScanLine, Dwell };
+// The ways a job is paused: the control panel's Pause, the operate panel's pause, its start where
+// it pauses a running job, and the lid.
+enum class Way { Panel, OperatePause, OperateStart, Lid };
+
+struct PauseCase {
+    const char* name;
+    const char* layer;  // of TheLayers()
+    Midst midst;
+    Way way;
+};
+
+// The engraving's laser mode.
+constexpr std::int32_t kScanLaser = 2;
+// A dwell long enough that a pause catches the head in one, however loaded the machine.
+constexpr double kLongDwellSeconds = 1.0;
+// Pumps the job stays paused for, and the board time it then has stood at the least.
+constexpr int kPausedPumps = 30;
+constexpr std::uint32_t kPausedBoardMilliseconds = 300;
+// How far the laser-on time of the shot paused in its dwell may lie from the dwell: the board
+// milliseconds from the pause to the laser-off after it and from the laser-on to the resume.
+constexpr std::int32_t kShotToleranceMilliseconds = 50;
+
+class PauseOnBoardTest : public ProcessTypesOnBoardTest, public testing::WithParamInterface<PauseCase> {
+protected:
+    // The board shows the head in the midst of that work now.
+    bool InTheMidst(Midst midst) const {
+        const std::int32_t mode = drv::SimulatedBoard::Laser().mode;
+        const bool x = drv::SimulatedBoard::Moving(axes_.x), y = drv::SimulatedBoard::Moving(axes_.y);
+        switch (midst) {
+        case Midst::Cut:
+            return mode == shipped_job::kTrackingLaser && (x || y);
+        case Midst::ScanLine:
+            return mode == kScanLaser && x && !y && !shipped_job::BoardScanLines(axes_.x, axes_.y).empty();
+        case Midst::Dwell:
+            return mode == shipped_job::kTrackingLaser && !x && !y && drv::SimulatedBoard::Busy();
+        }
+        return false;
+    }
+
+    MachineCommand* OperateCommand(std::int16_t input) {
+        for (auto& entry : Machine().Panel().entries)
+            if (entry.inputId == input) return entry.command.get();
+        return nullptr;
+    }
+
+    // Pauses the running job the case's way; a second call continues it (the panel's Start, or the
+    // operate panel's start for the way that paused with it).
+    void Press(Way way) {
+        const bool continuing = Machine().GetState() == MACHINE_PAUSED;
+        MachineCommand* start = OperateCommand(machine::kStartInput);
+        if (start) start->lastTrigger = 0;  // the press comes after its debounce time
+        switch (continuing && way != Way::OperateStart ? Way::Panel : way) {
+        case Way::Panel:
+            continuing ? g_WorkControl->Start() : g_WorkControl->Pause();
+            return;
+        case Way::OperatePause:
+            OperateCommand(machine::kPauseInput)->Execute();
+            return;
+        case Way::OperateStart:
+            start->Execute();
+            return;
+        case Way::Lid:
+            OperateCommand(machine::kLidInput)->Execute();
+            return;
+        }
+    }
+
+    // The executed motion (a dwell among them) under way when the pause came: it began before the
+    // pause and ended after the resume.
+    static std::optional<drv::TraceRecord> SpanningThePause(const std::vector<drv::TraceRecord>& trace) {
+        const auto pause = std::find_if(trace.begin(), trace.end(), [](const drv::TraceRecord& record) {
+            return pause_trace::IsExecuted(record, kmx::kOpMovePause);
+        });
+        if (pause == trace.end()) return std::nullopt;
+        for (auto record = pause; record != trace.end(); ++record) {
+            const bool motion = board_trace::IsMotion(*record) || pause_trace::IsExecuted(*record, kmx::kOpDelayTime);
+            if (motion && static_cast<std::int32_t>(pause->boardTime - record->boardTime) >= 0) return *record;
+        }
+        return std::nullopt;
+    }
+
+    // The board milliseconds the laser was on at the shot whose dwell spans the pause.
+    static std::uint32_t LitAtTheShot(const std::vector<drv::TraceRecord>& trace, const drv::TraceRecord& dwell) {
+        std::uint32_t lit = 0, since = 0;
+        bool on = false;
+        for (const auto& record : trace) {
+            if (record.kind != drv::TraceKind::Laser) continue;
+            const bool in = static_cast<std::int32_t>(record.boardTime - dwell.boardTime) >= 0 &&
+                            static_cast<std::int32_t>(dwell.endTime - record.boardTime) >= 0;
+            const bool nowOn = record.arguments.at(0) != 0;
+            if (in && nowOn && !on) since = record.boardTime;
+            if (in && !nowOn && on) lit += record.boardTime - since;
+            on = nowOn;
+        }
+        return lit;
+    }
+};
+
+TEST_P(PauseOnBoardTest, PausedTheLaserIsOffAndTheJobEndsAsPlanned) {
+    const PauseCase& c = GetParam();
+    if (c.way == Way::OperateStart) {
+        orvane::WriteProfileString("MachineControl", "StartCmdDoPause", "1");
+        orvane::WriteProfileString("MachineControl", "MachineInputIODelay", "1");
+    }
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsOrvane));
+    std::vector<Layer> layers = TheLayers();
+    const auto layer =
+        std::find_if(layers.begin(), layers.end(), [&](const Layer& l) { return l.name == std::string_view(c.layer); });
+    ASSERT_NE(layer, layers.end());
+    dwellSeconds_ = kLongDwellSeconds;
+    frame_test::DrawOnCutLayer(layer->colour, layer->shapes);
+    ASSERT_NO_FATAL_FAILURE(GiveTheLayerItsMode(*layer));
+    const std::vector<PlannedBlock> blocks = Calculate();
+    axes_ = Axes();
+    ASSERT_NO_FATAL_FAILURE(Datum());
+    offset_ = WorkOffset();
+    // The motion on the clock, so that a pause catches it under way.
+    drv::BoardOptions options = drv::SimulatedBoard::Options();
+    options.instantMotion = false;
+    drv::SimulatedBoard::Configure(options);
+
+    bool paused = false, continued = false;
+    int pausedPumps = 0;
+    std::uint32_t pausedAt = 0;
+    std::vector<std::int32_t> laserWhilePaused;
+    Machine().SetMessagePump([&] {
+        if (!paused && Machine().GetState() == MACHINE_RUNNING && InTheMidst(c.midst)) {
+            paused = true;
+            Press(c.way);
+            EXPECT_EQ(Machine().GetState(), MACHINE_PAUSED);
+        } else if (paused && !continued && Machine().GetState() == MACHINE_PAUSED && !pause_trace::Pauses().empty()) {
+            // Once the pause is on the board, the laser as it stands.
+            laserWhilePaused.push_back(drv::SimulatedBoard::Laser().mode);
+            if (pausedAt == 0) pausedAt = win::GetTickCount();
+            if (++pausedPumps >= kPausedPumps && win::GetTickCount() - pausedAt >= kPausedBoardMilliseconds) {
+                continued = true;
+                Press(c.way);
+            }
+        }
+        return shell::PumpWaitingMessages();
+    });
+    ASSERT_EQ(Start(), 1);
+    Machine().SetMessagePump(shell::PumpWaitingMessages);
+    ASSERT_TRUE(paused) << "the job never showed the head in the midst of its work";
+    ASSERT_TRUE(continued);
+    EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
+    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+    EXPECT_EQ(Asked().size(), startUpMessages_) << AskedText(startUpMessages_);
+
+    // Dark while the head stood, within one board command of the pause, lit again as before.
+    const std::vector<drv::TraceRecord> trace = drv::SimulatedBoard::Trace();
+    EXPECT_EQ(std::count(laserWhilePaused.begin(), laserWhilePaused.end(), 0),
+              static_cast<std::ptrdiff_t>(laserWhilePaused.size()));
+    const auto pauses = pause_trace::Pauses(trace);
+    ASSERT_EQ(pauses.size(), 1U);
+    EXPECT_EQ(pauses[0].modeAtPause, c.midst == Midst::ScanLine ? kScanLaser : shipped_job::kTrackingLaser);
+    pause_trace::ExpectDarkWhilePaused(pauses[0]);
+    ASSERT_TRUE(pauses[0].modeAtResume.has_value());
+    std::cout << "[ figures  ] " << c.name << ": paused " << pauses[0].pausedMilliseconds << " ms of board time, "
+              << "the laser on " << pauses[0].litMilliseconds << " ms of it\n";
+
+    // Paused in the midst: the motion (or dwell) under way then went on after the resume.
+    const auto spanning = SpanningThePause(trace);
+    ASSERT_TRUE(spanning.has_value()) << "nothing was under way when the pause came";
+    if (c.midst == Midst::Dwell) {
+        ASSERT_EQ(spanning->opcode, kmx::kOpDelayTime);
+        // The shot had its dwell's time lit: what ran before the pause and what was left after it.
+        const std::int32_t lit = static_cast<std::int32_t>(LitAtTheShot(trace, *spanning));
+        std::cout << "[ figures  ] " << c.name << ": the paused shot lit " << lit << " ms for a dwell of "
+                  << std::lround(kLongDwellSeconds * 1000) << " ms\n";
+        EXPECT_NEAR(lit, std::lround(kLongDwellSeconds * 1000), kShotToleranceMilliseconds);
+    } else if (c.midst == Midst::ScanLine) {
+        EXPECT_TRUE(shipped_job::IsSingleAxisMove(spanning->opcode) && spanning->arguments.at(0) == axes_.x)
+            << std::hex << spanning->opcode;
+    } else {
+        EXPECT_TRUE(board_trace::IsMotion(*spanning));
+    }
+
+    // The job as planned: the pause's own switches aside, the layer's check of the whole job.
+    trace_ = pause_trace::WithoutPauses(trace);
+    scanLines_ = shipped_job::BoardScanLines(axes_.x, axes_.y, trace_);
+    const std::vector<PlannedBlock> own = OwnBlocks(blocks, *layer);
+    ASSERT_FALSE(own.empty());
+    (this->*layer->check)(*layer, own);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, PauseOnBoardTest,
+    testing::Values(PauseCase{"CutPausedFromTheControlPanel", "cut", Midst::Cut, Way::Panel},
+                    PauseCase{"CutPausedByTheOperatePanelsStart", "cut", Midst::Cut, Way::OperateStart},
+                    PauseCase{"ScanLinePausedByTheOperatePanel", "engrave", Midst::ScanLine, Way::OperatePause},
+                    PauseCase{"DwellPausedByTheLid", "hole", Midst::Dwell, Way::Lid}),
+    [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -193,8 +193,8 @@ struct BoardScanLine {
 // Every single-axis move of the scan axis is a scan line: the bitmap and power words sent since
 // the move before it are its own. Its real start is where the motion before it ended.
 // `scanAxis` and `crossAxis` are card axes.
-inline std::vector<BoardScanLine> BoardScanLines(int scanAxis, int crossAxis) {
-    const auto trace = drv::SimulatedBoard::Trace();
+inline std::vector<BoardScanLine> BoardScanLines(
+    int scanAxis, int crossAxis, const std::vector<drv::TraceRecord>& trace = drv::SimulatedBoard::Trace()) {
     const auto powerLines = drv::SimulatedBoard::Laser().powerLines;
     std::vector<BoardScanLine> lines;
     int step = 1, startOffset = 0;

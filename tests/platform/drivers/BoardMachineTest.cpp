@@ -353,6 +353,20 @@ TEST_F(BoardMachineTest, LaserRecordsTheBeamAndEachPowerWhileOn) {
     EXPECT_EQ(places[1], (std::array<int32_t, 3>{100, 0, 0}));
 }
 
+// The board reports the laser mode in force (register 0x700): the last laser-mode command it ran,
+// not one still waiting in its batch FIFO.
+TEST_F(BoardMachineTest, TheLaserModeRegisterTellsTheModeInForce) {
+    constexpr uint32_t kLaserMode = 0x01000606, kLaserModeRegister = 0x700;
+    EXPECT_EQ(Reg(kLaserModeRegister, 0), 0u);
+    Take({kLaserMode, 2});
+    EXPECT_EQ(Reg(kLaserModeRegister, 0), 2u);
+    Take({0x02010000 | 0x40, 2, 100});
+    Take({kLaserMode | 0x40, 1});
+    EXPECT_EQ(Reg(kLaserModeRegister, 0), 2u);
+    At(100);
+    EXPECT_EQ(Reg(kLaserModeRegister, 0), 1u);
+}
+
 TEST_F(BoardMachineTest, InstantModeNeedsNoTime) {
     options_.instantMotion = true;
     machine_.Configure(options_);
