@@ -38,6 +38,7 @@
 #include "tests/app/e2e/BoardTrace.h"
 #include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
+#include "tests/platform/drivers/PauseTrace.h"
 #include "tests/support/OutputDataReader.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempFolder.h"
@@ -203,8 +204,9 @@ protected:
         return placed;
     }
 
+    // The laser's switches over a pause aside: a path paused midway is one stretch.
     static void ExpectEveryPathOnceInOrder(const std::vector<Stretch>& planned) {
-        const auto executed = Executed();
+        const auto executed = Executed(pause_trace::WithoutPauses());
         ASSERT_EQ(executed.size(), planned.size());
         for (std::size_t n = 0; n < planned.size(); ++n) {
             SCOPED_TRACE(n);
@@ -290,8 +292,8 @@ TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
     EXPECT_TRUE(WorkOutputsOn());
     EXPECT_EQ(Asked().size(), startUpMessages);
 
-    // 4. A pause while the rectangle runs, held, then continued: nothing moves while paused, and
-    // every path is cut once, in order.
+    // 4. A pause while the rectangle runs, held, then continued: nothing moves while paused, the
+    // laser is off meanwhile, and every path is cut once, in order.
     bool paused = false;
     int heldPumps = 0;
     std::size_t motionsWhilePaused = 0;
@@ -320,6 +322,10 @@ TEST_F(EndToEndTest, ADrawingIsCalculatedAndCutOnTheBoardFromStart) {
     onPump_ = nullptr;
     EXPECT_TRUE(paused);
     EXPECT_EQ(heldPumps, 40);
+    const auto pauses = pause_trace::Pauses();
+    ASSERT_EQ(pauses.size(), 1U);
+    EXPECT_NE(pauses[0].modeAtPause, 0);
+    pause_trace::ExpectDarkWhilePaused(pauses[0]);
     ExpectEveryPathOnceInOrder(planned);
 
     // 5. The frame walked with the laser off, then cut 2 mm outside with the laser on the sides only.
