@@ -14,6 +14,8 @@
 
 #include "app/machine/LaserApplicationBase.h"
 #include "app/machine/Machine.h"
+#include "app/machine/OperatePanel.h"
+#include "app/machine/cards/HardwareList.h"
 #include "app/machine/cards/Step40LXCard.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "platform/win/Clock.h"
@@ -294,6 +296,75 @@ TEST_F(Step40LXCardTest, HoldingAxisOneDuringAJobRaisesTheFactorButTheCardSendsA
     EXPECT_EQ(sent[0], "ra_change_speed_ontime(1.05)");
     EXPECT_EQ(sent[79], "ra_change_speed_ontime(5)");
     EXPECT_EQ(sent.back(), "ra_change_speed_ontime(5)");
+    machine.Destroy();
+}
+
+// Every way a job is paused reaches the card through the machine's hold: the panel's Pause (the
+// state word alone), the operate panel's pause, its start where it pauses a running job, and the
+// lid. The lit laser output goes off with the pause, stays off while the job stands, and comes on
+// again before the resume lets the card go on.
+TEST_F(Step40LXCardTest, EveryWayOfPausingSwitchesTheLitLaserOutputOffUntilContinue) {
+    orvane::WriteProfileString("MachineControl", "MachineMotionCardNumber", "1");
+    orvane::WriteProfileString("MotionCard_0", "MotionCard_Name", Step40LXCard::kTypeName);
+    // The laser's switch also drives output bit 4, the laser's own output.
+    orvane::WriteProfileString("Step40LXCard_0", "ChangLaserIONumber", "1");
+    orvane::WriteProfileString("MachineControl", "MachineOutputIONumber", "1");
+    orvane::WriteProfileString("MotionOutputIO_0", "MotionCard_OutputIOOID", "15");
+    orvane::WriteProfileString("MachineControl", "StartCmdDoPause", "1");
+    orvane::WriteProfileString("MachineControl", "MachineInputIODelay", "1");
+    Machine machine;
+    machine.Create();
+    ASSERT_EQ(machine.Hardware().InitAll(), 1);
+    SimulatedRa ra(Library());
+    const auto command = [&](std::int16_t input) {
+        MachineCommand* found = nullptr;
+        for (OperateEntry& entry : machine.Panel().entries)
+            if (entry.inputId == input) found = entry.command.get();
+        return found;
+    };
+    struct Way {
+        const char* name;
+        std::int16_t input;  // the operate panel's entry; 0: the state word alone
+    };
+    for (const Way way : {Way{"the panel's Pause", 0}, Way{"the operate panel's pause", kPauseInput},
+                          Way{"its start, where it pauses", kStartInput}, Way{"the lid", kLidInput}}) {
+        SCOPED_TRACE(way.name);
+        ra.Reset();
+        ASSERT_EQ(SwitchOutput(machine.Hardware(), kLaserOutputId, 0, 1), 1);
+        const std::size_t lit = ra.Log().size();
+        machine.SetState(MACHINE_RUNNING);
+        const auto press = [&] {
+            command(kStartInput)->lastTrigger = 0;  // after the start's debounce time
+            if (way.input != 0)
+                command(way.input)->Execute();
+            else
+                machine.SetState(machine.GetState() == MACHINE_RUNNING ? MACHINE_PAUSED : MACHINE_RUNNING);
+        };
+        press();
+        ASSERT_EQ(machine.GetState(), MACHINE_PAUSED);
+        Calls whilePaused;
+        machine.SetMessagePump([&] {
+            whilePaused = ra.Log();
+            // Continue: the panel's Start, or the operate panel's start for the way that paused.
+            if (way.input == kStartInput)
+                press();
+            else
+                machine.SetState(MACHINE_RUNNING);
+            return 0;
+        });
+        machine.HoldWhilePaused();
+        EXPECT_EQ(machine.GetState(), MACHINE_RUNNING);
+        const Calls pause{"ra_move_pause()", "ra_get_output()", "ra_set_batch_flag(0)", "ra_outport_bit(4,0)",
+                          "ra_set_batch_flag(1)"};
+        const Calls resume{"ra_set_batch_flag(0)", "ra_outport_bit(4,1)", "ra_set_batch_flag(1)", "ra_move_resume()"};
+        ASSERT_GE(whilePaused.size(), lit);
+        EXPECT_EQ(Calls(whilePaused.begin() + static_cast<std::ptrdiff_t>(lit), whilePaused.end()), pause);
+        const Calls log = ra.Log();
+        Calls expected = pause;
+        expected.insert(expected.end(), resume.begin(), resume.end());
+        EXPECT_EQ(Calls(log.begin() + static_cast<std::ptrdiff_t>(lit), log.end()), expected);
+        machine.SetState(MACHINE_IDLE);
+    }
     machine.Destroy();
 }
 
