@@ -83,6 +83,8 @@ int init_board(void) {
     // board opened a second time would never be seen done.
     State().batch_counter = 0;
     State().direct_counter = 0;
+    // The reset switched the laser off: a resume after it has no laser to switch on again.
+    State().paused_laser_mode = 0;
     ClearRegisterCache();
     const auto version = ReadFlashWord(kFlashVersionAddress);
     if (!version || (*version & kVersionMask) != kMatchingVersion) {
