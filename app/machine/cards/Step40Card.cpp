@@ -259,6 +259,10 @@ int Step40Card::SetVectorProfile(int startSpeed, int maxSpeed, int acceleration)
             curveHasSegments = 0;
         }
         c_set_vector_profile(start, maxSpeed, acceleration);
+        // The library runs a path's stretches with the laser off at its move profile, which the
+        // layer's speed set gives the travel speed; a pen's or knife's tool works with the laser
+        // off. Every path runs at the maximum asked for it, the laser on or off.
+        c_set_move_profile(start, maxSpeed, PathMoveAcceleration(acceleration));
     }
     return 1;
 }
