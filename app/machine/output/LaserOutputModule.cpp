@@ -1,6 +1,9 @@
 #include "app/machine/output/LaserOutputModule.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/machine/LaserApplicationBase.h"
@@ -33,6 +36,18 @@ constexpr int kScanMode = 3;
 
 constexpr std::string_view kTrackMode = "OUTPUTMODE_XYTRACK";
 constexpr std::string_view kScanModeName = "OUTPUTMODE_XYSCAN";
+
+// The speed factors of a path held on its table while the path is sent.
+class HeldSpeedFactors {
+public:
+    explicit HeldSpeedFactors(TwoAxisCoordSystem& system) : system_(system) {}
+    ~HeldSpeedFactors() { system_.ReleaseSpeedFactor(); }
+    HeldSpeedFactors(const HeldSpeedFactors&) = delete;
+    HeldSpeedFactors& operator=(const HeldSpeedFactors&) = delete;
+
+private:
+    TwoAxisCoordSystem& system_;
+};
 
 // Engraving wants the first X axis of a machine with two; every other process the second. The
 // mode is named in any case, as the technics factory takes it.
@@ -329,18 +344,33 @@ void LaserOutputModule::SendPath(TwoAxisCoordSystem& system, technics::OutputPol
         hardware.SetMoveMode(xAxis, kConstantSpeedMode);
     }
     const double circleAcc = NumberParam(record.params, kCodeGroup, "CIR_ACC", "0");
-    const bool speedSent = SendUnlessStopped([&] {
-        return circleAcc > 0.0 ? system.SetVectorProfile(fields.startSpeed, record.value, circleAcc)
-                               : system.SetSpeed(record.value);
-    });
-    if (!speedSent) return;
+    const auto sendSpeed = [&] {
+        return SendUnlessStopped([&] {
+            return circleAcc > 0.0 ? system.SetVectorProfile(fields.startSpeed, record.value, circleAcc)
+                                   : system.SetSpeed(record.value);
+        });
+    };
+    // Each stretch of the path between its corners runs at its own factor of the path's speed.
+    std::vector<std::array<double, 2>> targets;
+    targets.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int n = 0; n < count; ++n) {
         const auto point = path.fitPointAt(n);
-        const double x = point.x + offsetX;
-        const double y = point.y + offsetY;
+        targets.push_back({point.x + offsetX, point.y + offsetY});
+    }
+    const std::vector<double> factors = system.PathSpeedFactors(targets);
+    HeldSpeedFactors held(system);
+    system.HoldSpeedFactor(factors.empty() ? 1.0 : factors.front());
+    if (!sendSpeed()) return;
+    for (std::size_t n = 0; n < targets.size(); ++n) {
+        if (n > 0 && factors[n] != factors[n - 1]) {
+            system.HoldSpeedFactor(factors[n]);
+            if (!sendSpeed()) return;
+        }
+        const double x = targets[n][0];
+        const double y = targets[n][1];
         bool sent = false;
         if (record.value > 0.0) {
-            const double vertexSpeed = n < static_cast<int>(record.vertexValues.size()) ? record.vertexValues[n] : 0.0;
+            const double vertexSpeed = n < record.vertexValues.size() ? record.vertexValues[n] : 0.0;
             sent = SendUnlessStopped([&] { return system.SetVertexSpeed(vertexSpeed); }) &&
                    SendUnlessStopped([&] { return system.MoveTo(x, y); });
         } else {
