@@ -119,6 +119,11 @@ int Step40Card::WaitInput(std::int16_t input, int level, double timeoutSeconds) 
     return WaitForInput(input, HasInput(input), level == -1 ? 1 : level, timeoutSeconds);
 }
 
+bool Step40Card::DrivesOutput(std::int16_t output) const {
+    if (output == kLaserModeOutput || output == kLaserPowerOutput) return true;
+    return output == kExtendedOutput && extendedIO == 1;
+}
+
 int Step40Card::WriteOutputLocked(std::int16_t output, std::int32_t value, const technics::ParamList& params) {
     if (!opened) return 1;
     switch (output) {

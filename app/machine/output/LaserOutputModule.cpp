@@ -15,6 +15,8 @@
 #include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/machine/output/OutputDataCheck.h"
 #include "app/shell/services/DataSide.h"
+#include "app/technics/processes/PenCutTechnics.h"
+#include "app/technics/processes/TechnicsFactory.h"
 #include "app/technics/records/Archive.h"
 #include "app/technics/records/OutputDataFile.h"
 #include "shell/settings/IniFile.h"
@@ -92,7 +94,12 @@ int LaserOutputModule::Init(Machine* owner) {
 
 int LaserOutputModule::Run() {
     if (jobCheck_ != JobCheck::Passed) {
-        if (CheckFile() == Checked::Refused) return 0;
+        if (CheckFile() == Checked::Refused) {
+            // A job whose file is refused does not start: it ends as a stopped one, so that nothing
+            // moves after the message (not even the return to the logic origin).
+            if (jobCheck_ == JobCheck::Pending) machine->SetState(MACHINE_IDLE);
+            return 0;
+        }
         if (jobCheck_ == JobCheck::Pending) jobCheck_ = JobCheck::Passed;
     }
     return SendFile();
@@ -107,6 +114,7 @@ LaserOutputModule::Checked LaserOutputModule::CheckFile() {
     const auto opened = stream.Open(fileName, name);
     if (opened == technics::OutputReadResult::NotOpened) return Checked::Refused;
     int refusal = 0;
+    std::optional<std::int32_t> penLayer;
     if (opened != technics::OutputReadResult::Read) refusal = technics::kInvalidFileText;
     try {
         while (refusal == 0) {
@@ -115,13 +123,29 @@ LaserOutputModule::Checked LaserOutputModule::CheckFile() {
             const OutputListCheck check = CheckOutputList(*list);
             if (check == OutputListCheck::UnknownMode) refusal = technics::kInvalidFileText;
             if (check == OutputListCheck::BadValue) refusal = kUnrunnableValueText;
+            if (refusal == 0 && (penLayer = PenLayerWithoutTool(*list))) refusal = kPenToolUnwiredText;
         }
     } catch (const technics::ArchiveError&) {
         refusal = technics::kInvalidFileText;
     }
     if (refusal == 0) return Checked::Runnable;
-    ShowMachineMessage(refusal);
+    if (penLayer)
+        ShowMachineMessage(refusal, std::to_string(*penLayer));
+    else
+        ShowMachineMessage(refusal);
     return Checked::Refused;
+}
+
+std::optional<std::int32_t> LaserOutputModule::PenLayerWithoutTool(OutputRecordList& list) {
+    const auto mode = OutputLayerMode(list);
+    if (!mode || !SameTextIgnoringCase(*mode, technics::kTechnicsPenCut)) return std::nullopt;
+    const bool lowersTool = std::any_of(list.records.begin(), list.records.end(), [](const auto& record) {
+        if (record->typeId != technics::kCommandRecord) return false;
+        const auto& command = static_cast<const technics::OutputCommandRecord&>(*record);
+        return command.code == technics::kPenToolOutput && command.value != 0;
+    });
+    if (!lowersTool || machine->Hardware().ReachesOutput(technics::kPenToolOutput)) return std::nullopt;
+    return IntParam(list.header, kLaserGroup, "TECHPATH_LAYERCOLORKEY", "-1");
 }
 
 int LaserOutputModule::SendFile() {
