@@ -6,9 +6,19 @@
 
 namespace machine {
 
-void ShowMachineMessage(int text) {
-    MessageBox(nullptr, QString::fromStdString(orvane::ProgramText(text)),
-               QString::fromStdString(orvane::ProgramText(technics::kOutputCaption)), MB_OK | MB_ICONERROR);
+namespace {
+
+void ShowMachineText(const QString& text) {
+    MessageBox(nullptr, text, QString::fromStdString(orvane::ProgramText(technics::kOutputCaption)),
+               MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+void ShowMachineMessage(int text) { ShowMachineText(QString::fromStdString(orvane::ProgramText(text))); }
+
+void ShowMachineMessage(int text, const std::string& argument) {
+    ShowMachineText(QString::fromStdString(orvane::ProgramText(text)).arg(QString::fromStdString(argument)));
 }
 
 }  // namespace machine

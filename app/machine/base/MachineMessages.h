@@ -1,5 +1,7 @@
 #pragma once
 // The message boxes of machine control: string-table texts under the caption "Laser output".
+#include <string>
+
 namespace machine {
 
 // A card reported an error while the machine waited for it.
@@ -24,6 +26,11 @@ inline constexpr int kWorktableText = 181;
 // A work program was asked for before the machine side can write one.
 inline constexpr int kNoWorkProgramText = 61704;
 
+// A pen layer's tool reaches no card output: the job does not start (%1 the layer).
+inline constexpr int kPenToolUnwiredText = 61707;
+
 void ShowMachineMessage(int text);
+// The text with its %1 replaced by the argument.
+void ShowMachineMessage(int text, const std::string& argument);
 
 }  // namespace machine

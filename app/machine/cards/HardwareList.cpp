@@ -250,6 +250,12 @@ bool HardwareList::IsAxisCardOpen(std::int16_t axisId) const {
     return card && card->IsOpen();
 }
 
+bool HardwareList::ReachesOutput(std::int16_t outputId) const {
+    const auto* entry = FindEntry(outputs_, outputId);
+    const auto* card = CardOf(entry);
+    return card && card->DrivesOutput(entry->localNumber);
+}
+
 int HardwareList::GetCardType() { return currentCard_ ? currentCard_->GetCardType() : 0; }
 int HardwareList::BeginProcess(const technics::OutputIntRecord& process) {
     return currentCard_ ? currentCard_->BeginProcess(process) : 0;

@@ -73,6 +73,8 @@ public:
 
     // Whether the card of the axis has its board open; the current card stays.
     bool IsAxisCardOpen(std::int16_t axisId) const;
+    // Whether an output id is wired to an output its card drives; the current card stays.
+    bool ReachesOutput(std::int16_t outputId) const;
 
     // On the current card.
     int GetCardType();

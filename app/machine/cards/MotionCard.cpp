@@ -64,6 +64,7 @@ int MotionCard::SetAxisRatio(std::int16_t, double) { return 1; }
 int MotionCard::ReadInput(std::int16_t) { return 1; }
 int MotionCard::WriteOutput(std::int16_t, const technics::OutputCommandRecord&) { return 1; }
 int MotionCard::QueryOutput(std::int16_t) { return 0; }
+bool MotionCard::DrivesOutput(std::int16_t) const { return true; }
 int MotionCard::BeginProcess(const technics::OutputIntRecord&) { return 1; }
 int MotionCard::WaitInput(std::int16_t, int, double) { return 1; }
 int MotionCard::SetMoveMode(int) { return 1; }

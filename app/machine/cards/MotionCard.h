@@ -36,6 +36,9 @@ public:
     virtual int ReadInput(std::int16_t input);
     virtual int WriteOutput(std::int16_t output, const technics::OutputCommandRecord& command);
     virtual int QueryOutput(std::int16_t output);
+    // Whether WriteOutput of the card's own output id switches anything. The base drives them all
+    // as a card without a board would; a real card names the outputs it has.
+    virtual bool DrivesOutput(std::int16_t output) const;
     virtual int BeginProcess(const technics::OutputIntRecord& process);
     virtual int WaitInput(std::int16_t input, int level, double timeoutSeconds);
     virtual int SetMoveMode(int mode);

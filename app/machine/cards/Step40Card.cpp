@@ -119,6 +119,11 @@ int Step40Card::WaitInput(std::int16_t input, int level, double timeoutSeconds) 
     return WaitForInput(input, HasInput(input), level == -1 ? 1 : level, timeoutSeconds);
 }
 
+bool Step40Card::DrivesOutput(std::int16_t output) const {
+    if (output == kLaserModeOutput || output == kLaserPowerOutput) return true;
+    return output == kExtendedOutput && extendedIO == 1;
+}
+
 int Step40Card::WriteOutputLocked(std::int16_t output, std::int32_t value, const technics::ParamList& params) {
     if (!opened) return 1;
     switch (output) {
@@ -259,6 +264,10 @@ int Step40Card::SetVectorProfile(int startSpeed, int maxSpeed, int acceleration)
             curveHasSegments = 0;
         }
         c_set_vector_profile(start, maxSpeed, acceleration);
+        // The library runs a path's stretches with the laser off at its move profile, which the
+        // layer's speed set gives the travel speed; a pen's or knife's tool works with the laser
+        // off. Every path runs at the maximum asked for it, the laser on or off.
+        c_set_move_profile(start, maxSpeed, PathMoveAcceleration(acceleration));
     }
     return 1;
 }

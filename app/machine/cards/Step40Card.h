@@ -62,6 +62,8 @@ public:
     // Polls the input until it reads the level (-1: active); 0 with a message after the time-out
     // or for an input the card does not have.
     int WaitInput(std::int16_t input, int level, double timeoutSeconds) override;
+    // The laser mode and power, and the extended output on the variant that has it.
+    bool DrivesOutput(std::int16_t output) const override;
     int SetMoveMode(int mode) override;
     int SetAxisProfile(std::int16_t axis, int startSpeed, int maxSpeed, int acceleration) override;
     int MoveAxis(std::int16_t axis, int position) override;

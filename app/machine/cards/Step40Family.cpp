@@ -343,6 +343,7 @@ void Step40FamilyCard::ResetLocked(std::int16_t index) {
     curveOpen = 0;
     gradeMode = 0;
     moveMode = 1;
+    moveAcceleration = 0;
     positions.fill(0);
 }
 
@@ -402,6 +403,7 @@ int Step40FamilyCard::BeginProcess(const technics::OutputIntRecord& process) {
         const int accel = values.Int("CHANGSPEED_CFG_WORKACC", "1200");
         const int start = StartSpeed(values.Int("CHANGSPEED_CFG_STARTSPEED", "10"), maximum);
         if (!ProfileIsSendable(start, maximum, accel) || cornerAccel <= 0) return -1;
+        moveAcceleration = accel;
         SendPathProfile(start, maximum, accel, cornerAccel);
         return 1;
     }

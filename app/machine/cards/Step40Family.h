@@ -207,6 +207,11 @@ protected:
     bool KeepScanSettings(const technics::ParamList& params);
     // The profile kept for the moves that leave a path; false (nothing kept) when it cannot be sent.
     bool KeepProfile(int start, int maximum, int acceleration);
+    // The acceleration of a path's stretches with the laser off: the layer's move acceleration
+    // once a speed-change set gave one, else the path's own.
+    int PathMoveAcceleration(int pathAcceleration) const {
+        return moveAcceleration > 0 ? moveAcceleration : pathAcceleration;
+    }
     // The grade power table of a layer through the card's power lookup; none when one power
     // cannot be sent.
     std::optional<std::array<int, 16>> GradePowers(const technics::ParamList& params);
@@ -300,6 +305,8 @@ protected:
     std::int32_t gradeMode = 0;
     std::int16_t inputLatch = 0;
     std::int32_t profileStart = 0, profileMax = 0, profileAccel = 0;
+    // The move acceleration of the last speed-change set (0 before one).
+    std::int32_t moveAcceleration = 0;
     std::array<std::int32_t, 5> positions{};
     std::int32_t curveOpen = 0;
     std::int32_t moveMode = 1;

@@ -283,6 +283,8 @@ int Step40LXCard::SetVectorProfile(int startSpeed, int maxSpeed, int acceleratio
         if (curveOpen) CloseCurve();
         OpenCurve();
         Ra<RaEntry::ra_c_set_vector_profile>(s, m, a);
+        // As on the PCI card: the laser-off stretches of the path run at its own maximum too.
+        Ra<RaEntry::ra_c_set_move_profile>(s, m, static_cast<double>(PathMoveAcceleration(acceleration)));
     }
     return 1;
 }

@@ -32,6 +32,8 @@ public:
     // Polls the input until it reads the level (-1: the active level); 0 with a message after the
     // time-out or for input -1.
     int WaitInput(std::int16_t input, int level, double timeoutSeconds) override;
+    // Every output above 0 is one of its output bits.
+    bool DrivesOutput(std::int16_t output) const override { return output > 0; }
     int SetMoveMode(int mode) override;
     int SetAxisProfile(std::int16_t axis, int startSpeed, int maxSpeed, int acceleration) override;
     int MoveLine3(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB, std::int16_t axisC,

@@ -376,26 +376,45 @@ void TwoAxisCoordSystem::GetPosition(AxisPoint& point) {
     point[1] = yPulseLength * GetYPulses();
 }
 
+int TwoAxisCoordSystem::SendVectorProfile(const VectorProfile& profile, double factor) {
+    askedProfile_ = profile;
+    sentFactor_ = factor;
+    return machine->Hardware().SetVectorProfile(XPulses(profile.start * factor), XPulses(profile.speed * factor),
+                                                XPulses(profile.acceleration * factor), XAxisId(), YAxisId());
+}
+
 int TwoAxisCoordSystem::SetVectorProfile(double start, double speed, double acceleration) {
     if (speed == kSpaceSpeedRequest) return SetSpeed(spaceSpeed);
-    return machine->Hardware().SetVectorProfile(XPulses(start), XPulses(speed), XPulses(acceleration), XAxisId(),
-                                                YAxisId());
+    return SendVectorProfile({start, speed, acceleration}, heldFactor_.value_or(1.0));
 }
 
 int TwoAxisCoordSystem::SetSpeed(double speed) {
     if (speed == kSpaceSpeedRequest) speed = spaceSpeed;
-    return machine->Hardware().SetVectorProfile(XPulses(startSpeed), XPulses(speed), XPulses(workAcc), XAxisId(),
-                                                YAxisId());
+    return SendVectorProfile({startSpeed, speed, workAcc}, heldFactor_.value_or(1.0));
 }
 
 int TwoAxisCoordSystem::SetVertexSpeed(double speed) {
     if (speed == 0.0) speed = startSpeed;
-    return machine->Hardware().SetVertexSpeed(XPulses(speed));
+    return machine->Hardware().SetVertexSpeed(XPulses(speed * sentFactor_));
+}
+
+std::vector<double> TwoAxisCoordSystem::PathSpeedFactors(const std::vector<std::array<double, 2>>& targets) const {
+    std::vector<PulsePoint> pulses;
+    pulses.reserve(targets.size());
+    for (const auto& target : targets) pulses.push_back({XPulses(target[0]), YPulses(target[1])});
+    return machine::PathSpeedFactors(CurrentPulseLengths(), {GetXPulses(), GetYPulses()}, pulses);
 }
 
 int TwoAxisCoordSystem::MoveBoth(Line2 move, double x, double y) {
-    SetXPulses(XPulses(x));
-    SetYPulses(YPulses(y));
+    const int toX = XPulses(x), toY = YPulses(y);
+    const std::int64_t dx = static_cast<std::int64_t>(toX) - GetXPulses();
+    const std::int64_t dy = static_cast<std::int64_t>(toY) - GetYPulses();
+    if (!heldFactor_ && askedProfile_ && (dx != 0 || dy != 0)) {
+        const double factor = MoveSpeedFactor(CurrentPulseLengths(), dx, dy);
+        if (factor != sentFactor_) SendVectorProfile(*askedProfile_, factor);
+    }
+    SetXPulses(toX);
+    SetYPulses(toY);
     return (machine->Hardware().*move)(XAxisId(), GetXPulses(), YAxisId(), GetYPulses());
 }
 

@@ -16,13 +16,21 @@
 //
 // The stored position is kept in the scaled form its callers hand in (x × 2.8, y × 2.3 of the
 // millimetre position) and is given back, and visited, in millimetres.
+//
+// Speeds are millimetres per second along the move whatever its direction: where the X and Y
+// pulse lengths differ, the profile sent for a move is scaled by its speed factor
+// (PathSpeedFactors.h). A move sends the profile again when its own factor differs from the one in
+// force; a caller that sends a continuous path holds the factors of its stretches instead.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/machine/cards/HardwareList.h"
 #include "app/machine/coords/CoordSystem.h"
+#include "app/machine/coords/PathSpeedFactors.h"
 #include "app/technics/records/OutputRecords.h"
 
 namespace machine {
@@ -85,6 +93,12 @@ public:
     std::int16_t ActiveXCarriage() const { return activeCarriage; }
     // Single-axis profile of the X axis (mm/s, mm/s²).
     int SetXProfile(double start, double speed, double acceleration);
+    // The factor each target (mm) of a path from the commanded position is to run at.
+    std::vector<double> PathSpeedFactors(const std::vector<std::array<double, 2>>& targets) const;
+    // Profiles sent from now on are scaled by the factor, and moves leave it as it is, until
+    // ReleaseSpeedFactor. The profile is not sent again: the caller sends the one it wants.
+    void HoldSpeedFactor(double factor) { heldFactor_ = factor; }
+    void ReleaseSpeedFactor() { heldFactor_.reset(); }
     // A raster pass of the X axis to x: the points' x values become whole pulses in place. The
     // card takes the line first; one it refuses (below 0) is answered at once, and the axis
     // stays. Otherwise the move's answer.
@@ -122,6 +136,12 @@ private:
     technics::TwoAxisSpeeds Speeds() const;
     void SetSpeeds(const technics::TwoAxisSpeeds& speeds);
     int Pulses(double length, double pulseLength) const;
+    // A vector profile asked for (mm/s, mm/s²), sent scaled by the factor.
+    struct VectorProfile {
+        double start = 0.0, speed = 0.0, acceleration = 0.0;
+    };
+    int SendVectorProfile(const VectorProfile& profile, double factor);
+    PulseLengths CurrentPulseLengths() const { return {GetXPulseLength(), yPulseLength}; }
     int XPulses(double length) const { return Pulses(length, GetXPulseLength()); }
     int YPulses(double length) const { return Pulses(length, yPulseLength); }
     int SecondHeadYPulses() const;
@@ -170,6 +190,10 @@ private:
     double secondHeadYOffset = 18.0;
     double secondXPulseLength = 0.006232;
     double keepOutLength = 70.0;
+    // The last vector profile asked for, and the factor it went to the card with.
+    std::optional<VectorProfile> askedProfile_;
+    double sentFactor_ = 1.0;
+    std::optional<double> heldFactor_;
 };
 
 }  // namespace machine

@@ -1,6 +1,9 @@
 #include "app/machine/output/LaserOutputModule.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/machine/LaserApplicationBase.h"
@@ -12,6 +15,8 @@
 #include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/machine/output/OutputDataCheck.h"
 #include "app/shell/services/DataSide.h"
+#include "app/technics/processes/PenCutTechnics.h"
+#include "app/technics/processes/TechnicsFactory.h"
 #include "app/technics/records/Archive.h"
 #include "app/technics/records/OutputDataFile.h"
 #include "shell/settings/IniFile.h"
@@ -33,6 +38,18 @@ constexpr int kScanMode = 3;
 
 constexpr std::string_view kTrackMode = "OUTPUTMODE_XYTRACK";
 constexpr std::string_view kScanModeName = "OUTPUTMODE_XYSCAN";
+
+// The speed factors of a path held on its table while the path is sent.
+class HeldSpeedFactors {
+public:
+    explicit HeldSpeedFactors(TwoAxisCoordSystem& system) : system_(system) {}
+    ~HeldSpeedFactors() { system_.ReleaseSpeedFactor(); }
+    HeldSpeedFactors(const HeldSpeedFactors&) = delete;
+    HeldSpeedFactors& operator=(const HeldSpeedFactors&) = delete;
+
+private:
+    TwoAxisCoordSystem& system_;
+};
 
 // Engraving wants the first X axis of a machine with two; every other process the second. The
 // mode is named in any case, as the technics factory takes it.
@@ -77,7 +94,12 @@ int LaserOutputModule::Init(Machine* owner) {
 
 int LaserOutputModule::Run() {
     if (jobCheck_ != JobCheck::Passed) {
-        if (CheckFile() == Checked::Refused) return 0;
+        if (CheckFile() == Checked::Refused) {
+            // A job whose file is refused does not start: it ends as a stopped one, so that nothing
+            // moves after the message (not even the return to the logic origin).
+            if (jobCheck_ == JobCheck::Pending) machine->SetState(MACHINE_IDLE);
+            return 0;
+        }
         if (jobCheck_ == JobCheck::Pending) jobCheck_ = JobCheck::Passed;
     }
     return SendFile();
@@ -92,6 +114,7 @@ LaserOutputModule::Checked LaserOutputModule::CheckFile() {
     const auto opened = stream.Open(fileName, name);
     if (opened == technics::OutputReadResult::NotOpened) return Checked::Refused;
     int refusal = 0;
+    std::optional<std::int32_t> penLayer;
     if (opened != technics::OutputReadResult::Read) refusal = technics::kInvalidFileText;
     try {
         while (refusal == 0) {
@@ -100,13 +123,29 @@ LaserOutputModule::Checked LaserOutputModule::CheckFile() {
             const OutputListCheck check = CheckOutputList(*list);
             if (check == OutputListCheck::UnknownMode) refusal = technics::kInvalidFileText;
             if (check == OutputListCheck::BadValue) refusal = kUnrunnableValueText;
+            if (refusal == 0 && (penLayer = PenLayerWithoutTool(*list))) refusal = kPenToolUnwiredText;
         }
     } catch (const technics::ArchiveError&) {
         refusal = technics::kInvalidFileText;
     }
     if (refusal == 0) return Checked::Runnable;
-    ShowMachineMessage(refusal);
+    if (penLayer)
+        ShowMachineMessage(refusal, std::to_string(*penLayer));
+    else
+        ShowMachineMessage(refusal);
     return Checked::Refused;
+}
+
+std::optional<std::int32_t> LaserOutputModule::PenLayerWithoutTool(OutputRecordList& list) {
+    const auto mode = OutputLayerMode(list);
+    if (!mode || !SameTextIgnoringCase(*mode, technics::kTechnicsPenCut)) return std::nullopt;
+    const bool lowersTool = std::any_of(list.records.begin(), list.records.end(), [](const auto& record) {
+        if (record->typeId != technics::kCommandRecord) return false;
+        const auto& command = static_cast<const technics::OutputCommandRecord&>(*record);
+        return command.code == technics::kPenToolOutput && command.value != 0;
+    });
+    if (!lowersTool || machine->Hardware().ReachesOutput(technics::kPenToolOutput)) return std::nullopt;
+    return IntParam(list.header, kLaserGroup, "TECHPATH_LAYERCOLORKEY", "-1");
 }
 
 int LaserOutputModule::SendFile() {
@@ -329,18 +368,33 @@ void LaserOutputModule::SendPath(TwoAxisCoordSystem& system, technics::OutputPol
         hardware.SetMoveMode(xAxis, kConstantSpeedMode);
     }
     const double circleAcc = NumberParam(record.params, kCodeGroup, "CIR_ACC", "0");
-    const bool speedSent = SendUnlessStopped([&] {
-        return circleAcc > 0.0 ? system.SetVectorProfile(fields.startSpeed, record.value, circleAcc)
-                               : system.SetSpeed(record.value);
-    });
-    if (!speedSent) return;
+    const auto sendSpeed = [&] {
+        return SendUnlessStopped([&] {
+            return circleAcc > 0.0 ? system.SetVectorProfile(fields.startSpeed, record.value, circleAcc)
+                                   : system.SetSpeed(record.value);
+        });
+    };
+    // Each stretch of the path between its corners runs at its own factor of the path's speed.
+    std::vector<std::array<double, 2>> targets;
+    targets.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int n = 0; n < count; ++n) {
         const auto point = path.fitPointAt(n);
-        const double x = point.x + offsetX;
-        const double y = point.y + offsetY;
+        targets.push_back({point.x + offsetX, point.y + offsetY});
+    }
+    const std::vector<double> factors = system.PathSpeedFactors(targets);
+    HeldSpeedFactors held(system);
+    system.HoldSpeedFactor(factors.empty() ? 1.0 : factors.front());
+    if (!sendSpeed()) return;
+    for (std::size_t n = 0; n < targets.size(); ++n) {
+        if (n > 0 && factors[n] != factors[n - 1]) {
+            system.HoldSpeedFactor(factors[n]);
+            if (!sendSpeed()) return;
+        }
+        const double x = targets[n][0];
+        const double y = targets[n][1];
         bool sent = false;
         if (record.value > 0.0) {
-            const double vertexSpeed = n < static_cast<int>(record.vertexValues.size()) ? record.vertexValues[n] : 0.0;
+            const double vertexSpeed = n < record.vertexValues.size() ? record.vertexValues[n] : 0.0;
             sent = SendUnlessStopped([&] { return system.SetVertexSpeed(vertexSpeed); }) &&
                    SendUnlessStopped([&] { return system.MoveTo(x, y); });
         } else {

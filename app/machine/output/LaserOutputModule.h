@@ -3,10 +3,11 @@
 // the machine's coordinate systems and hardware list.
 //
 // Run reads the file list by list, twice: a first pass checks its structure and every value the
-// machine would run (OutputDataCheck.h) and refuses a damaged, foreign or unrunnable file with one
-// message and 0 before anything is sent (within a job, at its first cell only); the second pass
-// sends each list of the selected split block whose layer is enabled in the work's settings twin,
-// then frees it. Neither pass holds more than one list.
+// machine would run (OutputDataCheck.h), and that every pen layer's tool reaches a card output,
+// and refuses a damaged, foreign or unrunnable file with one message and 0 before anything is
+// sent (within a job, at its first cell only, and the job then ends as a stopped one); the
+// second pass sends each list of the selected split block whose layer is enabled in the work's
+// settings twin, then frees it. Neither pass holds more than one list.
 //
 // A list goes by its output mode: tracking (contour paths, RunTrack) or scanning (raster lines,
 // RunScan). Tracking queues the whole list on the card without waiting for motion: a command the
@@ -147,6 +148,10 @@ private:
     JobCheck jobCheck_ = JobCheck::EachRun;
     // The first pass: structure and values, with the one message of a refusal.
     Checked CheckFile();
+    // The layer of a pen list to be output whose tool goes down through an output the card does
+    // not drive (unwired, or an output the card variant lacks); none otherwise. Such a layer would
+    // run with the tool up from end to end.
+    std::optional<std::int32_t> PenLayerWithoutTool(technics::OutputRecordList& list);
     // The second pass; 0 when a list failed or the operator stopped.
     int SendFile();
     // The layer's process type when the list is to be sent: its split block, a layer colour, the

@@ -36,6 +36,9 @@ namespace technics {
 // Makes the technics manager create this class for "TECHNICS_PENCUT".
 void RegisterPenCutTechnics();
 
+// The output that lowers the tool (value 1) and raises it (0), in control mode 0.
+inline constexpr std::int16_t kPenToolOutput = 8;
+
 // The layer dialog and the settings page come from the dialogs (InstalledWindows).
 class PenCutTechnics : public Technics, public InstalledWindows<PenCutTechnics> {
 public:

@@ -19,7 +19,6 @@ constexpr int kStartProgress = 2;
 constexpr int kOrderedProgress = 5;
 
 constexpr std::int16_t kPowerCommand = 1;
-constexpr std::int16_t kToolOutput = 8;
 // The tool moved by the one-axis system: its point records carry this parameter.
 constexpr std::string_view kToolGroup = "TECHCODE";
 constexpr std::string_view kToolKey = "PEN_CONTROL_TYPE";
@@ -80,7 +79,7 @@ public:
     // Down: output 8, or the one-axis system moved down (y unset) at the knife's speed.
     void Tool(bool down) {
         if (t_.controlMode == 0)
-            Command(kToolOutput, down ? 1 : 0);
+            Command(kPenToolOutput, down ? 1 : 0);
         else
             Point(t_.knifeDownSpeed, down ? kUnsetCoordinate : 0.0, kToolGroup, kToolKey, down ? "1" : "0");
         DelayWhenSet(down ? t_.delayDown : t_.delayUp);

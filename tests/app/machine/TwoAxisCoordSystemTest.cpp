@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -177,6 +178,28 @@ TEST_F(TwoAxisTest, SpeedsOfTravelAndStart) {
                                             "SetVertexSpeed(206)",
                                             "SetAxisProfile(2,206,412,619)"};
     EXPECT_EQ(Card().log, expected);
+}
+
+// Where the Y pulse is half the X pulse, a move along Y needs twice the pulse rate of one along X
+// for the same speed in millimetres: a move sends the profile again, scaled, when it needs another
+// rate than the one in force.
+TEST_F(TwoAxisTest, AMoveRunsAtItsSpeedInMillimetresAlongEitherAxis) {
+    Start();
+    Table().SetYPulseLength(0.00484375 / 2);
+    Table().MoveTo(100, 100);
+    Card().log.clear();
+    Table().SetSpeed(75);
+    Table().MoveTo(110, 100);
+    Table().MoveTo(110, 110);
+    Table().MoveTo(110, 110);
+    Table().MoveTo(120, 110);
+    std::vector<std::string> profiles;
+    std::copy_if(Card().log.begin(), Card().log.end(), std::back_inserter(profiles),
+                 [](const std::string& entry) { return entry.starts_with("SetVectorProfile"); });
+    const std::vector<std::string> expected{"SetVectorProfile(2064,15483,247741)",
+                                            "SetVectorProfile(4129,30967,495483)",
+                                            "SetVectorProfile(2064,15483,247741)"};
+    EXPECT_EQ(profiles, expected);
 }
 
 TEST_F(TwoAxisTest, StoredPositionIsScaledAndVisitedOnlyWhenSet) {
