@@ -132,23 +132,6 @@ bool SameSteps(const std::vector<BoardStep>& a, const std::vector<BoardStep>& b)
     return true;
 }
 
-// The laser-on stretches the board ran with the tracking laser (see shipped_job::kTrackingLaser:
-// the scan laser's work is read from the scan lines).
-std::vector<Stretch> TrackingStretches() {
-    std::vector<Stretch> stretches;
-    std::int32_t mode = 0;
-    for (const auto& record : drv::SimulatedBoard::Trace()) {
-        if (const auto nowMode = shipped_job::LaserModeSet(record)) {
-            if (*nowMode == shipped_job::kTrackingLaser && mode != shipped_job::kTrackingLaser)
-                stretches.push_back({{{record.positions[0], record.positions[1]}}});
-            mode = *nowMode;
-        } else if (mode == shipped_job::kTrackingLaser && board_trace::IsMotion(record)) {
-            stretches.back().points.push_back({record.positions[0], record.positions[1]});
-        }
-    }
-    return stretches;
-}
-
 // ---- the layers
 
 // A band of the drawing along X that holds one layer's shapes and nothing of another's.
@@ -226,7 +209,7 @@ protected:
     // The tracking laser's stretches that began in the band.
     std::vector<Stretch> ExecutedIn(const Band& band) const {
         std::vector<Stretch> stretches;
-        for (const Stretch& stretch : TrackingStretches())
+        for (const Stretch& stretch : shipped_job::TrackingStretches())
             if (InBand(band, stretch.points.front())) stretches.push_back(stretch);
         return stretches;
     }
@@ -331,7 +314,7 @@ protected:
     // layer's: what either does there, the motion while the tracking laser is on among it, is each
     // layer's check.
     void ExpectTheLaserOnlyInTheLayersBands(const std::vector<Layer>& layers) const {
-        for (const Stretch& stretch : TrackingStretches()) {
+        for (const Stretch& stretch : shipped_job::TrackingStretches()) {
             const Pulses& at = stretch.points.front();
             EXPECT_TRUE(std::any_of(layers.begin(), layers.end(), [&](const Layer& l) { return InBand(l.band, at); }))
                 << "the laser went on outside every layer at " << at[0] << "," << at[1];
