@@ -1,7 +1,5 @@
 #include "commands/machining/AutoLeadCalculator.h"
 
-#include <QString>
-
 #include <algorithm>
 #include <cmath>
 
@@ -15,10 +13,10 @@
 #include "commands/edit/ProgressWindow.h"
 #include "commands/machining/ContourGrid.h"
 #include "commands/machining/LeadAttributes.h"
+#include "commands/machining/LeadCrossing.h"
 #include "commands/machining/LeadEditRecord.h"
 #include "commands/machining/LeadLineBuilder.h"
 #include "platform/base/Angles.h"
-#include "platform/ui/ModalRunner.h"
 
 namespace kestrix {
 
@@ -30,8 +28,6 @@ constexpr int kLeadProgressText = 489;
 constexpr int kNestingProgressText = 490;
 constexpr int kCornerProgressText = 491;
 constexpr int kNoContourMessage = 459;
-constexpr int kWithoutLeadsMessage = 488;
-constexpr int kMessageCaption = 100;
 // The progress window moves on every so many contours of the nesting and of the lead lines.
 constexpr int32_t kNestingProgressStep = 20;
 constexpr int32_t kLeadProgressStep = 27;
@@ -57,60 +53,8 @@ constexpr double kLeadRadiansPerDegree = platform::kRadiansPerDegree;
 
 ContourBox BoxOfContour(const LeadContour& c) { return {c.minX, c.minY, c.maxX, c.maxY}; }
 
-ContourBox BoxOfPoints(const PointArray& points) {
-    ContourBox box{points.front().x, points.front().y, points.front().x, points.front().y};
-    for (const ge::Point2d& p : points) {
-        box.minX = std::min(box.minX, p.x);
-        box.minY = std::min(box.minY, p.y);
-        box.maxX = std::max(box.maxX, p.x);
-        box.maxY = std::max(box.maxY, p.y);
-    }
-    return box;
-}
-
 bool Near(const ge::Point2d& a, const ge::Point2d& b, double within) {
     return std::fabs(a.x - b.x) <= within && std::fabs(a.y - b.y) <= within;
-}
-
-double Cross(const ge::Point2d& o, const ge::Point2d& a, const ge::Point2d& b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-double DistanceToSegment(const ge::Point2d& p, const ge::Point2d& a, const ge::Point2d& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-double SegmentDistance(const ge::Point2d& a, const ge::Point2d& b, const ge::Point2d& c, const ge::Point2d& d) {
-    const double d1 = Cross(a, b, c), d2 = Cross(a, b, d), d3 = Cross(c, d, a), d4 = Cross(c, d, b);
-    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0.0;
-    return std::min({DistanceToSegment(a, c, d), DistanceToSegment(b, c, d), DistanceToSegment(c, a, b),
-                     DistanceToSegment(d, a, b)});
-}
-
-ContourBox SegmentBox(const ge::Point2d& a, const ge::Point2d& b) {
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
-// Whether the two point chains come closer than `limit` anywhere (a single point counts as a
-// chain of one degenerate segment).
-bool ChainsComeWithin(const PointArray& a, const PointArray& b, double limit) {
-    const size_t na = std::max<size_t>(a.size(), 2) - 1, nb = std::max<size_t>(b.size(), 2) - 1;
-    for (size_t i = 0; i < na; ++i) {
-        const ge::Point2d& a0 = a[i];
-        const ge::Point2d& a1 = a[std::min(i + 1, a.size() - 1)];
-        const ContourBox reach = SegmentBox(a0, a1).Grown(limit);
-        for (size_t j = 0; j < nb; ++j) {
-            const ge::Point2d& b0 = b[j];
-            const ge::Point2d& b1 = b[std::min(j + 1, b.size() - 1)];
-            if (!reach.Meets(SegmentBox(b0, b1))) continue;
-            if (SegmentDistance(a0, a1, b0, b1) < limit) return true;
-        }
-    }
-    return false;
 }
 
 // The single polyline of the item's discretisation, or none.
@@ -157,17 +101,6 @@ void ReadContourEnds(GeoEntity& item, LeadContour& contour) {
     const bool fromA = Near(a, t, kOpenStartMatch);
     contour.start = fromA ? a : b;
     contour.end = fromA ? b : a;
-}
-
-std::string FormatCount(std::string text, int32_t count) {
-    const size_t at = text.find("%d");
-    if (at != std::string::npos) text.replace(at, 2, std::to_string(count));
-    return text;
-}
-
-void ShowLibraryMessage(const std::string& text) {
-    MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(LibraryString(kMessageCaption)),
-               MB_OK | MB_ICONINFORMATION);
 }
 
 // The point at `length` on the extension of A-B beyond A (side -1) or beyond B (side 1), turned
@@ -275,7 +208,7 @@ void AutoLeadCalculator::SetContours(GeoEntityList& items) {
         contour->polyline = RecordPolyline(*item);
         contours.push_back(std::move(contour));
     }
-    if (noContour > 0) ShowLibraryMessage(LibraryString(kNoContourMessage));
+    if (noContour > 0) ShowLeadMessage(LibraryString(kNoContourMessage));
 }
 
 void AutoLeadCalculator::Run(LeadEditRecord& record) {
@@ -331,9 +264,7 @@ void AutoLeadCalculator::ChooseStart(LeadContour& contour, std::vector<LeadCandi
     WriteContour(contour, candidates[chosen]);
 }
 
-void AutoLeadCalculator::ReportContoursWithoutLeads() const {
-    if (withoutLeadLines > 0) ShowLibraryMessage(FormatCount(LibraryString(kWithoutLeadsMessage), withoutLeadLines));
-}
+void AutoLeadCalculator::ReportContoursWithoutLeads() const { ReportWithoutLeadLines(withoutLeadLines); }
 
 // ---- nesting and direction ----
 

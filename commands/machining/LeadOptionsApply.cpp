@@ -1,12 +1,17 @@
 #include "commands/machining/LeadOptionsApply.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "commands/base/CommandHelpers.h"
+#include "commands/base/geometry/CurveConversions.h"
+#include "commands/base/geometry/CurveDiscretization.h"
 #include "commands/base/library/LibrarySettings.h"
 #include "commands/base/library/MachineEngraveInterface.h"
 #include "commands/base/library/TypedNumbers.h"
 #include "commands/machining/AutoLeadCalculator.h"
+#include "commands/machining/LeadCrossing.h"
 #include "commands/machining/LeadEditRecord.h"
 #include "commands/machining/LeadLineBuilder.h"
 #include "commands/machining/RefreshRegion.h"
@@ -20,6 +25,61 @@
 namespace kestrix {
 
 namespace {
+
+// The contours the leads are checked against are walked at this step; a lead that comes nearer
+// than kCrossingDistance to one of them crosses it (or touches it, which cuts into it as well).
+constexpr double kCrossingStep = 0.2;
+constexpr int32_t kCrossingLeastPoints = 2;
+constexpr double kCrossingDistance = 0.001;
+
+// A contour of a feature layer as the crossing check sees it: its bound at once, its points only
+// once a lead comes near, so that a large drawing is not walked whole at every Apply.
+struct DrawnContour {
+    LONG id = -1;
+    com::ComPtr<IUxDbEntity> entity;
+    ContourBox box;
+    std::optional<PointArray> points;
+
+    const PointArray& Points() {
+        if (points) return *points;
+        points.emplace();
+        com::ComPtr<IUxGeEntity2d> geometry;
+        Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
+        const auto curve = geometry ? CoreCurveToAcGe(geometry) : nullptr;
+        if (curve && !DiscretizeCurve(curve.get(), kCrossingStep, kCrossingLeastPoints, *points)) points->clear();
+        return *points;
+    }
+};
+
+// Every contour of the drawing's feature layers, in drawing order.
+std::vector<DrawnContour> FeatureContours(IZvApplication* app) {
+    std::vector<DrawnContour> contours;
+    const auto shapes = ShapeTableOf(app);
+    for (LONG id : DrawingOrder(SystemTableOf(app).Get())) {
+        const auto entity = FindEntity(shapes.Get(), id);
+        const auto layer = entity ? LayerOf(entity.Get()) : nullptr;
+        if (!layer || FlagsOf(layer.Get()).type != UxFeatureLayer) continue;
+        const auto bound = EntityBoundOf(entity.Get(), false);
+        if (!bound) continue;
+        DrawnContour contour;
+        contour.id = id;
+        contour.entity = entity;
+        Call(bound, &IUxGeBound2d::get, &contour.box.minX, &contour.box.maxX, &contour.box.minY, &contour.box.maxY);
+        contours.push_back(std::move(contour));
+    }
+    return contours;
+}
+
+bool CrossesAnother(const PointArray& lead, std::vector<DrawnContour>& contours, LONG ownId) {
+    if (lead.empty()) return false;
+    const ContourBox reach = BoxOfPoints(lead).Grown(kCrossingDistance);
+    for (DrawnContour& other : contours) {
+        if (other.id == ownId || !other.box.Meets(reach)) continue;
+        const PointArray& points = other.Points();
+        if (!points.empty() && ChainsComeWithin(lead, points, kCrossingDistance)) return true;
+    }
+    return false;
+}
 
 com::ComPtr<ISet> TechnicsPaths(const com::ComPtr<IUxDbMachineEngrave>& engrave) {
     com::ComPtr<IDispatch> set;
@@ -129,6 +189,34 @@ LONG WriteLeadPath(LONG id, com::ComPtr<IUxDbEntity> entity, const LeadOptionVal
     return id;
 }
 
+// The automatic lead command's rule for leads set here too: a lead that runs across another
+// contour of the drawing (`ownId` is the contour's id before Apply replaced it) is left out, and
+// the path rebuilt without it. True when the path lost a lead.
+bool LeaveOutCrossingLeads(LONG id, LONG ownId, const com::ComPtr<IUxDbEntity>& entity,
+                           std::vector<DrawnContour>& contours) {
+    LeadLineBuilder builder;
+    builder.entity = entity;
+    PointArray contour, leadIn, leadOut;
+    if (!builder.LoadLeadData() || builder.lead.valid == 0 || !builder.DiscretizeEntity(contour)) return false;
+    builder.AddLeadLinesApart(contour, leadIn, leadOut, builder.closed);
+    const bool inCrosses = CrossesAnother(leadIn, contours, ownId);
+    const bool outCrosses = CrossesAnother(leadOut, contours, ownId);
+    if (!inCrosses && !outCrosses) return false;
+    const auto attributes = LeadAttributeList(entity.Get());
+    const std::string none = shell::FormatFixed(0.0, 2);
+    if (inCrosses) {
+        for (const char* name : {"Lead_fInArcRadius", "Lead_fInLength"}) SetAttribute(attributes.Get(), name, none);
+    }
+    if (outCrosses) {
+        for (const char* name : {"Lead_fOutArcRaius", "Lead_fOutLength"}) SetAttribute(attributes.Get(), name, none);
+    }
+    LeadLineBuilder rebuild;
+    rebuild.entity = entity;
+    rebuild.entityId = id;
+    rebuild.Apply();
+    return true;
+}
+
 void ApplyCalculated(IZvApplication* app, const LeadOptionValues& v) {
     const auto selection = SelectionOf(app);
     const auto shapes = ShapeTableOf(app);
@@ -137,9 +225,13 @@ void ApplyCalculated(IZvApplication* app, const LeadOptionValues& v) {
     LeadEditRecord record(app);
     IdList changed;
     const IdList selected = SelectedIds(selection.Get());
+    std::vector<DrawnContour> contours = FeatureContours(app);
+    int32_t withoutLeads = 0;
     for (auto entry = selected.rbegin(); entry != selected.rend(); ++entry) {
         const LONG id = WriteLeadPath(*entry, FindEntity(shapes.Get(), *entry), v, record, region);
-        if (id >= 0) changed.push_back(id);
+        if (id < 0) continue;
+        changed.push_back(id);
+        if (LeaveOutCrossingLeads(id, *entry, FindEntity(shapes.Get(), id), contours)) ++withoutLeads;
     }
     Call(selection, &ISelection::Clear);
     for (LONG id : changed) Call(selection, &ISelection::Add, id);
@@ -147,6 +239,7 @@ void ApplyCalculated(IZvApplication* app, const LeadOptionValues& v) {
     region.Redraw(app);
     record.Record();
     FireElementEvent(app, NewIdList(changed).Get(), ChangeType_ModifyGeo);
+    ReportWithoutLeadLines(withoutLeads);
 }
 
 void RemoveLeads(IZvApplication* app) {

@@ -20,6 +20,8 @@ using namespace ::shell;
 struct DataSideFields {
     int rows = 1;
     int columns = 1;
+    // The array's ExportRowSpace (step along X), ExportColumnSpace (along Y), ExportRowCW (shift
+    // of odd columns along Y) and ExportColumnCW (shift of odd rows along X).
     double arrayOffsets[4] = {0, 0, 0, 0};
     double tableOriginX = 0;
     double tableOriginY = 0;

@@ -317,11 +317,18 @@ int SaveForOutput(MapChangeType changeAtStart) {
 
 void RaiseChangeLevel(DataSideFields& fields, int level) { fields.changeLevel = std::max(fields.changeLevel, level); }
 
+// The drawing's array (F9) as the output settings name it. The view spaces the rows by the row
+// gap along Y and the columns by the column gap along X, and shifts odd rows along X and odd
+// columns along Y; the output steps along X by ExportRowSpace and along Y by ExportColumnSpace,
+// and shifts odd rows by ExportColumnCW and odd columns by ExportRowCW. Each value goes where it
+// keeps its place, so that the copies are cut where they are drawn and a stored settings file
+// keeps its meaning.
 void SyncArrayOutput(IUxMap* map, DataSideFields& fields) {
     LONG rows = 0, columns = 0;
-    double offsets[4] = {};
-    com::ThrowIfFailed(map->GetArrayOffsetCfg(&rows, &columns, &offsets[0], &offsets[1], &offsets[2], &offsets[3]),
+    double rowGap = 0, columnGap = 0, oddRowShift = 0, oddColumnShift = 0;
+    com::ThrowIfFailed(map->GetArrayOffsetCfg(&rows, &columns, &rowGap, &columnGap, &oddRowShift, &oddColumnShift),
                        IID_IUxMap);
+    const double offsets[4] = {columnGap, rowGap, oddColumnShift, oddRowShift};
     if (rows == fields.rows && columns == fields.columns && std::equal(offsets, offsets + 4, fields.arrayOffsets))
         return;
     fields.rows = rows;

@@ -71,10 +71,11 @@ int16_t AlongLineOf(kestrix::GeoEntity* item) {
     return start ? start->alongLine : int16_t{1};
 }
 
-// The candidate's code relative to the item's own direction.
+// The candidate's code relative to the item's own direction. A new start keeps the direction the
+// item asks for: the view's arrows show it, and the job must cut what they show.
 int16_t RelativeCode(int16_t code, int16_t alongLine) {
     if (alongLine == 1) return code;
-    return code == kAsStored ? kReversed : kAsStored;
+    return code == kReversed ? kAsStored : kReversed;
 }
 
 // Areas closer than 0.001 compare equal and keep their order.
@@ -998,6 +999,7 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
         }
         node.machiningStart = StartOf(item);
         node.alongLine = AlongLineOf(item);
+        node.leadPath = node.machiningStart && node.machiningStart->leadPath;
         const bool forward = node.alongLine == 1;
         node.start = forward ? first : last;
         node.end = forward ? last : first;
@@ -1466,7 +1468,7 @@ void PathOrdering::PrepareVisits() {
 
 // What StopOf can append of the node's entry points, before the corner test.
 size_t PathOrdering::EntriesAtMost(const PathNode& node) const {
-    if (!allowStartChange || (IsClosed(node) && KeepsStart(node))) return 1;
+    if (!allowStartChange || node.leadPath || (IsClosed(node) && KeepsStart(node))) return 1;
     if (!IsClosed(node)) return 2;
     return node.outline ? node.outline->points().size() : 0;
 }
@@ -1538,7 +1540,7 @@ bool PathOrdering::ChooseIn(Frame& frame, EntryChoice& choice) {
 }
 
 // The entry points of a node: its start, and its end when it is open; a closed node that may
-// start anew, every point of its outline that could become its start.
+// start anew, every point of its outline that could become its start; a lead path, its start.
 PathOrdering::Stop PathOrdering::StopOf(int index, std::vector<ge::Point2d>& entries) const {
     const PathNode& node = nodes_[static_cast<size_t>(index)];
     Stop stop;
@@ -1550,7 +1552,7 @@ PathOrdering::Stop PathOrdering::StopOf(int index, std::vector<ge::Point2d>& ent
     stop.parent = node.parent;
     stop.alongLine = node.alongLine;
     stop.hasChildren = hasChildren_[static_cast<size_t>(index)] != 0;
-    if (!allowStartChange) {
+    if (!allowStartChange || node.leadPath) {
         stop.kind = Stop::kStartOnly;
         entries.push_back(node.start);
     } else if (!IsClosed(node)) {

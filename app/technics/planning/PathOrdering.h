@@ -12,8 +12,11 @@
 // boxes; all answer exactly what the plain scan over the list would.
 //
 // Direction codes: 1 machine the item as stored, 0 reversed, 2 the closed item starts at a new
-// point, written into the item's importPointX/Y. Codes are given relative to the item's own
-// alongLine: with alongLine other than 1, code 1 becomes 0 and codes 0 and 2 become 1.
+// point, written into the item's importPointX/Y, and keeps its own direction. Codes are given
+// relative to the item's own alongLine: with alongLine other than 1, code 0 becomes 1 and codes 1
+// and 2 become 0 (the new start is in importPointX/Y all the same). A path made with its lead
+// lines (MachiningStart::leadPath) is entered only at its start, whether it is open or closed:
+// the order is the search's to choose, the entry the leads'.
 // Nesting flags (nestFlags set): 1 an outer contour (it has inner items or no parent), -1 an
 // innermost hole, 0 an item of zero area or one that is not ordered.
 #include <array>
@@ -50,9 +53,11 @@ struct alignas(64) PathNode {
     int32_t band = 0;
     // The item's alongLine, read once: placing a node then needs nothing of the item but its address.
     int16_t alongLine = 1;
+    // The item's leadPath, read once: entered at its start only.
+    bool leadPath = false;
     ge::Point2d start;
     ge::Point2d end;
-    // |signed area|; 0 for open paths.
+    // |signed area|; 0 for open paths but lead paths, which carry their contour's.
     double area = 0.0;
     // The item as a machining start (its direction and new start point); null for none. Found
     // once, as every node placed reads it.

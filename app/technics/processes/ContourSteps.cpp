@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/technics/planning/PathOrdering.h"
 #include "app/technics/planning/PlanningGeometry.h"
 #include "commands/base/geometry/ContourQueries.h"
 #include "commands/base/geometry/PointMath.h"
@@ -74,7 +75,7 @@ int ItemOutline(kestrix::GeoEntity& item, double step, std::int32_t minPoints, s
     // reach the controller as NaN or infinity, or split into dashes and shots without end.
     if (!WithinLargestCoordinates(polyline->points())) return 0;
     points = polyline->points();
-    if (direction != 1) std::reverse(points.begin(), points.end());
+    if (direction == kReversed) std::reverse(points.begin(), points.end());
     return 1;
 }
 

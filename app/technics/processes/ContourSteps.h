@@ -22,8 +22,9 @@ inline constexpr double kUnsetCoordinate = -9999999.0;
 inline bool IsUnsetPoint(const ge::Point2d& p) { return p.x == kUnsetCoordinate || p.y == kUnsetCoordinate; }
 
 // The one outline of an item, discretised by step with at least minPoints points, reversed for
-// a direction other than 1. 0 when the item does not give exactly one polyline, or gives one
-// with a point that is not finite or lies beyond kestrix::kLargestCoordinate.
+// direction kReversed (a new start, code 2, keeps the stored direction). 0 when the item does not
+// give exactly one polyline, or gives one with a point that is not finite or lies beyond
+// kestrix::kLargestCoordinate.
 int ItemOutline(kestrix::GeoEntity& item, double step, std::int32_t minPoints, std::int16_t direction,
                 kestrix::PointArray& points);
 

@@ -49,12 +49,15 @@ int OrvaneTechnics::PrepareContour(kestrix::GeoEntity& item, std::int16_t direct
 
     const ge::Point2d s{start->importPointX, start->importPointY};
     ge::Point2d approach{kUnsetCoordinate, kUnsetCoordinate};
-    if (cutPoints.front().distanceTo(cutPoints.back()) < kClosedGap) {
+    // A path made with its leads is cut as it was made, from its lead-in, even when its lead-in
+    // and lead-out meet: turned round or started anew, it would pierce where no lead was made.
+    const bool closed = cutPoints.front().distanceTo(cutPoints.back()) < kClosedGap;
+    if (closed && !start->leadPath) {
         ApplyCircleSpeed(cutPoints, contourSpeed, s);
         ChooseStart(cutPoints, s, approach);
         approach = {kUnsetCoordinate, kUnsetCoordinate};
         CloseGap(cutPoints);
-    } else if (gapOptimisation) {
+    } else if (!closed && gapOptimisation && !start->leadPath) {
         ChooseStart(cutPoints, s, approach);
     }
     travelPoints.assign({previousEnd});

@@ -56,6 +56,16 @@ Box BoxOf(IUxGeBound2d* bound) {
     return b;
 }
 
+// The signed area the core gives the geometry; 0 for one that is no curve.
+double CoreCurveArea(IUxGeEntity2d* geometry) {
+    const auto curve = com::ComPtr<IUxGeEntity2d>(geometry).As<IUxGeCurve2d>();
+    if (!curve) return 0.0;
+    double area = 0.0;
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    Call(curve, &IUxGeCurve2d::area, &area, &valid);
+    return area;
+}
+
 // The start point and direction flag from the entity's technics properties.
 void ReadMachiningStart(IUxDbEntity* entity, IUxGeCurve2d* curve, MachiningStart& start) {
     const auto technics = QueryCore<ITechnicsProp>(com::ComPtr<IUxDbEntity>(entity));
@@ -208,12 +218,7 @@ std::unique_ptr<GeoEntity> CreateImportItemFromEntity(IUxDbEntity* entity, doubl
         if (!geometry) return nullptr;
         item = ItemOfGeometry(entity, geometry.Get(), step);
         if (!item) return nullptr;
-        if (const auto curve = geometry.As<IUxGeCurve2d>()) {
-            double area = 0.0;
-            VARIANT_BOOL valid = VARIANT_FALSE;
-            Call(curve, &IUxGeCurve2d::area, &area, &valid);
-            item->enclosedArea = area;
-        }
+        item->enclosedArea = CoreCurveArea(geometry.Get());
     } else if (type == UxDbGroupType) {
         return nullptr;
     } else {
@@ -244,10 +249,18 @@ void ConvertMachineEngraveToGeoEntities(GeoEntityList& items, IUxDbEntity* entit
         items.push_back(CreateImportItemFromEntity(entity, step));
         return;
     }
+    // The paths hold the lead lines around the contour, so they are open: the contour lends them
+    // its area, which nesting sorts by, and they keep the entry their leads were made for.
+    const double contourArea = CoreCurveArea(geometry.Get());
     for (LONG k = 0; k < count; ++k) {
         const auto member = GeometryAt(set.Get(), k);
         if (!member) continue;
-        items.push_back(CreateImportItemFromEntity(GraphicsOf(member.Get()).Get(), step));
+        auto item = CreateImportItemFromEntity(GraphicsOf(member.Get()).Get(), step);
+        if (auto* start = dynamic_cast<MachiningStart*>(item.get())) {
+            start->leadPath = true;
+            item->enclosedArea = contourArea;
+        }
+        items.push_back(std::move(item));
     }
 }
 

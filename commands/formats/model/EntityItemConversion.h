@@ -27,7 +27,8 @@ com::ComPtr<IUxGeCurve2d> ConvertVertexListToCurve(const GeoVertexListEntity& it
 std::unique_ptr<GeoEntity> CreateImportItemFromEntity(IUxDbEntity* entity, double step);
 
 // A machine-engrave entity as one item per geometry of its technics set, or the entity's own item
-// when the set is empty. Null results are appended as they are.
+// when the set is empty. Null results are appended as they are. The items of the set are lead
+// paths (MachiningStart::leadPath) with the area of the entity's own contour.
 void ConvertMachineEngraveToGeoEntities(GeoEntityList& items, IUxDbEntity* entity, double step);
 
 // One item per member of the set (the outline curves of a text, the exploded members of a mark

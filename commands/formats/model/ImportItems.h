@@ -6,8 +6,9 @@
 //
 // An item knows its layer colour key, its bounds (unset while all four hold kUnsetBound) and its
 // signed enclosed area: a contour that runs clockwise has a positive area, a counter-clockwise one
-// a negative area, and a closed circular arc always r²π. Items live in a GeoEntityList, whose holder
-// frees them with FreeGeoEntityList.
+// a negative area, and a closed circular arc always r²π; a path made with lead lines carries the
+// area of the contour its leads belong to. Items live in a GeoEntityList, whose holder frees them
+// with FreeGeoEntityList.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -91,6 +92,9 @@ struct MachiningStart {
     double importPointX = 0.0;
     double importPointY = 0.0;
     int16_t alongLine = 1;
+    // The path was made with its lead lines (lead-in, contour, lead-out, in cutting order): it is
+    // machined from its start in its own direction only, for the leads were made for that entry.
+    bool leadPath = false;
 };
 
 // An item holding one geometry-library curve, which it owns (a composite with its members).

@@ -142,23 +142,6 @@ bool SameSteps(const std::vector<BoardStep>& a, const std::vector<BoardStep>& b)
     return true;
 }
 
-// The laser-on stretches the board ran with the tracking laser (see shipped_job::kTrackingLaser:
-// the scan laser's work is read from the scan lines).
-std::vector<Stretch> TrackingStretches(const std::vector<drv::TraceRecord>& trace) {
-    std::vector<Stretch> stretches;
-    std::int32_t mode = 0;
-    for (const auto& record : trace) {
-        if (const auto nowMode = shipped_job::LaserModeSet(record)) {
-            if (*nowMode == shipped_job::kTrackingLaser && mode != shipped_job::kTrackingLaser)
-                stretches.push_back({{{record.positions[0], record.positions[1]}}});
-            mode = *nowMode;
-        } else if (mode == shipped_job::kTrackingLaser && board_trace::IsMotion(record)) {
-            stretches.back().points.push_back({record.positions[0], record.positions[1]});
-        }
-    }
-    return stretches;
-}
-
 // The power in force (hundredths of a percent) during every dwell the board ran with the tracking
 // laser on, with the dwell's ticks. The head stands still in a dwell: a power that follows the
 // path speed (a speed-power record whose last word is 0) is then its low end, the corner power; a
@@ -268,7 +251,7 @@ protected:
     // The tracking laser's stretches that began in the band.
     std::vector<Stretch> ExecutedIn(const Band& band) const {
         std::vector<Stretch> stretches;
-        for (const Stretch& stretch : TrackingStretches(trace_))
+        for (const Stretch& stretch : shipped_job::TrackingStretches(trace_))
             if (InBand(band, stretch.points.front())) stretches.push_back(stretch);
         return stretches;
     }
@@ -387,7 +370,7 @@ protected:
     // layer's: what either does there, the motion while the tracking laser is on among it, is each
     // layer's check.
     void ExpectTheLaserOnlyInTheLayersBands(const std::vector<Layer>& layers) const {
-        for (const Stretch& stretch : TrackingStretches(trace_)) {
+        for (const Stretch& stretch : shipped_job::TrackingStretches(trace_)) {
             const Pulses& at = stretch.points.front();
             EXPECT_TRUE(std::any_of(layers.begin(), layers.end(), [&](const Layer& l) { return InBand(l.band, at); }))
                 << "the laser went on outside every layer at " << at[0] << "," << at[1];

@@ -254,6 +254,24 @@ inline std::optional<std::int32_t> LaserModeSet(const drv::TraceRecord& record) 
     return record.arguments[0];
 }
 
+// The laser-on stretches the board ran with the tracking laser (see kTrackingLaser: the scan
+// laser's work is read from the scan lines), by default on the board's whole trace.
+inline std::vector<board_trace::Stretch> TrackingStretches(
+    const std::vector<drv::TraceRecord>& trace = drv::SimulatedBoard::Trace()) {
+    std::vector<board_trace::Stretch> stretches;
+    std::int32_t mode = 0;
+    for (const auto& record : trace) {
+        if (const auto nowMode = LaserModeSet(record)) {
+            if (*nowMode == kTrackingLaser && mode != kTrackingLaser)
+                stretches.push_back({{{record.positions[0], record.positions[1]}}});
+            mode = *nowMode;
+        } else if (mode == kTrackingLaser && board_trace::IsMotion(record)) {
+            stretches.back().points.push_back({record.positions[0], record.positions[1]});
+        }
+    }
+    return stretches;
+}
+
 // The end of every motion of the board, scan and cross axis.
 inline std::vector<Pulses> MotionEnds(int scanAxis, int crossAxis) {
     std::vector<Pulses> ends;

@@ -164,7 +164,7 @@ private:
             if (!node.children.empty()) Visit(node.children);
             const int16_t along = AlongLine(node.itemIndex);
             result_.order.push_back(node.itemIndex);
-            result_.codes.push_back(along == 1 ? choice.code : (choice.code == 1 ? 0 : 1));
+            result_.codes.push_back(along == 1 ? choice.code : (choice.code == 0 ? 1 : 0));
             result_.starts.push_back(choice.code == 2 ? choice.entry : ge::Point2d());
             taken[choiceAt] = true;
             pos_ = choice.exit;

@@ -66,6 +66,52 @@ const technics::PathNode& NodeOfItem(const PathOrdering& ordering, int item) {
 
 class PathOrderingTest : public technics_test::TechnicsTest {};
 
+// A path made with its leads (lead-in, contour, lead-out) is entered at its lead-in whichever end
+// lies nearer, open or closed (lead-in and lead-out meeting), and keeps its start; it nests by the
+// area of its contour, which the items carry, so the hole goes first.
+TEST_F(PathOrderingTest, LeadPathsAreEnteredAtTheirLeadInAndNestByTheirContours) {
+    GeoEntityList items;
+    // A 100 x 60 plate with leads outside its bottom edge, 5 in and 3 out.
+    items.push_back(Polyline({{50, -5}, {50, 0}, {100, 0}, {100, 60}, {0, 60}, {0, 0}, {50, 0}, {50, -3}}));
+    // A 20 x 20 hole with 4 mm leads inside that meet.
+    items.push_back(Polyline({{30, 24}, {30, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}, {30, 20}, {30, 24}}));
+    const double contourAreas[] = {6000.0, 400.0};
+    for (size_t i = 0; i < items.size(); ++i) {
+        static_cast<kestrix::GeoCurveEntity&>(*items[i]).leadPath = true;
+        items[i]->enclosedArea = contourAreas[i];
+    }
+    PathOrdering ordering;
+    ordering.mode = 1;
+    ordering.nestFlags = 1;
+    ordering.allowStartChange = 1;
+    ordering.currentPos = {50, -3.5};  // nearer the plate's lead-out than its lead-in
+    const Ordered ordered = OrderItems(ordering, items);
+    EXPECT_EQ(ordered.order, (std::vector<int>{1, 0}));
+    EXPECT_EQ(ordered.codes, (std::vector<int16_t>{technics::kAsStored, technics::kAsStored}));
+    EXPECT_EQ(ordering.nestingFlags, (std::vector<int16_t>{1, -1}));
+    for (const auto& item : items) {
+        const auto& start = static_cast<kestrix::GeoCurveEntity&>(*item);
+        EXPECT_EQ(start.importPointX, 0.0);
+        EXPECT_EQ(start.importPointY, 0.0);
+    }
+}
+
+// A closed contour that starts anew keeps the direction its item asks for: as stored along its
+// line, reversed against it.
+TEST_F(PathOrderingTest, ANewStartKeepsTheItemsDirection) {
+    for (const int16_t along : {int16_t{1}, int16_t{0}}) {
+        GeoEntityList items;
+        items.push_back(Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, along));
+        PathOrdering ordering;
+        ordering.mode = 1;
+        ordering.allowStartChange = 1;
+        ordering.currentPos = {12, 5};
+        const Ordered ordered = OrderItems(ordering, items);
+        EXPECT_EQ(ordered.codes, (std::vector<int16_t>{along == 1 ? technics::kNewStart : technics::kReversed}))
+            << along;
+    }
+}
+
 TEST_F(PathOrderingTest, ConcentricCirclesInnerFirstWithNestingFlags) {
     GeoEntityList items;
     items.push_back(Circle(0, 0, 20));

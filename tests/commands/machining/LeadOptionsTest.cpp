@@ -9,6 +9,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -21,6 +22,7 @@
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/Profile.h"
+#include "shell/settings/NumberText.h"
 #include "tests/commands/base/DrawingFixture.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/platform/win/ScopedEnvironment.h"
@@ -359,6 +361,70 @@ TEST_F(LeadOptions, ApplyPassesOverLockedPathsAndGivesAListToAPathWithout) {
     EXPECT_EQ(Order(), (std::vector<LONG>{locked, withoutList}));
     EXPECT_EQ(Selected(), std::vector<LONG>{withoutList});
     EXPECT_EQ(Lead(withoutList, "Lead_Valid"), "1");
+}
+
+// The first point of the path built for the entity.
+std::pair<double, double> PathStart(IUxDbEntity* entity) {
+    com::ComPtr<IDispatch> set;
+    com::ComPtr<IUnknown> path;
+    com::ComPtr<IUxGePoint2d> start;
+    com::ComPtr<IUxDbEntity>(entity).As<IUxDbMachineEngrave>()->GetTechnicGeometrySet(set.Put());
+    set.As<ISet>()->GetAt(0, path.Put());
+    path.As<IUxGeCurve2d>()->GetPointByParam(0.0, start.Put());
+    double x = 0, y = 0;
+    start->get(&x, &y);
+    return {x, y};
+}
+
+// A lead set here that runs across another contour is left out, as the automatic lead command
+// leaves such a lead out, and the operator is told how many contours lost one; a lead that
+// crosses nothing stays as set. Both holes of the plate get a 25 mm straight lead-in at angle 0:
+// from 25 mm before the hole's start (its lower left corner) along its first edge, which for the
+// first hole runs across the small hole to its left.
+TEST_F(LeadOptions, ALeadAcrossAnotherContourIsLeftOutAndTheOperatorIsTold) {
+    Square(10, 10, 200);
+    Square(40, 55, 10);
+    struct Case {
+        double startX, startY;
+        const char* inLength;  // as stored after Apply
+    };
+    const Case cases[] = {{60, 60, "0.00"}, {150, 150, "25.00"}};
+    Select({Square(cases[0].startX, cases[0].startY, 20), Square(cases[1].startX, cases[1].startY, 20)});
+    const size_t asked = ui::ModalScript::Instance().Asked().size();
+    ui::ModalScript::Instance().Answer(IDCANCEL, [&](QDialog& dialog) {
+        auto& d = static_cast<Dlg&>(dialog);
+        Calculate(d, true);
+        List(d, Dlg::kInTypeList)->setCurrentIndex(1);
+        ASSERT_EQ(Item(d, Dlg::kInTypeList), "Line");
+        Edit(d, Dlg::kInLengthEdit)->setText("25");
+        Edit(d, Dlg::kInAngleEdit)->setText("0");
+        ui::ModalScript::Instance().Answer(IDOK);  // the report
+        Button(d, Dlg::kApplyButton)->click();
+    });
+    Dlg dialog;
+    dialog.application = app_;
+    dialog.DoModal();
+    std::vector<QString> reports;
+    for (size_t n = asked; n < ui::ModalScript::Instance().Asked().size(); ++n) {
+        const ui::AskedPrompt& p = ui::ModalScript::Instance().Asked()[n];
+        if (p.kind == ui::AskedPrompt::Kind::MessageBox) reports.push_back(p.text);
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.front(), "1 contours got no lead lines, or only one of the two.");
+    const std::vector<LONG> holes = Selected();
+    ASSERT_EQ(holes.size(), 2u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startX);
+        const auto hole = std::find_if(holes.begin(), holes.end(), [&](LONG id) {
+            return Lead(id, "Lead_nStartPoint_X") == shell::FormatFixed(c.startX, 4);
+        });
+        ASSERT_NE(hole, holes.end());
+        EXPECT_EQ(Lead(*hole, "Lead_fInLength"), c.inLength);
+        const auto start = PathStart(Entity(*hole).Get());
+        const double lead = std::strcmp(c.inLength, "0.00") == 0 ? 0.0 : 25.0;
+        EXPECT_NEAR(start.first, c.startX - lead, 1e-9);
+        EXPECT_NEAR(start.second, c.startY, 1e-9);
+    }
 }
 
 class TechnicsTool : public LeadOptions {

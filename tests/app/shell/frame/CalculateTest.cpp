@@ -83,12 +83,12 @@ TEST_F(CalculateTest, ARectangleBecomesAPathOfItsLayerInTheOutputData) {
     const auto dump = testing_support::DumpOutputData(output);
     ASSERT_TRUE(dump) << output;
     EXPECT_NE(dump->find("header \"NOVAR_QTSF_Laser\"\n"), std::string::npos) << *dump;
-    // The laser goes on at the rectangle's start, cuts it in one path at the layer's speed and
-    // goes off at its end.
+    // The laser goes on at the rectangle's start, cuts it in one path at the layer's speed, the
+    // way it was drawn (as its arrows show), and goes off at its end.
     EXPECT_NE(dump->find("    \"TECHPATH_LASER\" \"TECHPATH_LAYERCOLORKEY\" \"5\"\n"), std::string::npos) << *dump;
     EXPECT_NE(dump->find("  record 102 pointIndex 4\n    params 0\n    code 0\n    value 1\n"
                          "  record 301 pointIndex 4\n    params 0\n    value 75\n    points 5\n"
-                         "      0 0 0\n      0 30 0\n      40 30 0\n      40 0 0\n      0 0 0\n"
+                         "      0 0 0\n      40 0 0\n      40 30 0\n      0 30 0\n      0 0 0\n"
                          "  record 102 pointIndex 9\n    params 0\n    code 0\n    value 0\n"),
               std::string::npos)
         << *dump;

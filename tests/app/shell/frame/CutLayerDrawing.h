@@ -10,7 +10,9 @@
 
 namespace frame_test {
 
-inline void DrawOnCutLayer(OLE_COLOR colour, const std::vector<kestrix_test::Curve>& curves) {
+// The ids the curves' entities get go to `ids` when it is given.
+inline void DrawOnCutLayer(OLE_COLOR colour, const std::vector<kestrix_test::Curve>& curves,
+                           std::vector<LONG>* ids = nullptr) {
     com::ComPtr<IUxMap> map;
     ASSERT_EQ(g_ZvApplication->GetMap(map.Put()), S_OK);
     com::ComPtr<ILayerObjectTable> layers;
@@ -32,6 +34,7 @@ inline void DrawOnCutLayer(OLE_COLOR colour, const std::vector<kestrix_test::Cur
         entity->put_Layer(layer.Get());
         LONG id = -1;
         ASSERT_EQ(shapes->Add(entity.Get(), &id), S_OK);
+        if (ids) ids->push_back(id);
     }
 }
 

@@ -1,0 +1,381 @@
+// Cut paths as the operator sets them, on the machine as it ships (the program headless on a fresh
+// data folder with the shipped settings, whose cut layers order with the automatic direction):
+// the output data read by the independent Python reader (tests/support/g00.py), and the board's
+// trace of a job.
+//
+// - Contours given leads by hand (Define cut route, Space, Lead In/Out Options) are entered by
+//   their lead-in at the length set, in the direction the leads were made for, and a plate's
+//   holes are cut before it.
+// - The direction the view's arrows show (along the curve, against it once F flipped it) is the
+//   direction the job cuts, whether or not the contour's start was moved.
+// - The copies of the drawing's array (F9) with different row and column gaps and shifted rows and
+//   columns are cut on the board where the view draws them.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/technics/processes/TechnicsFactory.h"
+#include "app/technics/records/OutputRecords.h"
+#include "commands/machining/LeadInOutOptionsDlg.h"
+#include "core/base/ArrayGrid.h"
+#include "core/interfaces/CommandInterfaces.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "core/interfaces/MapInterfaces.h"
+#include "core/interfaces/ViewInterfaces.h"
+#include "shell/localisation/ControlNumbers.h"
+#include "tests/app/e2e/ShippedMachineJob.h"
+
+namespace {
+
+using shipped_job::PlannedBlock;
+using Dlg = kestrix::CLeadInOutOptionsDlg;
+
+constexpr OLE_COLOR kCutColour = 0x0000FF;
+// The Define cut route tool and its keys.
+constexpr int kDefineCutRoute = 7037;
+constexpr LONG kOptionsKey = 0x20;
+constexpr LONG kFlipKey = 0x46;
+// The laser's output code in the command records.
+constexpr int kLaserCommand = 0;
+// A point of a played path this near a contour lies on it: the points of an arc lead next to the
+// contour stay farther off.
+constexpr double kOnContour = 1e-4;
+
+struct XY {
+    double x = 0.0, y = 0.0;
+};
+
+double Distance(const XY& a, const XY& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+double DistanceToSegment(const XY& p, const XY& a, const XY& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return Distance(p, {a.x + t * dx, a.y + t * dy});
+}
+
+// A rectangle's outline.
+double DistanceToRectangle(const XY& p, double x1, double y1, double x2, double y2) {
+    const XY corners[] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    double nearest = 1e18;
+    for (int k = 0; k < 4; ++k) nearest = std::min(nearest, DistanceToSegment(p, corners[k], corners[(k + 1) % 4]));
+    return nearest;
+}
+
+// Twice the signed area of the path closed on itself: positive counter-clockwise.
+double TwiceArea(const std::vector<XY>& path) {
+    double sum = 0.0;
+    for (std::size_t n = 0; n < path.size(); ++n) {
+        const XY& a = path[n];
+        const XY& b = path[(n + 1) % path.size()];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum;
+}
+
+double Length(const std::vector<XY>& path, std::size_t from, std::size_t to) {
+    double length = 0.0;
+    for (std::size_t n = from; n < to; ++n) length += Distance(path[n], path[n + 1]);
+    return length;
+}
+
+// The paths the laser is on for in the output data, in order: from where it goes on, every
+// point cut to before it goes off.
+std::vector<std::vector<XY>> LaserOnPaths(const std::vector<PlannedBlock>& blocks) {
+    std::vector<std::vector<XY>> paths;
+    std::optional<XY> head;
+    bool on = false;
+    for (const PlannedBlock& block : blocks) {
+        for (const shipped_job::PlannedRecord& record : block.records) {
+            if (record.type == technics::kCommandRecord && record.code == kLaserCommand) {
+                const bool nowOn = record.value != 0;
+                if (nowOn && !on && head) paths.push_back({*head});
+                on = nowOn && head.has_value();
+            } else if (record.type == technics::kPolylineRecord) {
+                for (const auto& p : record.points) {
+                    head = XY{p[0], p[1]};
+                    if (on && Distance(paths.back().back(), *head) > 0) paths.back().push_back(*head);
+                }
+            }
+        }
+    }
+    return paths;
+}
+
+class CutPathsTest : public shipped_job::ShippedMachineTest {
+protected:
+    static com::ComPtr<IUxDbEntity> Entity(LONG id) {
+        com::ComPtr<IUxMap> map;
+        com::ComPtr<IUxDbObjectTable> shapes;
+        com::ComPtr<IUxDbEntity> entity;
+        g_ZvApplication->GetMap(map.Put());
+        map->get_ShapeTable(shapes.Put());
+        shapes->FindObject(id, entity.Put());
+        return entity;
+    }
+    static com::ComPtr<ISelection> Selection() {
+        com::ComPtr<IUxView> view;
+        com::ComPtr<ISelection> selection;
+        g_ZvApplication->GetActiveView(view.Put());
+        view->get_Selection(selection.Put());
+        return selection;
+    }
+    // Define cut route taken from the toolbar.
+    void DefineCutRoute() {
+        app_->MainFrame()->OnCommand(kDefineCutRoute);
+        com::ComPtr<ICommandManager> commands;
+        g_ZvApplication->GetCommandManager(commands.Put());
+        commands->get_CurrentTool(tool_.Put());
+        ASSERT_TRUE(tool_);
+    }
+    // The contour selected, and a key released in Define cut route as the operator presses it.
+    void KeyOnContour(LONG id, LONG key) {
+        Selection()->Clear();
+        Selection()->Add(id);
+        tool_->OnKeyUp(key, 0);
+    }
+    // The entity that holds the contour now: a contour given leads is replaced by a machining
+    // entity, which stays selected.
+    // The program as it starts, with nothing left to answer: the answer start-up keeps ready for
+    // a message of the controller library may not have been asked for.
+    void StartTheCuttingProgram() {
+        ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsOrvane));
+        ASSERT_LE(ui::ModalScript::Instance().Pending(), 1u);
+        if (ui::ModalScript::Instance().Pending() == 0) return;
+        ui::ModalScript::Instance().Start();
+        startUpMessages_ = 0;
+    }
+    static LONG SelectedContour() {
+        LONG id = -1;
+        Selection()->GetSelect(0, &id);
+        return id;
+    }
+
+    com::ComPtr<ITool> tool_;
+};
+
+// ---- leads
+
+struct LeadCase {
+    const char* name;
+    kestrix_test::Curve curve;
+    std::function<double(const XY&)> distance;  // of a point to the contour
+    double start;                               // the parameter of the contour's start
+    int side;                                   // 0 right, 1 left of the cutting direction
+    int inType, outType;                        // 0 arc, 1 line
+    const char *inLength, *outLength;           // as typed
+    // The lengths played before and after the contour: a line lead is as long as set; an arc lead
+    // of size L is a quarter circle of radius 4L/π, 2L long.
+    double playedIn, playedOut;
+    bool hole;
+};
+
+TEST_F(CutPathsTest, ContoursWithLeadsAreEnteredByTheirLeadInAndHolesGoFirst) {
+    ASSERT_NO_FATAL_FAILURE(StartTheCuttingProgram());
+    const double pi = std::numbers::pi;
+    // A plate with a rectangular and a round hole, all drawn counter-clockwise: leads on the right
+    // lie outside, on the left inside. The rectangles start in the middle of an edge, where the
+    // leads stand square to it; the plate's lead-in is the nearest entry from where the layer
+    // starts, and the rectangular hole's lead-in and lead-out end at one point, which makes its
+    // path closed.
+    const LeadCase cases[] = {
+        {"plate", kestrix_test::RectangleCurve(10, 480, 110, 560),
+         [](const XY& p) { return DistanceToRectangle(p, 10, 480, 110, 560); }, 1.5, 0, 1, 1, "5", "3", 5.0, 3.0,
+         false},
+        {"rectangular hole", kestrix_test::RectangleCurve(25, 500, 50, 540),
+         [](const XY& p) { return DistanceToRectangle(p, 25, 500, 50, 540); }, 0.5, 1, 1, 1, "4", "4", 4.0, 4.0, true},
+        {"round hole", kestrix_test::Arc({80, 520}, 12, 0, 2 * pi),
+         [](const XY& p) {
+             return std::fabs(Distance(p, {80, 520}) - 12);
+         },
+         0.0, 1, 0, 0, "3", "1.5", 6.0, 3.0, true},
+    };
+    std::vector<kestrix_test::Curve> curves;
+    for (const LeadCase& c : cases) curves.push_back(c.curve);
+    std::vector<LONG> ids;
+    ASSERT_NO_FATAL_FAILURE(frame_test::DrawOnCutLayer(kCutColour, curves, &ids));
+    ASSERT_NO_FATAL_FAILURE(DefineCutRoute());
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const LeadCase& c = cases[n];
+        Entity(ids[n]).As<ITechnicsProp>()->put_ImportPointParam(c.start);
+        ui::ModalScript::Instance().Answer(IDOK, [&c](QDialog& d) {
+            const auto control = [&d](int number) { return shell::FindControl(&d, number); };
+            auto* calculate = qobject_cast<QAbstractButton*>(control(Dlg::kCalculateBox));
+            if (!calculate->isChecked()) calculate->click();
+            qobject_cast<QComboBox*>(control(Dlg::kInTypeList))->setCurrentIndex(c.inType);
+            qobject_cast<QComboBox*>(control(Dlg::kOutTypeList))->setCurrentIndex(c.outType);
+            qobject_cast<QComboBox*>(control(Dlg::kDirectionList))->setCurrentIndex(c.side);
+            qobject_cast<QLineEdit*>(control(Dlg::kInLengthEdit))->setText(c.inLength);
+            qobject_cast<QLineEdit*>(control(Dlg::kOutLengthEdit))->setText(c.outLength);
+            qobject_cast<QAbstractButton*>(control(IDOK))->click();
+        });
+        ASSERT_NO_FATAL_FAILURE(KeyOnContour(ids[n], kOptionsKey));
+        ASSERT_NE(SelectedContour(), ids[n]) << c.name << ": no leads were made";
+    }
+    EXPECT_EQ(Asked().size(), startUpMessages_ + std::size(cases)) << AskedText(startUpMessages_);
+
+    const std::vector<std::vector<XY>> paths = LaserOnPaths(Calculate());
+    ASSERT_EQ(paths.size(), std::size(cases));
+    std::size_t platePosition = 0;
+    std::vector<std::size_t> holePositions;
+    for (const LeadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto own = std::find_if(paths.begin(), paths.end(), [&](const std::vector<XY>& path) {
+            return std::count_if(path.begin(), path.end(), [&](const XY& p) { return c.distance(p) < kOnContour; }) > 2;
+        });
+        ASSERT_NE(own, paths.end());
+        const auto position = static_cast<std::size_t>(own - paths.begin());
+        if (c.hole)
+            holePositions.push_back(position);
+        else
+            platePosition = position;
+        const std::vector<XY>& path = *own;
+        // Pierced off the contour; the lead-in runs to the first point on it, the lead-out from
+        // the last.
+        const auto onContour = [&](const XY& p) { return c.distance(p) < kOnContour; };
+        const auto first = std::find_if(path.begin(), path.end(), onContour);
+        const auto last = std::find_if(path.rbegin(), path.rend(), onContour);
+        if (first == path.begin()) {
+            ADD_FAILURE() << "pierced on the contour";
+            continue;
+        }
+        const auto firstOn = static_cast<std::size_t>(first - path.begin());
+        const std::size_t lastOn = path.size() - 1 - static_cast<std::size_t>(last - path.rbegin());
+        EXPECT_NEAR(Length(path, 0, firstOn), c.playedIn, 0.01);
+        EXPECT_NEAR(Length(path, lastOn, path.size() - 1), c.playedOut, 0.01);
+    }
+    for (const std::size_t hole : holePositions) EXPECT_LT(hole, platePosition) << "a hole cut after its plate";
+}
+
+// ---- the arrows
+
+struct ArrowCase {
+    const char* name;
+    kestrix_test::Curve curve;
+    int drawn;                    // +1 drawn counter-clockwise, -1 clockwise
+    std::optional<double> start;  // the start moved to this parameter of the contour
+    bool flipped;                 // F in Define cut route
+    XY centre;
+};
+
+TEST_F(CutPathsTest, TheJobCutsTheDirectionTheArrowsShow) {
+    ASSERT_NO_FATAL_FAILURE(StartTheCuttingProgram());
+    const ArrowCase cases[] = {
+        {"counter-clockwise", kestrix_test::RectangleCurve(10, 500, 40, 530), 1, std::nullopt, false, {25, 515}},
+        {"counter-clockwise, start moved", kestrix_test::RectangleCurve(60, 500, 90, 530), 1, 2.5, false, {75, 515}},
+        {"counter-clockwise, flipped",
+         kestrix_test::RectangleCurve(110, 500, 140, 530),
+         1,
+         std::nullopt,
+         true,
+         {125, 515}},
+        {"clockwise", kestrix_test::RectangleCurve(160, 530, 190, 500), -1, std::nullopt, false, {175, 515}},
+        {"clockwise, start moved, flipped",
+         kestrix_test::RectangleCurve(210, 530, 240, 500),
+         -1,
+         1.5,
+         true,
+         {225, 515}},
+    };
+    std::vector<kestrix_test::Curve> curves;
+    for (const ArrowCase& c : cases) curves.push_back(c.curve);
+    std::vector<LONG> ids;
+    ASSERT_NO_FATAL_FAILURE(frame_test::DrawOnCutLayer(kCutColour, curves, &ids));
+    ASSERT_NO_FATAL_FAILURE(DefineCutRoute());
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        if (cases[n].start) Entity(ids[n]).As<ITechnicsProp>()->put_ImportPointParam(*cases[n].start);
+        if (cases[n].flipped) {
+            ASSERT_NO_FATAL_FAILURE(KeyOnContour(ids[n], kFlipKey));
+        }
+    }
+
+    const std::vector<std::vector<XY>> paths = LaserOnPaths(Calculate());
+    ASSERT_EQ(paths.size(), std::size(cases));
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const ArrowCase& c = cases[n];
+        SCOPED_TRACE(c.name);
+        // The view draws the arrow along the curve's tangent, turned round when the output
+        // direction is against the curve.
+        VARIANT_BOOL along = VARIANT_TRUE;
+        Entity(ids[n]).As<ITechnicsProp>()->get_OutPrintDir(&along);
+        const int arrows = along != VARIANT_FALSE ? c.drawn : -c.drawn;
+        const auto own = std::find_if(paths.begin(), paths.end(),
+                                      [&](const std::vector<XY>& path) { return Distance(path[0], c.centre) < 25; });
+        ASSERT_NE(own, paths.end());
+        EXPECT_EQ(TwiceArea(*own) > 0 ? 1 : -1, arrows)
+            << (arrows > 0 ? "arrows counter-clockwise" : "arrows clockwise");
+    }
+}
+
+// ---- the array
+
+TEST_F(CutPathsTest, TheArraysCopiesAreCutWhereTheViewDrawsThem) {
+    ASSERT_NO_FATAL_FAILURE(StartTheCuttingProgram());
+    // A 100 x 60 plate; 2 rows 10 apart, 3 columns 5 apart, odd rows 7 right, odd columns 3 up.
+    const double x1 = 10, y1 = 300, width = 100, height = 60;
+    ASSERT_NO_FATAL_FAILURE(
+        frame_test::DrawOnCutLayer(kCutColour, {kestrix_test::RectangleCurve(x1, y1, x1 + width, y1 + height)}));
+    ux::ArrayGrid grid;
+    grid.rows = 2, grid.columns = 3, grid.rowOffset = 10, grid.columnOffset = 5;
+    grid.offsetCWRow = 7, grid.offsetCWCol = 3;
+    com::ComPtr<IUxMap> map;
+    g_ZvApplication->GetMap(map.Put());
+    ASSERT_EQ(map->SetArrayOffsetCfg(grid.rows, grid.columns, grid.rowOffset, grid.columnOffset, grid.offsetCWRow,
+                                     grid.offsetCWCol),
+              S_OK);
+    map->FireMapChanged(ChangeType_MapArray);
+    // Where the view draws copy (row, column), worked out by hand, and as the view works it out.
+    std::vector<XY> drawn;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const XY at{105.0 * column + (row % 2 ? 7 : 0), 70.0 * row + (column % 2 ? 3 : 0)};
+            const ux::ArrayGrid::Offset offset = grid.CopyOffset(width, height, row, column);
+            ASSERT_EQ(offset.dx, at.x);
+            ASSERT_EQ(offset.dy, at.y);
+            drawn.push_back(at);
+        }
+    }
+
+    Calculate();
+    const auto axes = Axes();
+    ASSERT_NO_FATAL_FAILURE(Datum());
+    const auto workOffset = WorkOffset();
+    ASSERT_EQ(Start(), 1);
+    EXPECT_EQ(Asked().size(), startUpMessages_) << AskedText(startUpMessages_);
+    const auto stretches = shipped_job::TrackingStretches();
+    ASSERT_EQ(stretches.size(), drawn.size());
+    // Each stretch the laser was on outlines one drawn copy within 0.01 mm: every point on the
+    // copy's outline, its box the copy's.
+    std::vector<int> cut(drawn.size(), 0);
+    std::string copiesOnBoard;
+    for (const board_trace::Stretch& stretch : stretches) {
+        std::vector<XY> points;
+        for (const board_trace::Pulses& p : stretch.points)
+            points.push_back({p[0] * axes.xPulse - workOffset[0], p[1] * axes.yPulse - workOffset[1]});
+        XY low = points.front();
+        for (const XY& p : points) low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        copiesOnBoard += " (" + std::to_string(low.x - x1) + ", " + std::to_string(low.y - y1) + ")";
+        const auto copy = std::find_if(drawn.begin(), drawn.end(), [&](const XY& at) {
+            return std::all_of(points.begin(), points.end(), [&](const XY& p) {
+                return DistanceToRectangle(p, x1 + at.x, y1 + at.y, x1 + at.x + width, y1 + at.y + height) <= 0.01;
+            });
+        });
+        if (copy == drawn.end()) continue;
+        ++cut[static_cast<std::size_t>(copy - drawn.begin())];
+        EXPECT_NEAR(low.x, x1 + copy->x, 0.01);
+        EXPECT_NEAR(low.y, y1 + copy->y, 0.01);
+    }
+    EXPECT_EQ(cut, std::vector<int>(drawn.size(), 1)) << "copies cut at" << copiesOnBoard;
+}
+
+}  // namespace
