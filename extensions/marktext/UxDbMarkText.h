@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "commands/formats/model/MarkTextInterface.h"
-#include "core/base/ArrayGrid.h"
+#include "core/base/DrawingCopies.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
