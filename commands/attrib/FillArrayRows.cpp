@@ -101,7 +101,8 @@ bool EditMap::ApplyArrayEdit(IUxDbEntity* entity, const EntityPage& page, std::s
         if (count < 1) count = 1;
         const bool isRow = put == &IUxDbEntity::put_Row;
         checkCounts(row, held,
-                    {nullptr, IsOn(Property(entity, &IUxDbEntity::get_IsArray)), isRow ? count : Property(entity, &IUxDbEntity::get_Row),
+                    {nullptr, IsOn(Property(entity, &IUxDbEntity::get_IsArray)),
+                     isRow ? count : Property(entity, &IUxDbEntity::get_Row),
                      isRow ? Property(entity, &IUxDbEntity::get_Column) : count});
         rows.SetValue(row, CountText(count));
         Call(entity, put, count);
@@ -119,9 +120,9 @@ bool EditMap::ApplyArrayEdit(IUxDbEntity* entity, const EntityPage& page, std::s
         const bool on = ReadCheck(value);
         if (on == IsOn(Property(entity, &IUxDbEntity::get_IsArray))) return true;
         if (on)
-            checkCounts({}, 0,
-                        {nullptr, true, Property(entity, &IUxDbEntity::get_Row),
-                         Property(entity, &IUxDbEntity::get_Column)});
+            checkCounts(
+                {}, 0,
+                {nullptr, true, Property(entity, &IUxDbEntity::get_Row), Property(entity, &IUxDbEntity::get_Column)});
         Call(entity, &IUxDbEntity::put_IsArray, Flag(on));
         RefillEntityPage(entity, page);
         rows.SetActive("IsArray");

@@ -392,7 +392,8 @@ HRESULT BarcodeEntity<Own>::ApplyCommon(const std::string& code, const std::stri
         com::ComPtr<IUxMap> map;
         if (refApp_) Call(refApp_, &IZvApplication::GetMap, map.Put());
         std::string reason;
-        if (!ux::ArrayChangeTaken(map.Get(), {static_cast<IUxDbEntity*>(this), settings_.isArray != 0, newRows, newColumns}, &reason)) {
+        if (!ux::ArrayChangeTaken(
+                map.Get(), {static_cast<IUxDbEntity*>(this), settings_.isArray != 0, newRows, newColumns}, &reason)) {
             SetRow(kCommon, code.c_str(), Whole(rows ? settings_.row : settings_.column));
             return Refused(reason);
         }

@@ -65,9 +65,10 @@ void AppendAtArrayCells(GeoEntityList& items, GeoEntityList& made, const ArrayLa
                         double baseY);
 
 // The items of a group, cell by cell of its array (only the first cell unless `expand`), each
-// member's and member group's own array laid out once in every cell, moved to their cells, in the colour given, with their members' records. A picture is written next to the
-// source file under a name that did not exist yet, and the item refers to that file; the member
-// itself keeps its own picture path.
+// member's and member group's own array laid out once in every cell, moved to their cells, in the
+// colour given, with their members' records. A picture is written next to the source file under a
+// name that did not exist yet, and the item refers to that file; the member itself keeps its own
+// picture path.
 void ConvertGroupToGeoEntities(GeoEntityList& items, IUxDbEntity* group, int32_t colour, int32_t objectId,
                                const std::string& sourcePath, double baseX, double baseY, int32_t expand);
 

@@ -21,8 +21,8 @@ struct ArrayCountCase {
 
 inline std::vector<ArrayCountCase> ArrayCountCases() {
     static_assert(ux::kMostDrawingCopies == 1000000);
-    return {{3, 7, 21, false},        {1000, 1001, 1, true},      {120, 100, 12000, false},
-            {200, 100, 20000, false}, {65536, 32768, 1, true},    {2147483647, 2147483647, 1, true}};
+    return {{3, 7, 21, false},        {1000, 1001, 1, true},   {120, 100, 12000, false},
+            {200, 100, 20000, false}, {65536, 32768, 1, true}, {2147483647, 2147483647, 1, true}};
 }
 
 }  // namespace core_test

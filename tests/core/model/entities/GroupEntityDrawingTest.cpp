@@ -113,10 +113,10 @@ TEST_F(GroupDrawing, AGroupArrayCountsTheCopiesItsMembersMake) {
         size_t calls;
         bool outlined;
     } cases[] = {
-        {250, 1000, 1, 500000, false},  // two members: 500,000 copies
-        {500, 1001, 1, 2, true},        // 1,001,000: each member once, and the outline
-        {100, 100, 49, 500000, false},  // 100 x 100 cells of the point and 49 boxes
-        {100, 100, 100, 1 + 100, true}, // 1,010,000: the point once, the box's own 100
+        {250, 1000, 1, 500000, false},   // two members: 500,000 copies
+        {500, 1001, 1, 2, true},         // 1,001,000: each member once, and the outline
+        {100, 100, 49, 500000, false},   // 100 x 100 cells of the point and 49 boxes
+        {100, 100, 100, 1 + 100, true},  // 1,010,000: the point once, the box's own 100
     };
     entity_->put_IsArray(VARIANT_TRUE);
     for (const auto& c : cases) {

@@ -53,7 +53,8 @@ public:
         for (LONG i = 0; i < call.count; ++i) {
             com::ComPtr<IUnknown> member;
             pPolygons->GetAt(i, member.Put());
-            if (const auto geometry = member ? member.As<IUxGeEntity2d>() : nullptr) Corner(geometry.Get(), call, i == 0);
+            if (const auto geometry = member ? member.As<IUxGeEntity2d>() : nullptr)
+                Corner(geometry.Get(), call, i == 0);
         }
         calls_.push_back(call);
         return S_OK;
