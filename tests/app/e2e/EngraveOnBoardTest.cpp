@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/technics/processes/TechnicsFactory.h"
 #include "app/shell/view/CTarvelView.h"
+#include "app/technics/processes/TechnicsFactory.h"
 #include "shell/localisation/ControlNumbers.h"
 #include "tests/app/e2e/ShippedMachineJob.h"
 
