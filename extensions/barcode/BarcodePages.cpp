@@ -387,13 +387,13 @@ HRESULT BarcodeEntity<Own>::ApplyCommon(const std::string& code, const std::stri
         long long n = std::atoi(text.c_str());
         if (n <= 0) n = 1;
         // Counts that take the drawing past the bound of copies are refused, unless they bring a
-        // stored array down (ux::ArrayChangeTaken).
+        // stored array down (ux::ArrayChangeTaken); they count as if the array were on, as the
+        // mark text's do, since counts typed while it is off make copies once it is switched on.
         const long long newRows = rows ? n : settings_.row, newColumns = rows ? settings_.column : n;
         com::ComPtr<IUxMap> map;
         if (refApp_) Call(refApp_, &IZvApplication::GetMap, map.Put());
         std::string reason;
-        if (!ux::ArrayChangeTaken(
-                map.Get(), {static_cast<IUxDbEntity*>(this), settings_.isArray != 0, newRows, newColumns}, &reason)) {
+        if (!ux::ArrayChangeTaken(map.Get(), {static_cast<IUxDbEntity*>(this), true, newRows, newColumns}, &reason)) {
             SetRow(kCommon, code.c_str(), Whole(rows ? settings_.row : settings_.column));
             return Refused(reason);
         }
