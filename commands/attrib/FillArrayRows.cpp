@@ -2,6 +2,8 @@
 // of a single entity's page "Common". None of their edits is an undo step.
 #include "commands/attrib/EditMap.h"
 
+#include "core/base/DrawingCopies.h"
+
 namespace kestrix {
 
 namespace {
@@ -83,10 +85,25 @@ bool EditMap::ApplyFillEdit(IUxDbEntity* entity, const EntityPage& page, std::st
 bool EditMap::ApplyArrayEdit(IUxDbEntity* entity, const EntityPage& page, std::string_view code,
                              std::string_view value) {
     AttribBarWriter rows = Rows(kCommonPage);
+    // Counts that take the drawing past the bound of copies are refused with the reason, the
+    // row showing the stored count again.
+    const auto checkCounts = [&](std::string_view row, LONG held, ux::ArrayCountChange change) {
+        change.entity = entity;
+        std::string reason;
+        if (ux::ArrayChangeTaken(MapOf(app_.Get()).Get(), change, &reason)) return;
+        if (!row.empty()) rows.SetValue(row, CountText(held));
+        throw com::ComError(E_INVALIDARG, IID_IUxAttribEdit, reason);
+    };
     auto applyCount = [&](std::string_view row, HRESULT (IUxDbEntity::*get)(LONG*), HRESULT (IUxDbEntity::*put)(LONG)) {
         LONG count = ReadWhole(value);
-        if (count == Property(entity, get)) return;
+        const LONG held = Property(entity, get);
+        if (count == held) return;
         if (count < 1) count = 1;
+        const bool isRow = put == &IUxDbEntity::put_Row;
+        checkCounts(row, held,
+                    {nullptr, IsOn(Property(entity, &IUxDbEntity::get_IsArray)),
+                     isRow ? count : Property(entity, &IUxDbEntity::get_Row),
+                     isRow ? Property(entity, &IUxDbEntity::get_Column) : count});
         rows.SetValue(row, CountText(count));
         Call(entity, put, count);
         MarkMapModified();
@@ -102,6 +119,10 @@ bool EditMap::ApplyArrayEdit(IUxDbEntity* entity, const EntityPage& page, std::s
     if (SameCode(code, "IsArray")) {
         const bool on = ReadCheck(value);
         if (on == IsOn(Property(entity, &IUxDbEntity::get_IsArray))) return true;
+        if (on)
+            checkCounts(
+                {}, 0,
+                {nullptr, true, Property(entity, &IUxDbEntity::get_Row), Property(entity, &IUxDbEntity::get_Column)});
         Call(entity, &IUxDbEntity::put_IsArray, Flag(on));
         RefillEntityPage(entity, page);
         rows.SetActive("IsArray");

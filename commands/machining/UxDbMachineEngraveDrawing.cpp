@@ -5,7 +5,7 @@
 #include "commands/base/library/CoreCalls.h"
 #include "commands/machining/LeadAttributes.h"
 #include "commands/machining/UxDbMachineEngrave.h"
-#include "core/base/ArrayGrid.h"
+#include "core/base/DrawingCopies.h"
 #include "core/interfaces/DisplayInterfaces.h"
 #include "core/interfaces/LayerInterfaces.h"
 #include "core/interfaces/LineSegInterfaces.h"
@@ -160,8 +160,9 @@ void UxDbMachineEngrave::DrawArrayCopies(IDisplay* display, double width, double
                                          double yOffset) {
     com::ComPtr<IUxSymbol> arraySymbol;
     Call(display, &IDisplay::GetSimpleArraySymbol, arraySymbol.Put());
-    // At most ux::kMostCopiesOfOneArray copies, whatever counts the path holds.
+    // Past the bound of copies, whatever counts the path holds, the array shows as its outline.
     const ux::ArrayCopies made = ux::ArrayCopiesMade(fields_.row, fields_.column);
+    if (made.outlined) return ux::DrawArrayOutline(display, static_cast<IUxDbEntity*>(this), xOffset, yOffset);
     for (LONG row = 0; row < made.rows; ++row) {
         for (LONG column = 0; column < made.columns; ++column) {
             if (row == 0 && column == 0) continue;

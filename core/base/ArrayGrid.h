@@ -9,39 +9,48 @@
 
 namespace ux {
 
-// The most copies that the array of one entity makes where its copies are made: drawn in the
-// view, turned into items for output. Every copy is drawn whole at each repaint, and a project
-// file may hold any count up to 2^31 - 1 each way (written by another program, damaged, or made
-// by hand), so that 2^31 x 2^31 copies would never finish drawing or fit in memory; ten thousand
-// copies of a text draw in a few seconds. An entity keeps the counts it holds: only the copies
-// made stop here, and every kind of entity stops at the same number.
-inline constexpr std::int64_t kMostCopiesOfOneArray = 10000;
+// The most copies that a whole drawing makes, where its copies are made: drawn in the view,
+// turned into items for output. Counted over nested arrays (a group's array times the copies each
+// of its cells makes) and the map's own array, as the output side bounds the job's array. Every
+// copy is drawn at each repaint, and a project file may hold any count up to 2^31 - 1 each way
+// (written by another program, damaged, or made by hand): 2^31 x 2^31 copies would never finish
+// drawing or fit in memory. An entity keeps the counts it holds; below the bound every copy is
+// drawn and output, past it the view draws the array's outline and the output refuses the drawing.
+inline constexpr std::int64_t kMostDrawingCopies = 1000000;
+// What a count of copies saturates at: one past the bound, so that products never overflow.
+inline constexpr std::int64_t kPastTheBound = kMostDrawingCopies + 1;
 
-// The rows and columns of copies made of an array.
+// a x b, or kPastTheBound when that is past the bound (counts below 0 count as 0).
+inline std::int64_t CopiesTimes(std::int64_t a, std::int64_t b) {
+    a = std::clamp<std::int64_t>(a, 0, kPastTheBound);
+    b = std::clamp<std::int64_t>(b, 0, kPastTheBound);
+    return std::min(a * b, kPastTheBound);
+}
+// a + b, saturating as CopiesTimes.
+inline std::int64_t CopiesPlus(std::int64_t a, std::int64_t b) {
+    return std::min(std::clamp<std::int64_t>(a, 0, kPastTheBound) + std::clamp<std::int64_t>(b, 0, kPastTheBound),
+                    kPastTheBound);
+}
+// The cells of an array of `rows` by `columns` (a count below 1 counts as 1), saturating.
+inline std::int64_t ArrayCells(std::int64_t rows, std::int64_t columns) {
+    return CopiesTimes(std::max<std::int64_t>(rows, 1), std::max<std::int64_t>(columns, 1));
+}
+
+// The rows and columns of copies made of an array; `outlined` when they would be past the bound,
+// and then only the original is made and the array is shown by its outline.
 struct ArrayCopies {
     std::int32_t rows = 1;
     std::int32_t columns = 1;
+    bool outlined = false;
 };
 
-// The copies made of an array of `rows` by `columns` (a count below 1 counts as 1): at most
-// kMostCopiesOfOneArray, as many rows as that allows and, of each, the columns that the bound
-// leaves room for.
-inline ArrayCopies ArrayCopiesMade(std::int64_t rows, std::int64_t columns) {
-    const std::int64_t madeRows = std::clamp<std::int64_t>(rows, 1, kMostCopiesOfOneArray);
-    const std::int64_t madeColumns = std::clamp<std::int64_t>(columns, 1, kMostCopiesOfOneArray / madeRows);
-    return {static_cast<std::int32_t>(madeRows), static_cast<std::int32_t>(madeColumns)};
-}
-
-// Whether an editor that bounds the copies it is asked for takes the counts `rows` by `columns`
-// for an array that holds `heldRows` by `heldColumns` (counts below 1 count as 1): counts within
-// kMostCopiesOfOneArray, and any change that asks for no more copies than the array holds, so
-// that an array stored past the bound can always be brought down, one count at a time.
-inline bool ArrayCountsTaken(std::int64_t heldRows, std::int64_t heldColumns, std::int64_t rows, std::int64_t columns) {
-    const auto copies = [](std::int64_t r, std::int64_t c) {
-        return std::max<std::int64_t>(r, 1) * std::max<std::int64_t>(c, 1);
-    };
-    const std::int64_t asked = copies(rows, columns);
-    return asked <= kMostCopiesOfOneArray || asked <= copies(heldRows, heldColumns);
+// The copies made of an array of `rows` by `columns` whose every cell makes `cellCopies` copies
+// (the nested arrays of a group's members): all of them while the product stays within
+// kMostDrawingCopies, else none but the original.
+inline ArrayCopies ArrayCopiesMade(std::int64_t rows, std::int64_t columns, std::int64_t cellCopies = 1) {
+    if (CopiesTimes(ArrayCells(rows, columns), cellCopies) > kMostDrawingCopies) return {1, 1, true};
+    return {static_cast<std::int32_t>(std::max<std::int64_t>(rows, 1)),
+            static_cast<std::int32_t>(std::max<std::int64_t>(columns, 1)), false};
 }
 
 struct ArrayGrid {

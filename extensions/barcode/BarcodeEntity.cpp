@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "commands/base/library/CoreCalls.h"
-#include "core/base/ArrayGrid.h"
+#include "core/base/DrawingCopies.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/DisplayInterfaces.h"
 #include "core/interfaces/ExternAttribInterface.h"
@@ -547,8 +547,9 @@ void BarcodeEntity<Own>::DrawArrayCopies(IDisplay* display, double xOffset, doub
     const double h = bound->y1 - bound->y0;
     com::ComPtr<IUxSymbol> symbol;
     Call(display, &IDisplay::GetSimpleArraySymbol, symbol.Put());
-    // At most ux::kMostCopiesOfOneArray copies, whatever counts the barcode holds.
+    // Past the bound of copies, whatever counts the barcode holds, the array shows as its outline.
     const ux::ArrayCopies made = ux::ArrayCopiesMade(settings_.row, settings_.column);
+    if (made.outlined) return ux::DrawArrayOutline(display, static_cast<IUxDbEntity*>(this), xOffset, yOffset);
     for (std::int32_t i = 0; i < made.columns; ++i) {
         for (std::int32_t j = 0; j < made.rows; ++j) {
             if (i == 0 && j == 0) continue;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "commands/base/library/CoreCalls.h"
-#include "core/base/ArrayGrid.h"
+#include "core/base/DrawingCopies.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/UxIdentifiers.h"
 #include "extensions/barcode/BarGeometry.h"
@@ -386,12 +386,16 @@ HRESULT BarcodeEntity<Own>::ApplyCommon(const std::string& code, const std::stri
         const bool rows = code == "ROWS";
         long long n = std::atoi(text.c_str());
         if (n <= 0) n = 1;
-        // Counts past the copies an array makes are refused, unless they bring a stored array
-        // down (ux::ArrayCountsTaken).
+        // Counts that take the drawing past the bound of copies are refused, unless they bring a
+        // stored array down (ux::ArrayChangeTaken); they count as if the array were on, as the
+        // mark text's do, since counts typed while it is off make copies once it is switched on.
         const long long newRows = rows ? n : settings_.row, newColumns = rows ? settings_.column : n;
-        if (!ux::ArrayCountsTaken(settings_.row, settings_.column, newRows, newColumns)) {
+        com::ComPtr<IUxMap> map;
+        if (refApp_) Call(refApp_, &IZvApplication::GetMap, map.Put());
+        std::string reason;
+        if (!ux::ArrayChangeTaken(map.Get(), {static_cast<IUxDbEntity*>(this), true, newRows, newColumns}, &reason)) {
             SetRow(kCommon, code.c_str(), Whole(rows ? settings_.row : settings_.column));
-            return Refused("more than " + Whole(ux::kMostCopiesOfOneArray) + " copies in the array");
+            return Refused(reason);
         }
         (rows ? settings_.row : settings_.column) = static_cast<std::int32_t>(n);
         SetRow(kCommon, code.c_str(), Whole(n));

@@ -143,13 +143,12 @@ MARKTEXT_FIELD_PROPERTY(FillAngle, double, FillAngle, AsIs)
 MARKTEXT_FIELD_PROPERTY(FillGap, double, FillGap, AsIs)
 #undef MARKTEXT_FIELD_PROPERTY
 
-std::string MarkTextArrayTooLarge(std::int32_t rows, std::int32_t columns) {
-    return "A mark text array of " + std::to_string(rows) + " rows and " + std::to_string(columns) +
-           " columns holds more than " + std::to_string(ux::kMostCopiesOfOneArray) + " copies.";
-}
-
-HRESULT RefuseMarkTextArray(std::int32_t rows, std::int32_t columns) {
-    com::SetErrorDescription(MarkTextArrayTooLarge(rows, columns), "Marrowby.UxDbMarkText");
+HRESULT CheckMarkTextArray(UxDbMarkText& text, std::int32_t rows, std::int32_t columns) {
+    com::ComPtr<IUxMap> map;
+    if (text.Application()) text.Application()->GetMap(map.Put());
+    std::string reason;
+    if (ux::ArrayChangeTaken(map.Get(), {static_cast<IUxDbEntity*>(&text), true, rows, columns}, &reason)) return S_OK;
+    com::SetErrorDescription(reason, "Marrowby.UxDbMarkText");
     return E_INVALIDARG;
 }
 
@@ -165,7 +164,7 @@ HRESULT RefuseMarkTextCount(const char* what, std::int32_t count) {
 }  // namespace
 
 // A count is taken from 1 up to what keeps the array within the copies that are made of it, and
-// any count that asks for no more copies than the text holds (MarkTextArrayChangeFits).
+// any count that asks for no more copies than the text holds (CheckMarkTextArray).
 //
 // Unlike the other plain properties, which store what they are given, a count below 1 is
 // refused: an array of no rows would draw and output nothing while the text still stands there,
@@ -175,14 +174,14 @@ HRESULT UxDbMarkText::get_Column(LONG* pVal) { return Get<LONG>(Column, pVal); }
 
 HRESULT UxDbMarkText::put_Row(LONG newVal) {
     if (newVal < 1) return RefuseMarkTextCount("row", newVal);
-    if (!MarkTextArrayChangeFits(Row, Column, newVal, Column)) return RefuseMarkTextArray(newVal, Column);
+    if (const HRESULT refused = CheckMarkTextArray(*this, newVal, Column); FAILED(refused)) return refused;
     Row = newVal;
     return S_OK;
 }
 
 HRESULT UxDbMarkText::put_Column(LONG newVal) {
     if (newVal < 1) return RefuseMarkTextCount("column", newVal);
-    if (!MarkTextArrayChangeFits(Row, Column, Row, newVal)) return RefuseMarkTextArray(Row, newVal);
+    if (const HRESULT refused = CheckMarkTextArray(*this, Row, newVal); FAILED(refused)) return refused;
     Column = newVal;
     return S_OK;
 }
@@ -254,8 +253,9 @@ void UxDbMarkText::DrawArrayCopies(IDisplay* display, double xOffset, double yOf
     if (!bound) return;
     com::ComPtr<IUxSymbol> symbol;
     Call(display, &IDisplay::GetSimpleArraySymbol, symbol.Put());
-    // At most ux::kMostCopiesOfOneArray copies, whatever counts the text holds.
+    // Past the bound of copies, whatever counts the text holds, the array shows as its outline.
     const ux::ArrayCopies copies = ux::ArrayCopiesMade(Row, Column);
+    if (copies.outlined) return ux::DrawArrayOutline(display, static_cast<IUxDbEntity*>(this), xOffset, yOffset);
     for (std::int32_t i = 0; i < copies.columns; ++i) {
         for (std::int32_t j = 0; j < copies.rows; ++j) {
             if (i == 0 && j == 0) continue;

@@ -345,9 +345,10 @@ HRESULT MarkTextPages::CheckArrayCount(const std::string& code, const std::strin
     const bool rows = code == "ROWS";
     const std::int32_t whole = shell::ParseInt(value);
     const std::int32_t newRows = rows ? whole : text_.Row, newColumns = rows ? text_.Column : whole;
-    if (MarkTextArrayChangeFits(text_.Row, text_.Column, newRows, newColumns)) return S_OK;
+    const HRESULT checked = CheckMarkTextArray(text_, newRows, newColumns);
+    if (SUCCEEDED(checked)) return S_OK;
     Show(kCommonPage, code.c_str(), Whole(rows ? text_.Row : text_.Column));
-    return RefuseMarkTextArray(newRows, newColumns);
+    return checked;
 }
 
 bool MarkTextPages::MoveTo(const std::string& code, const std::string& value) {

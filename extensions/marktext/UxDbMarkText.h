@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "commands/formats/model/MarkTextInterface.h"
-#include "core/base/ArrayGrid.h"
+#include "core/base/DrawingCopies.h"
 #include "core/interfaces/ApplicationInterfaces.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
@@ -56,20 +56,14 @@ struct MarkTransform {
     com::ComPtr<IUxGeLineSeg2d> line;
 };
 
-// Whether the properties and the attribute pages take the counts `rows` by `columns` for a text
-// that holds `heldRows` by `heldColumns` (ux::ArrayCountsTaken): counts whose copies stay within
-// the bound that copies are made to, and any change that asks for no more copies than the text
-// holds. A stored text keeps whatever counts it was written with, and can always be brought down
-// from them one count at a time.
-inline bool MarkTextArrayChangeFits(std::int32_t heldRows, std::int32_t heldColumns, std::int32_t rows,
-                                    std::int32_t columns) {
-    return ux::ArrayCountsTaken(heldRows, heldColumns, rows, columns);
-}
+class UxDbMarkText;
 
-// The words that refuse such an array.
-std::string MarkTextArrayTooLarge(std::int32_t rows, std::int32_t columns);
-// Records those words for the caller; E_INVALIDARG.
-HRESULT RefuseMarkTextArray(std::int32_t rows, std::int32_t columns);
+// Whether the properties and the attribute pages give the text the counts `rows` by `columns`:
+// counts that keep the drawing the text belongs to (in none, the text alone) within the bound of
+// copies, and any change to no more copies than the text's stored counts give (ux::ArrayChangeTaken).
+// A stored text keeps whatever counts it was written with, and can always be brought down from
+// them. S_OK when taken; otherwise the reason is recorded for the caller and E_INVALIDARG returned.
+HRESULT CheckMarkTextArray(UxDbMarkText& text, std::int32_t rows, std::int32_t columns);
 
 class UxDbMarkText : public com::Object<MarrowbyModule, IUxDbMarkText, IClone, IUxDbEntity, IPersistObject, IPersist,
                                         IUxAttribEdit, IUxMarkTextService> {

@@ -24,6 +24,7 @@
 #include "commands/base/library/KestrixIdentifiers.h"
 #include "commands/base/library/KestrixInterfaces.h"
 #include "commands/formats/model/MarkTextInterface.h"
+#include "core/base/DrawingCopies.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"
@@ -293,6 +294,13 @@ bool AdvanceVariableTexts() {
 }
 
 int SaveForOutput(MapChangeType changeAtStart) {
+    // A drawing past the bound of copies is neither calculated nor started: the view shows such
+    // an array by its outline, and the operator learns which object takes the drawing there.
+    const ux::DrawingCopies counted = ux::CountDrawingCopies(Map().Get());
+    if (counted.Past()) {
+        Ask(ux::DrawingCopiesRefusal(counted), kFilesWarningCaption, MB_OK | MB_ICONWARNING);
+        return 0;
+    }
     if (AdvanceVariableTexts() || changeAtStart != ChangeType_No) {
         if (!CallProjectFile(&IZvApplication::WriteFile, g_ProjectPath)) {
             ReportFileFailure("The project file could not be written.", g_ProjectPath);

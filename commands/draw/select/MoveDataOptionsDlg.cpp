@@ -6,8 +6,12 @@
 #include <string>
 
 #include "commands/base/CommandHelpers.h"
+#include "commands/base/library/KestrixModule.h"
+#include "commands/draw/DialogSupport.h"
 #include "commands/draw/LaserOriginTools.h"
 #include "commands/draw/select/SelectCommand.h"
+#include "core/base/DrawingCopies.h"
+#include "platform/ui/ModalRunner.h"
 #include "shell/settings/NumberText.h"
 
 namespace kestrix {
@@ -119,7 +123,7 @@ void CMoveDataOptionsDlg::Apply() {
     const IdList selected = SelectedIds(SelectionOf(app).Get());
     if (selected.empty() || HasObjectOnLockedLayer(app, selected)) return;
     const auto before = SelectionExtent(app);
-    if (const auto entity = SingleSelectedObject(app)) ApplyArray(entity.Get());
+    if (const auto entity = SingleSelectedObject(app); entity && !ApplyArray(entity.Get())) return;
 
     // Objects that draw nothing (all on hidden layers) have no anchor to place.
     const auto bound = BoundOfSelection(SelectionOf(app).Get());
@@ -135,9 +139,16 @@ void CMoveDataOptionsDlg::Apply() {
     RefreshSelectionArea(app, before.Get(), SelectionExtent(app).Get(), false);
 }
 
-void CMoveDataOptionsDlg::ApplyArray(IUxDbEntity* entity) {
+bool CMoveDataOptionsDlg::ApplyArray(IUxDbEntity* entity) {
     const LONG rows = std::max<LONG>(1, shell::ParseInt(BoxText(arrayBoxes_[kRows])));
     const LONG columns = std::max<LONG>(1, shell::ParseInt(BoxText(arrayBoxes_[kColumns])));
+    const bool isArray = rows > 1 || columns > 1;
+    std::string reason;
+    if (!ux::ArrayChangeTaken(MapOf(app_.Get()).Get(), {entity, isArray, rows, columns}, &reason)) {
+        MessageBox(this, QString::fromStdString(reason), QString::fromStdString(LibraryString(kCaptionText)),
+                   MB_OK | MB_ICONWARNING);
+        return false;
+    }
     const auto spacing = [&](ArrayBox box) { return shell::ParseDouble(BoxText(arrayBoxes_[box])); };
     // The count that shrinks goes first. An entity that bounds its copies (the mark text) takes a
     // count that asks for no more copies than it holds; going from 1 x 5000 to 5000 x 1 is such a
@@ -156,7 +167,8 @@ void CMoveDataOptionsDlg::ApplyArray(IUxDbEntity* entity) {
     Call(entity, &IUxDbEntity::put_ColumnOffset, spacing(kColumnOffset));
     Call(entity, &IUxDbEntity::put_OffsetCWCol, spacing(kColumnShift));
     Call(entity, &IUxDbEntity::put_OffsetCWRow, spacing(kRowShift));
-    Call(entity, &IUxDbEntity::put_IsArray, rows > 1 || columns > 1 ? VARIANT_TRUE : VARIANT_FALSE);
+    Call(entity, &IUxDbEntity::put_IsArray, isArray ? VARIANT_TRUE : VARIANT_FALSE);
+    return true;
 }
 
 }  // namespace kestrix

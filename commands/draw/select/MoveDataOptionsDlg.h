@@ -45,8 +45,9 @@ private:
     void RefreshPosition();
     void RefreshArray();
     void Apply() override;
-    // Writes the array boxes into the object; rows and columns at least 1.
-    void ApplyArray(IUxDbEntity* entity);
+    // Writes the array boxes into the object; rows and columns at least 1. Counts that take the
+    // drawing past the bound of copies are refused with the reason: false, and nothing changes.
+    bool ApplyArray(IUxDbEntity* entity);
 
     std::array<QLineEdit*, 6> arrayBoxes_{};
 };

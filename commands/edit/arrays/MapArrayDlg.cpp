@@ -18,6 +18,7 @@
 #include "commands/edit/arrays/ArrayCover.h"
 #include "commands/edit/arrays/ArrayOutputRecord.h"
 #include "commands/edit/arrays/MaterialSizeDlg.h"
+#include "core/base/DrawingCopies.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/ui/ModalRunner.h"
@@ -192,6 +193,16 @@ void MapArrayDlg::ApplyArraySettings() {
     ArrayOutputState state = ReadArrayOutputState(app);
     state.rows = ReadCount(kRowsEdit);
     state.columns = ReadCount(kColumnsEdit);
+    // Counts that take the drawing past the bound of copies are refused: the fields show the
+    // job's counts again, and the operator learns why.
+    std::string reason;
+    if (!ux::ArrayChangeTaken(MapOf(app).Get(), {nullptr, true, state.rows, state.columns}, &reason)) {
+        const ArrayOutputState held = ReadArrayOutputState(app);
+        SetFieldText(kRowsEdit, QString::number(held.rows));
+        SetFieldText(kColumnsEdit, QString::number(held.columns));
+        MessageBox(this, QString::fromStdString(reason), MapArrayText(kMapArrayCaption), MB_OK | MB_ICONWARNING);
+        return;
+    }
     const std::pair<int, double ArrayOutputState::*> gaps[] = {
         {kColumnGapEdit, &ArrayOutputState::offsetCol},
         {kRowGapEdit, &ArrayOutputState::offsetRow},

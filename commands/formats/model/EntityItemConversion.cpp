@@ -13,7 +13,7 @@
 #include "commands/base/library/CoreCalls.h"
 #include "commands/base/library/MachineEngraveInterface.h"
 #include "commands/formats/model/MarkTextInterface.h"
-#include "core/base/ArrayGrid.h"
+#include "core/base/DrawingCopies.h"
 #include "core/interfaces/ArcInterfaces.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "core/interfaces/CollectionInterfaces.h"
@@ -320,9 +320,10 @@ ArrayLayout ArrayLayoutOf(IUxDbEntity* entity, bool expand) {
     LONG rows = 1, columns = 1;
     Call(entity, &IUxDbEntity::get_Row, &rows);
     Call(entity, &IUxDbEntity::get_Column, &columns);
-    // An array makes no more copies for output than the view draws of it (kMostCopiesOfOneArray),
-    // whatever counts its record holds: each copy is a whole set of items.
-    const ux::ArrayCopies copies = ux::ArrayCopiesMade(rows, columns);
+    // Every copy is a whole set of items: an array past the bound that the drawing's copies keep
+    // is refused, never cut short.
+    const ux::ArrayCopies copies = ux::ArrayCopiesMade(rows, columns, ux::CopiesOfOneCell(entity));
+    if (copies.outlined) RefuseCopies(entity);
     layout.rows = copies.rows;
     layout.columns = copies.columns;
     com::ComPtr<IUxGeBound2d> bound;
@@ -336,6 +337,37 @@ ArrayLayout ArrayLayoutOf(IUxDbEntity* entity, bool expand) {
     Call(entity, &IUxDbEntity::get_OffsetCWRow, &layout.oddRowShift);
     Call(entity, &IUxDbEntity::get_OffsetCWCol, &layout.oddColumnShift);
     return layout;
+}
+
+void RefuseCopies(IUxDbEntity* entity) {
+    LONG rows = 1, columns = 1;
+    Call(entity, &IUxDbEntity::get_Row, &rows);
+    Call(entity, &IUxDbEntity::get_Column, &columns);
+    throw com::ComError(E_INVALIDARG, IID_IUxDbEntity,
+                        "An array of " + std::to_string(rows) + " x " + std::to_string(columns) + " makes more than " +
+                            ux::GroupedCount(ux::kMostDrawingCopies) + " copies, the most a drawing may.");
+}
+
+void AppendAtArrayCells(GeoEntityList& items, GeoEntityList& made, const ArrayLayout& layout, double baseX,
+                        double baseY) {
+    std::erase_if(made, [](const auto& item) { return !item; });
+    for (int32_t r = 0; r < layout.rows; ++r) {
+        for (int32_t c = 0; c < layout.columns; ++c) {
+            const ge::Point2d at = ArrayCellPosition(layout, r, c, baseX, baseY);
+            const bool last = r == layout.rows - 1 && c == layout.columns - 1;
+            for (auto& item : made) {
+                std::unique_ptr<GeoEntity> placed = last ? std::move(item) : CopyOfItem(*item);
+                if (!placed) continue;
+                placed->Translate(at.x, at.y);
+                if (layout.rows * int64_t{layout.columns} > 1 && placed->itemKind == kGeoObjectItem) {
+                    if (const auto& entity = static_cast<GeoObjectEntity&>(*placed).dbEntity)
+                        Call(entity, &IUxDbEntity::put_IsArray, VARIANT_FALSE);
+                }
+                items.push_back(std::move(placed));
+            }
+        }
+    }
+    made.clear();
 }
 
 ge::Point2d ArrayCellPosition(const ArrayLayout& layout, int32_t row, int32_t column, double baseX, double baseY) {
@@ -361,82 +393,79 @@ std::string CreateTempImageFile(const std::string& sourcePath, int32_t index) {
     return {};
 }
 
+namespace {
+
+// The items of one member of a group that is no group, at the group's origin, once.
+void ConvertGroupMember(GeoEntityList& made, IUxDbEntity* member, LONG index, const std::string& sourcePath) {
+    constexpr double kStep = 0.05;
+    UXDBTYPE type{};
+    Call(member, &IUxDbEntity::get_type, &type);
+    const bool machineEngrave = static_cast<bool>(com::ComPtr<IUxDbEntity>(member).As<IUxDbMachineEngrave>());
+    if (type == UxDbBarCodeType || type == UxDbMultiGeoType) return;
+    if (machineEngrave) return ConvertMachineEngraveToGeoEntities(made, member, kStep);
+    // The picture is written to a file of its own; the member is never changed.
+    std::string pictureFile;
+    if (type == UxDbImageType) {
+        pictureFile = CreateTempImageFile(sourcePath, index);
+        if (pictureFile.empty()) return;
+        com::ComPtr<IImageDibManage> picture;
+        Call(QueryCore<IUxDbImage>(com::ComPtr<IUxDbEntity>(member)), &IUxDbImage::GetDibManage, picture.Put());
+        VARIANT_BOOL saved = VARIANT_FALSE;
+        Call(picture, &IImageDibManage::SaveFile, com::Bstr::FromUtf8(pictureFile).Get(), VARIANT_TRUE, 0.0, 0.0,
+             &saved);
+    }
+    // Text and mark text are turned into their outline curves.
+    const bool markText = static_cast<bool>(com::ComPtr<IUxDbEntity>(member).As<IUxDbMarkText>());
+    if (type == UxDbTextType || markText) {
+        com::ComPtr<ISet> curves;
+        if (markText)
+            Call(member, &IUxDbEntity::Convert2BaseEntity, curves.Put());
+        else
+            Call(QueryCore<IUxDbText>(com::ComPtr<IUxDbEntity>(member)), &IUxDbText::Convert2Curves, curves.Put());
+        LONG n = 0;
+        if (curves) Call(curves, &ISet::get_Count, &n);
+        for (LONG k = 0; k < n; ++k)
+            if (auto g = GeometryAt(curves.Get(), k))
+                made.push_back(CreateImportItemFromEntity(GraphicsOf(g.Get()).Get(), kStep));
+        return;
+    }
+    made.push_back(CreateImportItemFromEntity(member, kStep));
+    if (!pictureFile.empty() && made.back() && made.back()->itemKind == kGeoImageItem)
+        static_cast<GeoImageEntity&>(*made.back()).imageFile = pictureFile;
+}
+
+}  // namespace
+
+// Each array is laid out once: a member group lays out its own array in the recursion, at every
+// cell of this group; any other member is converted once and copied to its cells.
 void ConvertGroupToGeoEntities(GeoEntityList& items, IUxDbEntity* group, int32_t colour, int32_t objectId,
                                const std::string& sourcePath, double baseX, double baseY, int32_t expand) {
-    constexpr double kStep = 0.05;
     const auto members = QueryCore<IUxDbGroup>(com::ComPtr<IUxDbEntity>(group));
     LONG count = 0;
     Call(members, &IUxDbGroup::GetCount, &count);
+    if (ux::CopiesOfOneCell(group) > ux::kMostDrawingCopies) RefuseCopies(group);
     const ArrayLayout groupLayout = ArrayLayoutOf(group, expand != 0);
-    for (int32_t r = 0; r < groupLayout.rows; ++r) {
-        for (int32_t c = 0; c < groupLayout.columns; ++c) {
-            const ge::Point2d cell = ArrayCellPosition(groupLayout, r, c, baseX, baseY);
-            for (LONG m = 0; m < count; ++m) {
-                com::ComPtr<IUxDbEntity> member;
-                Call(members, &IUxDbGroup::GetObject, m, member.Put());
-                if (!member) continue;
-                UXDBTYPE type{};
-                Call(member, &IUxDbEntity::get_type, &type);
-                const bool machineEngrave = static_cast<bool>(member.As<IUxDbMachineEngrave>());
-                if (type == UxDbBarCodeType || type == UxDbMultiGeoType) continue;
-
-                // The picture is written to a file of its own; the member is never changed.
-                std::string pictureFile;
-                if (type == UxDbImageType && !machineEngrave) {
-                    pictureFile = CreateTempImageFile(sourcePath, m);
-                    if (pictureFile.empty()) continue;
-                    com::ComPtr<IImageDibManage> picture;
-                    Call(QueryCore<IUxDbImage>(member), &IUxDbImage::GetDibManage, picture.Put());
-                    VARIANT_BOOL saved = VARIANT_FALSE;
-                    Call(picture, &IImageDibManage::SaveFile, com::Bstr::FromUtf8(pictureFile).Get(), VARIANT_TRUE, 0.0,
-                         0.0, &saved);
-                }
-                // Text and mark text are turned into their outline curves once per group cell.
-                const bool markText = static_cast<bool>(member.As<IUxDbMarkText>());
-                const bool outlined = type == UxDbTextType || markText;
-                std::vector<com::ComPtr<IUxGeEntity2d>> outlines;
-                if (outlined) {
-                    com::ComPtr<ISet> curves;
-                    if (markText)
-                        Call(member, &IUxDbEntity::Convert2BaseEntity, curves.Put());
-                    else
-                        Call(QueryCore<IUxDbText>(member), &IUxDbText::Convert2Curves, curves.Put());
-                    LONG n = 0;
-                    if (curves) Call(curves, &ISet::get_Count, &n);
-                    for (LONG k = 0; k < n; ++k)
-                        if (auto g = GeometryAt(curves.Get(), k)) outlines.push_back(std::move(g));
-                }
-
-                const ArrayLayout memberLayout = ArrayLayoutOf(member.Get(), true);
-                for (int32_t mr = 0; mr < memberLayout.rows; ++mr) {
-                    for (int32_t mc = 0; mc < memberLayout.columns; ++mc) {
-                        const ge::Point2d at = ArrayCellPosition(memberLayout, mr, mc, cell.x, cell.y);
-                        GeoEntityList made;
-                        if (machineEngrave) {
-                            ConvertMachineEngraveToGeoEntities(made, member.Get(), kStep);
-                        } else if (type == UxDbGroupType) {
-                            ConvertGroupToGeoEntities(items, member.Get(), colour, objectId, sourcePath, at.x, at.y, 1);
-                            continue;
-                        } else if (outlined) {
-                            for (const auto& outline : outlines)
-                                made.push_back(CreateImportItemFromEntity(GraphicsOf(outline.Get()).Get(), kStep));
-                        } else {
-                            made.push_back(CreateImportItemFromEntity(member.Get(), kStep));
-                        }
-                        for (auto& item : made) {
-                            if (!item) continue;
-                            if (!pictureFile.empty() && item->itemKind == kGeoImageItem)
-                                static_cast<GeoImageEntity&>(*item).imageFile = pictureFile;
-                            item->Translate(at.x, at.y);
-                            item->colourKey = colour;
-                            EntityRecordWriter(member.Get(), *item, objectId);
-                            items.push_back(std::move(item));
-                        }
-                    }
-                }
-            }
+    GeoEntityList cell;
+    for (LONG m = 0; m < count; ++m) {
+        com::ComPtr<IUxDbEntity> member;
+        Call(members, &IUxDbGroup::GetObject, m, member.Put());
+        if (!member) continue;
+        UXDBTYPE type{};
+        Call(member, &IUxDbEntity::get_type, &type);
+        if (type == UxDbGroupType && !member.As<IUxDbMachineEngrave>()) {
+            ConvertGroupToGeoEntities(cell, member.Get(), colour, objectId, sourcePath, 0.0, 0.0, 1);
+            continue;
         }
+        GeoEntityList made;
+        ConvertGroupMember(made, member.Get(), m, sourcePath);
+        for (auto& item : made) {
+            if (!item) continue;
+            item->colourKey = colour;
+            EntityRecordWriter(member.Get(), *item, objectId);
+        }
+        AppendAtArrayCells(cell, made, ArrayLayoutOf(member.Get(), true), 0.0, 0.0);
     }
+    AppendAtArrayCells(items, cell, groupLayout, baseX, baseY);
 }
 
 }  // namespace kestrix

@@ -51,15 +51,25 @@ struct ArrayLayout {
     double oddRowShift = 0.0;
     double oddColumnShift = 0.0;
 };
-// The entity's own array (one cell without gaps when it is no array or `expand` is false; at most
-// kMostCopiesOfOneArray cells).
+// The entity's own array (one cell without gaps when it is no array or `expand` is false); an
+// array whose copies, with those of its members, are past kMostDrawingCopies is refused
+// (RefuseCopies).
 ArrayLayout ArrayLayoutOf(IUxDbEntity* entity, bool expand);
+// Refuses an array whose copies are past the bound (kMostDrawingCopies): a com::ComError that names
+// its counts.
+void RefuseCopies(IUxDbEntity* entity);
 ge::Point2d ArrayCellPosition(const ArrayLayout& layout, int32_t row, int32_t column, double baseX, double baseY);
+// Moves the items of `made` to every cell of the layout from (baseX, baseY), cell by cell, as
+// copies of them (the last cell takes the items themselves), and appends them; null items are
+// dropped and `made` is left empty. A copied entity item is one copy: its own array is switched off.
+void AppendAtArrayCells(GeoEntityList& items, GeoEntityList& made, const ArrayLayout& layout, double baseX,
+                        double baseY);
 
-// The items of a group, cell by cell of its array (only the first cell unless `expand`), moved to
-// their cells, in the colour given, with their members' records. A picture is written next to the
-// source file under a name that did not exist yet, and the item refers to that file; the member
-// itself keeps its own picture path.
+// The items of a group, cell by cell of its array (only the first cell unless `expand`), each
+// member's and member group's own array laid out once in every cell, moved to their cells, in the
+// colour given, with their members' records. A picture is written next to the source file under a
+// name that did not exist yet, and the item refers to that file; the member itself keeps its own
+// picture path.
 void ConvertGroupToGeoEntities(GeoEntityList& items, IUxDbEntity* group, int32_t colour, int32_t objectId,
                                const std::string& sourcePath, double baseX, double baseY, int32_t expand);
 

@@ -8,6 +8,7 @@
 #include "commands/base/geometry/VertexLists.h"
 #include "commands/base/library/CoreCalls.h"
 #include "core/interfaces/BoundInterfaces.h"
+#include "core/interfaces/ObjectContracts.h"
 #include "platform/base/Angles.h"
 #include "platform/ge/CircArc2d.h"
 #include "platform/ge/LineSeg2d.h"
@@ -244,6 +245,38 @@ void GeoObjectEntity::Translate(double dx, double dy) {
     GeoEntity::Translate(dx, dy);
     importPointX += dx;
     importPointY += dy;
+}
+
+// ---- Copies --------------------------------------------------------------------------------------
+
+std::unique_ptr<GeoEntity> CopyOfItem(const GeoEntity& item) {
+    std::unique_ptr<GeoEntity> copy;
+    if (const auto* curve = dynamic_cast<const GeoCurveEntity*>(&item)) {
+        auto made = std::make_unique<GeoCurveEntity>(curve->geoCurve ? curve->geoCurve->copyCurve() : nullptr);
+        static_cast<MachiningStart&>(*made) = *curve;
+        copy = std::move(made);
+    } else if (const auto* vertices = dynamic_cast<const GeoVertexListEntity*>(&item)) {
+        auto made = std::make_unique<GeoVertexListEntity>();
+        made->vertices = vertices->vertices;
+        static_cast<MachiningStart&>(*made) = *vertices;
+        copy = std::move(made);
+    } else if (const auto* image = dynamic_cast<const GeoImageEntity*>(&item)) {
+        copy = std::make_unique<GeoImageEntity>(image->imageFile);
+    } else if (const auto* object = dynamic_cast<const GeoObjectEntity*>(&item)) {
+        if (!object->dbEntity) return nullptr;
+        com::ComPtr<IClone> clone;
+        Call(QueryCore<IClone>(object->dbEntity), &IClone::Clone, clone.Put());
+        auto made = std::make_unique<GeoObjectEntity>(QueryCore<IUxDbEntity>(clone));
+        static_cast<MachiningStart&>(*made) = *object;
+        copy = std::move(made);
+    } else {
+        return nullptr;
+    }
+    copy->colourKey = item.colourKey;
+    copy->xMin = item.xMin, copy->xMax = item.xMax, copy->yMin = item.yMin, copy->yMax = item.yMax;
+    copy->enclosedArea = item.enclosedArea;
+    copy->attribStrings.entries = item.attribStrings.entries;
+    return copy;
 }
 
 // ---- Lists ---------------------------------------------------------------------------------------

@@ -166,6 +166,10 @@ public:
 
 using GeoEntityList = std::vector<std::unique_ptr<GeoEntity>>;
 
+// A new item equal to `item`: a copy of its curve or vertices, the same picture file, or a clone
+// of its entity; the same colour, bounds, area, start and records. Null for a null entity.
+std::unique_ptr<GeoEntity> CopyOfItem(const GeoEntity& item);
+
 // Frees every item in list order (the entity of an object item gets its Exit before its
 // reference goes) and empties the list.
 void FreeGeoEntityList(GeoEntityList& items);

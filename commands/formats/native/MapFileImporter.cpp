@@ -6,8 +6,10 @@
 #include "commands/base/library/CoreCalls.h"
 #include "commands/formats/model/DrawingItems.h"
 #include "commands/formats/model/EntityItemConversion.h"
+#include "core/base/DrawingCopies.h"
 #include "core/interfaces/BoundInterfaces.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/DataFolder.h"
 
@@ -109,6 +111,12 @@ int MapFileImporter::ReadInfo(ImportData* summary) {
 
 int MapFileImporter::ReadItems(int mode, GeoEntityList& items) {
     FreeGeoEntityList(items);
+    // A drawing past the bound of copies is refused whole, with what takes it there: a job is
+    // never cut from part of its copies.
+    if (const auto map = application ? MapOf(application.Get()) : nullptr) {
+        const ux::DrawingCopies counted = ux::CountDrawingCopies(map.Get());
+        if (counted.Past()) throw com::ComError(E_INVALIDARG, IID_IUxMap, ux::DrawingCopiesRefusal(counted));
+    }
     const auto selection = option ? SelectionOf(application.Get()) : nullptr;
     WalkDrawing(application.Get(), [&](LONG id, IUxDbEntity* entity, IUxLayer* layer, int32_t index) {
         if (FlagsOf(layer).type != UxFeatureLayer) return;
@@ -121,8 +129,9 @@ int MapFileImporter::ReadItems(int mode, GeoEntityList& items) {
         }
         UXDBTYPE type{};
         Call(entity, &IUxDbEntity::get_type, &type);
+        // Every array is output as the view draws it: each copy once.
         if (type == UxDbGroupType && !IsMachineEngrave(entity)) {
-            ConvertGroupToGeoEntities(items, entity, colour, id, PictureSource(filePath), 0.0, 0.0, 0);
+            ConvertGroupToGeoEntities(items, entity, colour, id, PictureSource(filePath), 0.0, 0.0, 1);
             return;
         }
         GeoEntityList made;
@@ -131,8 +140,8 @@ int MapFileImporter::ReadItems(int mode, GeoEntityList& items) {
             if (!item) continue;
             item->colourKey = colour;
             EntityRecordWriter(entity, *item, id);
-            items.push_back(std::move(item));
         }
+        AppendAtArrayCells(items, made, ArrayLayoutOf(entity, true), 0.0, 0.0);
     });
     return 1;
 }

@@ -9,6 +9,11 @@
 // items refer to those files; the drawing's entities, their picture paths included, are never
 // changed. `option` non-zero reads only the selected entities.
 //
+// Every array (an object's own, a group's, a member's inside a group) is read as the view draws
+// it: each copy once, where the view draws it. A drawing whose copies are past the bound
+// (kMostDrawingCopies, core/base/DrawingCopies.h) is refused whole with a com::ComError that names
+// the object and its counts; no item of it is read.
+//
 // Without an application, a map or a drawing the reads raise E_POINTER.
 #include "commands/formats/model/ImportModel.h"
 

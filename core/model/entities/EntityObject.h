@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/base/ArrayGrid.h"
+#include "core/base/DrawingCopies.h"
 #include "core/base/ResultHelpers.h"
 #include "core/base/UxModule.h"
 #include "core/geometry/BoxUnion.h"
@@ -108,12 +109,16 @@ private:
 // The entity's grid of copies, with counts below 1 taken as 1.
 ArrayGrid ArrayGridOf(const EntityCommonState& state);
 // Calls visit(dx, dy) for every array copy but (0, 0), row by row; nothing when the entity is not
-// an array. At most kMostCopiesOfOneArray copies, whatever counts the entity holds.
+// an array. Each cell makes `cellCopies` copies (a group's members' own arrays): when all of them
+// together are past kMostDrawingCopies no copy is visited and the result is false, and the caller
+// shows the array by its outline (DrawArrayOutline) instead.
 template <class Visit>
-void ForEachArrayCopy(const EntityCommonState& state, double width, double height, Visit&& visit) {
-    if (!state.isArray) return;
+bool ForEachArrayCopy(const EntityCommonState& state, double width, double height, Visit&& visit,
+                      std::int64_t cellCopies = 1) {
+    if (!state.isArray) return true;
     const ArrayGrid grid = ArrayGridOf(state);
-    const ArrayCopies made = ArrayCopiesMade(grid.rows, grid.columns);
+    const ArrayCopies made = ArrayCopiesMade(grid.rows, grid.columns, cellCopies);
+    if (made.outlined) return false;
     for (LONG row = 0; row < made.rows; ++row) {
         for (LONG column = 0; column < made.columns; ++column) {
             if (row == 0 && column == 0) continue;
@@ -121,6 +126,7 @@ void ForEachArrayCopy(const EntityCommonState& state, double width, double heigh
             visit(offset.dx, offset.dy);
         }
     }
+    return true;
 }
 // Widens `bound` (the entity's own) in place to take in every array copy.
 HRESULT WidenToArrayBound(const EntityCommonState& state, IUxGeBound2d* bound);

@@ -110,8 +110,9 @@ void UxDbGraphics::DrawGeometry(IDisplay* display, IUxSymbol* symbol, IUxSymbol*
         }
     };
     drawCopy(symbol, xOffset, yOffset);
-    ForEachArrayCopy(state_, width, height,
-                     [&](double dx, double dy) { drawCopy(copySymbol, xOffset + dx, yOffset + dy); });
+    if (!ForEachArrayCopy(state_, width, height,
+                          [&](double dx, double dy) { drawCopy(copySymbol, xOffset + dx, yOffset + dy); }))
+        DrawArrayOutline(display, this, xOffset, yOffset);
 }
 
 // Marks are shown on layers that ask for them, for curves with a start point, when the outline

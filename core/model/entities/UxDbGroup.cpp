@@ -131,6 +131,9 @@ HRESULT UxDbGroup::DrawMembers(IDisplay* display, IUxSymbol* given, bool selecte
         }
         const ArrayDrawing array = PrepareArrayDrawing(this, state_, display);
         if (!array.draw) return S_OK;
+        // Each cell draws every copy its members make.
+        const std::int64_t cellCopies = state_->isArray ? CopiesOfOneCell(this) : 1;
+        bool outlined = false;
         for (const Member& member : members_) {
             IUxDbEntity* entity = member.entity.Get();
             if (selected) {
@@ -138,10 +141,15 @@ HRESULT UxDbGroup::DrawMembers(IDisplay* display, IUxSymbol* given, bool selecte
             } else {
                 entity->Draw(display, symbol.Get(), xOffset, yOffset);
             }
-            ForEachArrayCopy(state_, array.width, array.height, [&](double dx, double dy) {
-                entity->Draw(display, array.copySymbol.Get(), xOffset + dx, yOffset + dy);
-            });
+            outlined = !ForEachArrayCopy(
+                           state_, array.width, array.height,
+                           [&](double dx, double dy) {
+                               entity->Draw(display, array.copySymbol.Get(), xOffset + dx, yOffset + dy);
+                           },
+                           cellCopies) ||
+                       outlined;
         }
+        if (outlined) DrawArrayOutline(display, this, xOffset, yOffset);
         return S_OK;
     });
 }

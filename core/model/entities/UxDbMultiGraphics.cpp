@@ -102,8 +102,10 @@ HRESULT UxDbMultiGraphics::DrawEntity(IDisplay* display, IUxSymbol* given, bool 
         const ArrayDrawing array = PrepareArrayDrawing(this, state_, display);
         if (!array.draw) return S_OK;
         const auto eachCopy = [&](auto&& draw) {
-            ForEachArrayCopy(state_, array.width, array.height,
-                             [&](double dx, double dy) { draw(array.copySymbol.Get(), xOffset + dx, yOffset + dy); });
+            if (!ForEachArrayCopy(state_, array.width, array.height, [&](double dx, double dy) {
+                    draw(array.copySymbol.Get(), xOffset + dx, yOffset + dy);
+                }))
+                DrawArrayOutline(display, this, xOffset, yOffset);
         };
         if (state_->fillMode != 0) {
             const auto polygon = CreateSetObject();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/ArrayGrid.h"
+#include "core/base/DrawingCopies.h"
 #include "core/geometry/BoxUnion.h"
 #include "core/interfaces/CommandInterfaces.h"
 #include "core/interfaces/DeviceHandles.h"
@@ -363,8 +364,19 @@ void UxView::DrawEntities(OLE_HANDLE hdc) {
 
     const double width = extent.xMax - extent.xMin;
     const double height = extent.yMax - extent.yMin;
-    for (LONG i = 0; i < grid.rows; ++i) {
-        for (LONG j = 0; j < grid.columns; ++j) {
+    // The map's array of a drawing past the bound of copies is drawn as its outline around the
+    // first copy, not copy by copy: its counts may be anything a file holds.
+    const bool mapArray = grid.rows > 1 || grid.columns > 1;
+    const bool outlined = mapArray && CountDrawingCopies(map.Get()).Past();
+    const LONG rows = outlined ? 1 : grid.rows;
+    const LONG columns = outlined ? 1 : grid.columns;
+    if (outlined) {
+        Box whole = extent;
+        grid.Widen(whole.xMin, whole.xMax, whole.yMin, whole.yMax);
+        DrawOutline(display_.Get(), simpleSymbol.Get(), whole, 0, 0);
+    }
+    for (LONG i = 0; i < rows; ++i) {
+        for (LONG j = 0; j < columns; ++j) {
             const bool first = i == 0 && j == 0;
             const ArrayGrid::Offset offset = grid.CopyOffset(width, height, i, j);
             CopyStyle style;
@@ -373,7 +385,7 @@ void UxView::DrawEntities(OLE_HANDLE hdc) {
             style.arraySymbol = first ? nullptr : arraySymbol.Get();
             if (first || !simple) {
                 CopyPainter painter(run, style, first ? &selected : nullptr, first && !systemLayersHidden_);
-                const bool single = grid.rows <= 1 && grid.columns <= 1;
+                const bool single = rows <= 1 && columns <= 1;
                 if (walk) {
                     if (!single || !run.clipped || !near || !PaintClipped(near.Get(), run, painter))
                         walk->Walk(painter);

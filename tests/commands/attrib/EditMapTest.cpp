@@ -388,6 +388,37 @@ TEST_F(EditMapTest, FillAndArrayEditsRebuildOnlyWhenRowsComeOrGo) {
     EXPECT_FALSE(CanUndo());
 }
 
+// A count, or switching an array on, that takes the drawing past the bound of copies (with what the
+// drawing's other arrays make) is refused with the reason, and the row shows the stored count.
+TEST_F(EditMapTest, ArrayCountsPastTheBoundOfCopiesAreRefusedWithTheReason) {
+    const auto other = Entity(Add(Line({0, 20}, {10, 20})));
+    other->put_IsArray(VARIANT_TRUE);
+    other->put_Row(1000);
+    other->put_Column(500);  // 500,000 copies
+    const LONG id = Add(Line({0, 0}, {10, 0}));
+    const auto entity = Entity(id);
+    entity->put_Row(1000);
+    entity->put_Column(600);
+    Select({id});
+    Bind();
+    com::TakeErrorDescription();
+    EXPECT_EQ(Edit("IsArray", "1"), E_INVALIDARG);  // 600,000 more
+    EXPECT_NE(com::TakeErrorDescription().find("object " + std::to_string(id) + ", an array of 1000 x 600"),
+              std::string::npos);
+    VARIANT_BOOL isArray = VARIANT_TRUE;
+    entity->get_IsArray(&isArray);
+    EXPECT_EQ(isArray, VARIANT_FALSE);
+    entity->put_Column(1);
+    ASSERT_EQ(Edit("IsArray", "1"), S_OK);
+    EXPECT_EQ(Edit("Column", "501"), E_INVALIDARG);  // 1,001,000 with the other's
+    EXPECT_NE(com::TakeErrorDescription().find("more than 1,000,000 copies"), std::string::npos);
+    EXPECT_EQ(Row("Column"), "1");
+    EXPECT_EQ(Edit("Column", "500"), S_OK);
+    LONG columns = 0;
+    entity->get_Column(&columns);
+    EXPECT_EQ(columns, 500);
+}
+
 // ---- Entities that edit themselves --------------------------------------------------------------
 
 TEST_F(EditMapTest, AnEntityThatEditsItselfAloneIsHandedTheCalls) {

@@ -84,6 +84,49 @@ TEST_F(MoveOptions, AnUnchangedPositionRecordsAMoveByNothing) {
     EXPECT_TRUE(CanUndo());
 }
 
+// Counts that take the drawing past the bound of copies (with what the drawing's other arrays
+// make) are refused with the reason, and neither the array nor the position changes; counts
+// within it are taken.
+TEST_F(MoveOptions, CountsThatTakeTheDrawingPastTheBoundOfCopiesAreRefusedWithTheReason) {
+    const LONG other = Add(Rectangle({100, 20}, {120, 60}));
+    const auto big = Entity(other);
+    big->put_IsArray(VARIANT_TRUE);
+    big->put_Row(1000);
+    big->put_Column(500);  // 500,000 copies
+    const LONG id = Add(Rectangle({10, 20}, {30, 60}));
+    Select({id});
+    Open();
+    const struct {
+        const char *rows, *columns;
+        bool taken;
+        LONG storedRows, storedColumns;
+    } cases[] = {
+        {"1000", "501", false, 1, 1},  // 1,001,000 with the other's
+        {"3", "2", true, 3, 2},
+        {"2147483647", "2147483647", false, 3, 2},
+        {"1000", "500", true, 1000, 500},  // 1,000,000: the bound itself
+    };
+    const auto entity = Entity(id);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns);
+        const size_t asked = Asked().size();
+        const Box before = BoxOf(id);
+        Type(Dlg::kPositionX, "0");
+        Type(Dlg::kArrayBoxes[0], c.rows);
+        Type(Dlg::kArrayBoxes[1], c.columns);
+        Button(Dlg::kApplyButton)->click();
+        LONG rows = 0, columns = 0;
+        entity->get_Row(&rows);
+        entity->get_Column(&columns);
+        EXPECT_EQ(std::make_pair(rows, columns), std::make_pair(c.storedRows, c.storedColumns));
+        ASSERT_EQ(Asked().size(), asked + (c.taken ? 0 : 1));
+        if (c.taken) continue;
+        EXPECT_EQ(BoxOf(id), before);
+        EXPECT_NE(Asked().back().text.toStdString().find("more than 1,000,000 copies"), std::string::npos)
+            << Asked().back().text.toStdString();
+    }
+}
+
 struct ArrayCase {
     const char* rows;
     const char* columns;

@@ -94,6 +94,31 @@ TEST_F(MapArray, EveryFieldGoesToItsSettingAndCountsBelowOneBecomeOne) {
     EXPECT_FALSE(CanUndo());
 }
 
+// The job's counts repeat the whole drawing: counts that take it past the bound of copies (with
+// the drawing's own arrays) are refused with the reason, and the fields show the job's counts.
+TEST_F(MapArray, CountsThatTakeTheDrawingPastTheBoundOfCopiesAreRefusedWithTheReason) {
+    SetSetting("MAPARRAY", "MoveData", "0");
+    const LONG id = AddRectangle({0, 0}, {10, 5});
+    const auto entity = Entity(id);
+    entity->put_IsArray(VARIANT_TRUE);
+    entity->put_Row(10);
+    entity->put_Column(10);  // 100 copies of the drawing's own
+    Run([&](shell::TemplateDialog& dialog) {
+        Type(dialog, Dlg::kRowsEdit, "100");
+        Type(dialog, Dlg::kColumnsEdit, "100");  // 1,000,000: the bound itself
+        ASSERT_TRUE(Messages().empty());
+        Type(dialog, Dlg::kColumnsEdit, "101");
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_NE(Messages().back().find("the job's array of 100 x 101"), std::string::npos) << Messages().back();
+        EXPECT_EQ(Text(dialog, Dlg::kColumnsEdit), "100");
+        Type(dialog, Dlg::kRowsEdit, "2147483647");
+        EXPECT_EQ(Messages().size(), 2u);
+        EXPECT_EQ(Text(dialog, Dlg::kRowsEdit), "100");
+    });
+    EXPECT_EQ(Settings().rows, 100);
+    EXPECT_EQ(Settings().columns, 100);
+}
+
 TEST_F(MapArray, RecentringMovesTheDataOrTheTableAndOneUndoPutsAllBack) {
     // The table's centre lies at whole units from its origin: (150, 100), not (150.5, 100.5).
     table_->put_BackWidth(301);

@@ -172,9 +172,10 @@ TEST_F(MapFileImporterTest, PicturesAreReadFromCopiesInThePrivateFolder) {
     EXPECT_EQ(PicturePath(member.Get()), picture);
 }
 
-// Whatever array counts a project holds, the output makes at most kMostCopiesOfOneArray copies of a
-// member's array, the copies the view draws: more would never fit in memory.
-TEST_F(MapFileImporterTest, AnArrayMakesAtMostTheBoundedCopiesForOutput) {
+// Whatever array counts a project holds, the output makes every copy of a member's array below
+// the bound of copies, the copies the view draws; past it the drawing is refused whole, with the
+// counts that take it there, and no item is left.
+TEST_F(MapFileImporterTest, AnArrayMakesEveryCopyBelowTheBoundAndIsRefusedPastIt) {
     const auto cases = core_test::ArrayCountCases();
     const LONG lineId = Add(kestrix_test::Line({0, 0}, {10, 0}), second_.Get());
     const auto line = Entity(lineId);
@@ -182,17 +183,28 @@ TEST_F(MapFileImporterTest, AnArrayMakesAtMostTheBoundedCopiesForOutput) {
     group.As<IUxDbGroup>()->SetRefMap(map_.Get());
     group.As<IUxDbGroup>()->Add(lineId);
     system_->Remove(lineId);  // a member only, as grouping leaves it
-    AddEntity(group.Get(), second_.Get());
+    const LONG groupId = AddEntity(group.Get(), second_.Get());
     line->put_IsArray(VARIANT_TRUE);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns);
         line->put_Row(c.rows);
         line->put_Column(c.columns);
         GeoEntityList items;
-        ASSERT_EQ(Handler().ReadItems(-1, items), 1);
+        std::string refusal;
+        try {
+            ASSERT_EQ(Handler().ReadItems(-1, items), 1);
+        } catch (const com::ComError& error) {
+            refusal = error.Description();
+        }
         const size_t made = items.size();
         FreeGeoEntityList(items);
-        ASSERT_EQ(made, c.copies);
+        if (!c.outlined) {
+            ASSERT_EQ(made, c.copies);
+            continue;
+        }
+        EXPECT_EQ(made, 0u);
+        EXPECT_NE(refusal.find("object " + std::to_string(groupId)), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("1,000,000"), std::string::npos) << refusal;
     }
 }
 

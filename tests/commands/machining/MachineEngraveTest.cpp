@@ -257,9 +257,9 @@ TEST_F(EngraveEntity, ArrayBoundStoresAtLeastOneRowAndColumn) {
     EXPECT_EQ(row, 1);
 }
 
-// Whatever counts a project holds, the path draws at most kMostCopiesOfOneArray copies of its
-// contour, and keeps its counts.
-TEST_F(EngraveEntity, AnArrayDrawsAtMostTheBoundedCopiesWhateverCountsItHolds) {
+// Whatever counts a project holds, the path draws every copy of its contour below the bound of
+// copies and, past it, the contour once and the array's outline; it keeps its counts.
+TEST_F(EngraveEntity, AnArrayDrawsEveryCopyBelowTheBoundAndItsOutlinePastIt) {
     const auto cases = core_test::ArrayCountCases();
     const auto entity = EngraveOn(Square(0, 0, 10), {});
     entity->put_IsArray(VARIANT_TRUE);
@@ -271,7 +271,8 @@ TEST_F(EngraveEntity, AnArrayDrawsAtMostTheBoundedCopiesWhateverCountsItHolds) {
         entity->put_Column(c.columns);
         auto display = com::MakeObject<core_test::RecordingDisplay>();
         ASSERT_EQ(entity->Draw(display.Get(), symbol.Get(), 0, 0), S_OK);
-        ASSERT_EQ(display->Calls().size(), c.copies);
+        ASSERT_EQ(display->Calls().size(), c.copies + (c.outlined ? 1 : 0));
+        EXPECT_EQ(display->Calls().back().outline, c.outlined);
         LONG rows = 0;
         entity->get_Row(&rows);
         EXPECT_EQ(rows, c.rows);

@@ -459,9 +459,9 @@ TEST(BarcodeDrawing, AnArrayDrawsTheBaseAndItsCopiesFromOneOutlineSet) {
     EXPECT_EQ(display->Calls()[1].symbol, display->DisableSymbol());
 }
 
-// Whatever counts a project holds, a barcode draws at most kMostCopiesOfOneArray copies, and keeps
-// its counts.
-TEST(BarcodeDrawing, AnArrayDrawsAtMostTheBoundedCopiesWhateverCountsItHolds) {
+// Whatever counts a project holds, a barcode draws every copy below the bound of copies and, past
+// it, itself once and the array's outline; it keeps its counts.
+TEST(BarcodeDrawing, AnArrayDrawsEveryCopyBelowTheBoundAndItsOutlinePastIt) {
     const auto cases = core_test::ArrayCountCases();
     const auto entity = Regenerated<UxDbBarCode>();
     entity->put_IsArray(VARIANT_TRUE);
@@ -472,7 +472,8 @@ TEST(BarcodeDrawing, AnArrayDrawsAtMostTheBoundedCopiesWhateverCountsItHolds) {
         entity->put_Column(c.columns);
         auto display = com::MakeObject<core_test::RecordingDisplay>();
         ASSERT_EQ(entity->Draw(display.Get(), symbol.Get(), 0, 0), S_OK);
-        ASSERT_EQ(display->Calls().size(), c.copies);
+        ASSERT_EQ(display->Calls().size(), c.copies + (c.outlined ? 1 : 0));
+        EXPECT_EQ(display->Calls().back().outline, c.outlined);
         EXPECT_EQ(entity->Settings().row, c.rows);
         EXPECT_EQ(entity->Settings().column, c.columns);
     }

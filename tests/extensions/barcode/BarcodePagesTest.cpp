@@ -156,10 +156,13 @@ TEST(BarcodePages, CommonRefusalsRewriteTheRowAndChangeNothing) {
     b.bar.Show("COMMON", "ROWS", "-3");
     b.Edit("COMMON", "ROWS", "-3");
     EXPECT_EQ(b.bar.Value("COMMON", "ROWS"), "1");
-    b.Edit("COMMON", "COLS", "100");
-    EXPECT_EQ(b.Edit("COMMON", "ROWS", "101"), E_INVALIDARG);
+    b.Edit("COMMON", "COLS", "1000");
+    com::TakeErrorDescription();
+    EXPECT_EQ(b.Edit("COMMON", "ROWS", "1001"), E_INVALIDARG);
+    EXPECT_NE(com::TakeErrorDescription().find("an array of 1001 x 1000, makes more than 1,000,000 copies"),
+              std::string::npos);
     EXPECT_EQ(b.entity->Settings().row, 1);
-    EXPECT_EQ(b.Edit("COMMON", "ROWS", "100"), S_OK);
+    EXPECT_EQ(b.Edit("COMMON", "ROWS", "1000"), S_OK);
     b.Edit("COMMON", "ISARRAY", "0");
     EXPECT_EQ(b.bar.Codes("COMMON").back(), "ISARRAY");
 }

@@ -212,9 +212,10 @@ TEST(MarkTextEntity, StoredCountsReadAsTheyAreAndThePropertiesTakeOnlyCountsThat
         {0, 1, "at least one row, not 0"},
         {1, -5, "at least one column, not -5"},
         {-5, -5, "at least one column, not -5"},
-        {101, 100, "holds more than 10000 copies"},
-        {2147483647, 1, "holds more than 10000 copies"},
-        {65536, 32768, "holds more than 10000 copies"},
+        {1000, 1000, nullptr},
+        {1001, 1000, "makes more than 1,000,000 copies"},
+        {2147483647, 1, "makes more than 1,000,000 copies"},
+        {65536, 32768, "makes more than 1,000,000 copies"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
@@ -242,7 +243,7 @@ TEST(MarkTextEntity, StoredCountsReadAsTheyAreAndThePropertiesTakeOnlyCountsThat
         EXPECT_NE(putWords.find(c.refusal), std::string::npos) << putWords;
         EXPECT_GE(put->Row, 1);
         EXPECT_GE(put->Column, 1);
-        EXPECT_LE(int64_t{put->Row} * put->Column, ux::kMostCopiesOfOneArray);
+        EXPECT_LE(int64_t{put->Row} * put->Column, ux::kMostDrawingCopies);
     }
 }
 
@@ -263,8 +264,8 @@ TEST(MarkTextEntity, CountsComeDownFromAStoredArrayPastTheBound) {
         {65536, 32768, true, 65536, 1, S_OK, S_OK, 65536, 1},
         {65536, 32768, false, 2, 32768, S_OK, S_OK, 2, 32768},
         {65536, 32768, true, 65537, 1, E_INVALIDARG, S_OK, 65536, 1},
-        {20000, 1, true, 1, 20000, S_OK, E_INVALIDARG, 1, 1},
-        {100, 100, false, 101, 100, E_INVALIDARG, S_OK, 100, 100},
+        {2000000, 1, true, 1, 2000000, S_OK, E_INVALIDARG, 1, 1},
+        {1000, 1000, false, 1001, 1000, E_INVALIDARG, S_OK, 1000, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.heldRows) + " x " + std::to_string(c.heldColumns) + " to " +
@@ -286,8 +287,8 @@ TEST(MarkTextEntity, CountsComeDownFromAStoredArrayPastTheBound) {
 }
 
 // A text another program wrote with 2^31 copies opens; it draws once while it is no array, and
-// as an array the view and the output make the bounded number of copies.
-TEST(MarkTextEntity, AStoredArrayOfTwoToTheThirtyFirstCopiesOpensAndMakesTheBoundedCopies) {
+// as an array the view draws it once with the array's outline and the output refuses it.
+TEST(MarkTextEntity, AStoredArrayOfTwoToTheThirtyFirstCopiesOpensAndIsShownByItsOutline) {
     using core_test::RecordingDisplay;
     auto symbol = kestrix::CreateCoreObject<IUxSymbol>(CLSID_UxSymbol);
     for (const std::int32_t isArray : {0, 1}) {
@@ -304,14 +305,14 @@ TEST(MarkTextEntity, AStoredArrayOfTwoToTheThirtyFirstCopiesOpensAndMakesTheBoun
         for (const auto& call : display->Calls()) places.emplace_back(call.x, call.y);
         std::sort(places.begin(), places.end());
         places.erase(std::unique(places.begin(), places.end()), places.end());
-        const auto layout = kestrix::ArrayLayoutOf(read.As<IUxDbEntity>().Get(), true);
+        EXPECT_EQ(places.size(), 1u);
+        EXPECT_EQ(display->Calls().back().outline, isArray == 1);
         if (isArray == 0) {
-            EXPECT_EQ(places.size(), 1u);
+            const auto layout = kestrix::ArrayLayoutOf(read.As<IUxDbEntity>().Get(), true);
             EXPECT_EQ(layout.rows * layout.columns, 1);
             continue;
         }
-        EXPECT_EQ(places.size(), static_cast<std::size_t>(ux::kMostCopiesOfOneArray));
-        EXPECT_EQ(int64_t{layout.rows} * layout.columns, ux::kMostCopiesOfOneArray);
+        EXPECT_THROW(kestrix::ArrayLayoutOf(read.As<IUxDbEntity>().Get(), true), com::ComError);
     }
 }
 

@@ -150,18 +150,18 @@ TEST_F(MarkTextPages, EditsApplyTheirThresholds) {
     }
 }
 
-// The view draws every copy of an array: counts that would make more copies than an array may
-// hold are refused in words, and the rows show the counts as they were.
+// The view draws every copy of an array: counts that would take the copies past the bound are
+// refused in words, and the rows show the counts as they were.
 TEST_F(MarkTextPages, AnArrayOfMoreCopiesThanItMayHoldIsRefused) {
     UxDbMarkText& mark = Bind();
     mark.IsArray = 1;
     bar_->Bind(mark_.Get());
-    ASSERT_EQ(Edit("COMMON", "ROWS", "100"), S_OK);
+    ASSERT_EQ(Edit("COMMON", "ROWS", "1000"), S_OK);
     struct Case {
         const char* code;
         const char* value;
     };
-    const Case cases[] = {{"COLS", "101"}, {"COLS", "2147483647"}, {"ROWS", "2147483647"}};
+    const Case cases[] = {{"COLS", "1001"}, {"COLS", "2147483647"}, {"ROWS", "2147483647"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.value);
         bar_->Show("COMMON", c.code, c.value);
@@ -169,13 +169,13 @@ TEST_F(MarkTextPages, AnArrayOfMoreCopiesThanItMayHoldIsRefused) {
         // Stops here: with the count taken the view would draw its copies for hours.
         ASSERT_EQ(Edit("COMMON", c.code, c.value), E_INVALIDARG);
         const std::string words = com::TakeErrorDescription();
-        EXPECT_NE(words.find("holds more than 10000 copies"), std::string::npos) << words;
-        EXPECT_EQ(std::make_pair(mark.Row, mark.Column), std::make_pair(100, 1));
-        EXPECT_EQ(Row("COMMON", "ROWS"), "100");
+        EXPECT_NE(words.find("makes more than 1,000,000 copies"), std::string::npos) << words;
+        EXPECT_EQ(std::make_pair(mark.Row, mark.Column), std::make_pair(1000, 1));
+        EXPECT_EQ(Row("COMMON", "ROWS"), "1000");
         EXPECT_EQ(Row("COMMON", "COLS"), "1");
     }
-    EXPECT_EQ(Edit("COMMON", "COLS", "100"), S_OK);
-    EXPECT_EQ(mark.Column, 100);
+    EXPECT_EQ(Edit("COMMON", "COLS", "1000"), S_OK);
+    EXPECT_EQ(mark.Column, 1000);
 }
 
 // A text opened with more copies than the bound comes down from the page one count at a time.

@@ -308,8 +308,9 @@ void UxDbImage::DrawOutlines(IDisplay* display, IUxSymbol* symbol, IUxGeBound2d*
     Extent extent;
     if (!state_->isArray || FAILED(ExtentOf(bound, &extent))) return;
     const auto arraySymbol = ArrayCopySymbol(display);
-    ForEachArrayCopy(state_, extent.Width(), extent.Height(),
-                     [&](double dx, double dy) { display->DrawBound(bound, arraySymbol.Get(), nullptr, dx, dy); });
+    if (!ForEachArrayCopy(state_, extent.Width(), extent.Height(),
+                          [&](double dx, double dy) { display->DrawBound(bound, arraySymbol.Get(), nullptr, dx, dy); }))
+        DrawArrayOutline(display, this, 0, 0);
 }
 
 HRESULT UxDbImage::GetBound(IUxGeBound2d** pRes) {

@@ -344,9 +344,10 @@ HRESULT UxDbText::DrawText(IDisplay* display, IUxSymbol* given, double xOffset, 
             bound->GetWidth(&width);
             bound->GetHeight(&height);
             const auto copySymbol = ArrayCopySymbol(display);
-            ForEachArrayCopy(state_, width, height, [&](double dx, double dy) {
-                outlines.Draw(display, copySymbol.Get(), xOffset + dx, yOffset + dy);
-            });
+            if (!ForEachArrayCopy(state_, width, height, [&](double dx, double dy) {
+                    outlines.Draw(display, copySymbol.Get(), xOffset + dx, yOffset + dy);
+                }))
+                DrawArrayOutline(display, this, xOffset, yOffset);
         }
         DrawBaseCurve(display, symbol.Get(), xOffset, yOffset);
         return S_OK;

@@ -1,21 +1,30 @@
 // The program from start-up to the output data file: a rectangle on a feature layer of the open
 // drawing, Calculate (command 6120), the file read by the independent Python reader
 // (tests/support/g00.py), and its replay (command 6070), with the program's own laser cutting.
-// And a mark text with a serial number, which each Calculate moves on before the project is saved.
+// And a mark text with a serial number, which each Calculate moves on before the project is saved;
+// and arrays, which the output reads copy for copy where the view draws them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/hooks/MachineCoordSystems.h"
 #include "app/technics/processes/TechnicsFactory.h"
+#include "commands/formats/FileFormatFactory.h"
+#include "extensions/barcode/BarcodeEntity.h"
 #include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/frame/FrameTestSupport.h"
+#include "tests/core/model/view/RecordingDisplay.h"
 #include "tests/extensions/marktext/SerialNumberText.h"
 #include "tests/support/OutputDataReader.h"
 #include "tests/support/RunCommand.h"
@@ -135,6 +144,167 @@ TEST_F(CalculateTest, CalculateMovesAMarkTextsSerialNumberOnAndSavesTheProject) 
     app.MainFrame()->OnCommand(6120);
     EXPECT_EQ(mark->TextLines(), std::vector<std::string>{"SN0011"});
     EXPECT_NE(ProjectBytes(), first);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// ---- Arrays ----------------------------------------------------------------------------------
+
+// Where something is drawn or output: its lower left corner, in thousandths.
+using Places = std::vector<std::pair<long long, long long>>;
+
+long long Thousandths(double value) { return std::llround(value * 1000.0); }
+
+// Where the view draws the entity and each of its copies: one place per drawn curve or polygon.
+Places DrawnPlaces(IUxDbEntity* entity) {
+    auto display = com::MakeObject<core_test::RecordingDisplay>();
+    EXPECT_EQ(entity->Draw(display.Get(), nullptr, 0, 0), S_OK);
+    Places places;
+    for (const auto& call : display->Calls())
+        places.emplace_back(Thousandths(call.left + call.x), Thousandths(call.bottom + call.y));
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
+// Where the read for output (Calculate's and Export's) puts each item of the open drawing.
+Places OutputPlaces() {
+    kestrix::FileFormatFactory factory;
+    factory.SetTarget(com::ComPtr<IZvApplication>(g_ZvApplication), 0);
+    EXPECT_TRUE(factory.CreateHandler("/w/WORK.MAP"));
+    kestrix::GeoEntityList items;
+    EXPECT_EQ(factory.handler->ReadItems(-1, items), 1);
+    Places places;
+    for (const auto& item : items) places.emplace_back(Thousandths(item->xMin), Thousandths(item->yMin));
+    kestrix::FreeGeoEntityList(items);
+    factory.Release();
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
+com::ComPtr<IUxDbEntity> Graphics(const kestrix_test::Curve& curve) {
+    auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
+    entity->put_Geometry(curve.As<IUxGeEntity2d>().Get());
+    return entity;
+}
+
+void SetArray(IUxDbEntity* entity, LONG rows, LONG columns, double rowGap, double columnGap) {
+    entity->put_IsArray(VARIANT_TRUE);
+    entity->put_Row(rows);
+    entity->put_Column(columns);
+    entity->put_RowOffset(rowGap);
+    entity->put_ColumnOffset(columnGap);
+}
+
+// A group of the open map holding the entities of the ids, which leave the drawing order as
+// grouping leaves them.
+com::ComPtr<IUxDbEntity> GroupOf(const std::vector<LONG>& ids) {
+    com::ComPtr<IUxMap> map;
+    g_ZvApplication->GetMap(map.Put());
+    com::ComPtr<ISysObjectTable> order;
+    map->get_SystemTable(order.Put());
+    auto group = core_test::Make<IUxDbEntity>(CLSID_UxDbGroup);
+    group.As<IUxDbGroup>()->SetRefMap(map.Get());
+    for (const LONG id : ids) {
+        group.As<IUxDbGroup>()->Add(id);
+        order->Remove(id);
+    }
+    return group;
+}
+
+// A plain group holding a group of a 10 mm line whose array is rows x columns.
+com::ComPtr<IUxDbEntity> GroupArrayInAGroup(IUxLayer* layer, LONG rows, LONG columns) {
+    const auto line = Graphics(kestrix_test::Line({0, 0}, {10, 0}));
+    const auto inner = GroupOf({frame_test::AddOnLayer(line.Get(), layer)});
+    SetArray(inner.Get(), rows, columns, 1.0, 0.0);
+    return GroupOf({frame_test::AddOnLayer(inner.Get(), layer)});
+}
+
+// Each array is output once, copy for copy where the view draws it: an object's own array, a
+// group array inside a plain group, a mark text's and a barcode's. Calculate then cuts a line of
+// three copies three times.
+TEST_F(CalculateTest, TheOutputReadsEveryArrayCopyWhereTheViewDrawsIt) {
+    ui::ModalScript::Instance().Answer(IDOK);  // the controller library that is not there
+    orvane::CTarvelApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    SetMachineCoordSystems(&table_);
+    const auto layer = frame_test::AddCutLayer(5);
+    const struct {
+        const char* name;
+        std::function<com::ComPtr<IUxDbEntity>()> make;
+        size_t copies;
+    } cases[] = {
+        {"a line, 1 x 3",
+         [] {
+             auto line = Graphics(kestrix_test::Line({0, 0}, {10, 0}));
+             SetArray(line.Get(), 1, 3, 0.0, 2.0);
+             return line;
+         },
+         3},
+        {"a square, 3 x 7",
+         [] {
+             auto square = Graphics(kestrix_test::Polyline({{0, 0}, {5, 0}, {5, 5}, {0, 5}, {0, 0}}));
+             SetArray(square.Get(), 3, 7, 1.0, 1.0);
+             return square;
+         },
+         21},
+        {"a line, 120 x 100",
+         [] {
+             auto line = Graphics(kestrix_test::Line({0, 0}, {10, 0}));
+             SetArray(line.Get(), 120, 100, 1.0, 1.0);
+             return line;
+         },
+         12000},
+        {"a plain group of a 1 x 2 group array", [&] { return GroupArrayInAGroup(layer.Get(), 1, 2); }, 2},
+        {"a plain group of a 10 x 10 group array", [&] { return GroupArrayInAGroup(layer.Get(), 10, 10); }, 100},
+        {"a mark text, 2 x 3",
+         [] {
+             auto mark = com::MakeObject<marrowby::UxDbMarkText>();
+             mark->Settings().DefaultName = "DejaVu Sans";
+             mark->Settings().Height = 10.0;
+             mark->Settings().ExtendX = 1000.0;
+             mark->Text().Text = "L";
+             mark->Regenerate();
+             const auto entity = mark.As<IUxDbEntity>();
+             SetArray(entity.Get(), 2, 3, 1.0, 1.0);
+             return entity;
+         },
+         6},
+        {"a barcode, 2 x 2",
+         [] {
+             auto barcode = com::MakeObject<marrowby::UxDbBarCode>();
+             barcode->Regenerate();
+             const auto entity = barcode.As<IUxDbEntity>();
+             SetArray(entity.Get(), 2, 2, 1.0, 1.0);
+             return entity;
+         },
+         4},
+    };
+    com::ComPtr<IUxMap> map;
+    ASSERT_EQ(g_ZvApplication->GetMap(map.Put()), S_OK);
+    com::ComPtr<ISysObjectTable> order;
+    map->get_SystemTable(order.Put());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto entity = c.make();
+        const LONG id = frame_test::AddOnLayer(entity.Get(), layer.Get());
+        const Places drawn = DrawnPlaces(entity.Get());
+        const Places output = OutputPlaces();
+        ASSERT_GE(drawn.size(), c.copies);
+        EXPECT_EQ(drawn.size() % c.copies, 0u);
+        EXPECT_EQ(output, drawn);
+        order->Remove(id);
+    }
+
+    // What the view draws is what is cut: a line of three copies is three cuts.
+    auto line = Graphics(kestrix_test::Line({0, 0}, {10, 0}));
+    SetArray(line.Get(), 1, 3, 0.0, 2.0);
+    frame_test::AddOnLayer(line.Get(), layer.Get());
+    app.MainFrame()->OnCommand(6120);
+    const auto dump = testing_support::DumpOutputData(g_DataApp->GetOutputFileName());
+    ASSERT_TRUE(dump);
+    size_t cuts = 0;
+    const std::string laserOn = "    params 0\n    code 0\n    value 1\n";
+    for (size_t at = dump->find(laserOn); at != std::string::npos; at = dump->find(laserOn, at + 1)) ++cuts;
+    EXPECT_EQ(cuts, 3u) << *dump;
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 

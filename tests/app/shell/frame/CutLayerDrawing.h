@@ -10,13 +10,12 @@
 
 namespace frame_test {
 
-// The ids the curves' entities get go to `ids` when it is given.
-inline void DrawOnCutLayer(OLE_COLOR colour, const std::vector<kestrix_test::Curve>& curves,
-                           std::vector<LONG>* ids = nullptr) {
+// A new feature layer of the program's open map whose symbol has the colour.
+inline com::ComPtr<IUxLayer> AddCutLayer(OLE_COLOR colour) {
     com::ComPtr<IUxMap> map;
-    ASSERT_EQ(g_ZvApplication->GetMap(map.Put()), S_OK);
+    g_ZvApplication->GetMap(map.Put());
     com::ComPtr<ILayerObjectTable> layers;
-    ASSERT_EQ(map->get_LayerTable(layers.Put()), S_OK);
+    map->get_LayerTable(layers.Put());
     auto layer = core_test::Make<IUxLayer>(CLSID_UxLayer);
     layer->put_LayerCode(70);
     layer->put_LayerType(UxFeatureLayer);
@@ -25,15 +24,30 @@ inline void DrawOnCutLayer(OLE_COLOR colour, const std::vector<kestrix_test::Cur
     auto symbol = core_test::Make<IUxSymbol>(CLSID_UxSymbol);
     symbol->put_LineColor(colour);
     layer->put_Symbol(symbol.Get());
-    ASSERT_EQ(layers->Add(layer.Get()), S_OK);
+    EXPECT_EQ(layers->Add(layer.Get()), S_OK);
+    return layer;
+}
+
+// Adds the entity on the layer to the open map; its object id.
+inline LONG AddOnLayer(IUxDbEntity* entity, IUxLayer* layer) {
+    com::ComPtr<IUxMap> map;
+    g_ZvApplication->GetMap(map.Put());
     com::ComPtr<IUxDbObjectTable> shapes;
-    ASSERT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
+    map->get_ShapeTable(shapes.Put());
+    entity->put_Layer(layer);
+    LONG id = -1;
+    EXPECT_EQ(shapes->Add(entity, &id), S_OK);
+    return id;
+}
+
+// The ids the curves' entities get go to `ids` when it is given.
+inline void DrawOnCutLayer(OLE_COLOR colour, const std::vector<kestrix_test::Curve>& curves,
+                           std::vector<LONG>* ids = nullptr) {
+    const auto layer = AddCutLayer(colour);
     for (const auto& curve : curves) {
         auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
         entity->put_Geometry(curve.As<IUxGeEntity2d>().Get());
-        entity->put_Layer(layer.Get());
-        LONG id = -1;
-        ASSERT_EQ(shapes->Add(entity.Get(), &id), S_OK);
+        const LONG id = AddOnLayer(entity.Get(), layer.Get());
         if (ids) ids->push_back(id);
     }
 }

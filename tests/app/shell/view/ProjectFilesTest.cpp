@@ -6,12 +6,14 @@
 #include <QProcess>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/shell/mapdata/MapDataExchange.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/PointInterfaces.h"
+#include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/view/ViewTestSupport.h"
 
 namespace {
@@ -303,6 +305,116 @@ TEST_F(ProjectFilesTest, SyncRaisesTheChangeLevelOnlyBeyondTheThresholds) {
         double x = 0, y = 0;
         ASSERT_EQ(orvane::FindLogicalOrigin(g_ZvApplication, &x, &y), 1);
         EXPECT_EQ(x, c.syncedOriginX) << c.name;
+    }
+}
+
+// ---- Drawings past the bound of copies ----------------------------------------------------------
+
+// The counts of an array along the nesting: the job's, then the first object's and, down its
+// groups, each first member's.
+std::vector<std::pair<LONG, LONG>> NestedCounts(IUxMap* map) {
+    std::vector<std::pair<LONG, LONG>> counts(1);
+    double offsets[4] = {};
+    map->GetArrayOffsetCfg(&counts[0].first, &counts[0].second, &offsets[0], &offsets[1], &offsets[2], &offsets[3]);
+    com::ComPtr<ISysObjectTable> order;
+    map->get_SystemTable(order.Put());
+    LONG id = -1;
+    order->GetID(0, &id);
+    com::ComPtr<IUxDbEntity> entity;
+    order->GetObject(id, entity.Put());
+    while (entity) {
+        LONG rows = 0, columns = 0;
+        entity->get_Row(&rows);
+        entity->get_Column(&columns);
+        counts.emplace_back(rows, columns);
+        const auto group = entity.As<IUxDbGroup>();
+        com::ComPtr<IUxDbEntity> member;
+        if (group) group->GetObject(0, member.Put());
+        entity = member;
+    }
+    return counts;
+}
+
+com::ComPtr<IUxDbEntity> ArrayOf(com::ComPtr<IUxDbEntity> entity, LONG rows, LONG columns) {
+    entity->put_IsArray(VARIANT_TRUE);
+    entity->put_Row(rows);
+    entity->put_Column(columns);
+    return entity;
+}
+
+// A drawing whose copies are past the bound (a file another program wrote, or made by hand) opens
+// and draws, the arrays past it by their outline; Calculate refuses it with the object and its
+// counts, and saving keeps every count as it was read.
+TEST_F(ProjectFilesTest, ADrawingPastTheBoundOfCopiesOpensDrawsIsRefusedAndKeepsItsCounts) {
+    MakeView();
+    testing_support::TempFolder folder;
+    const auto line = [] {
+        auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
+        entity->put_Geometry(kestrix_test::Line({0, 0}, {10, 0}).As<IUxGeEntity2d>().Get());
+        return entity;
+    };
+    // A group of the entity, which leaves the drawing order as grouping leaves it.
+    const auto group = [&](const com::ComPtr<IUxDbEntity>& member, IUxLayer* layer) {
+        const LONG id = frame_test::AddOnLayer(member.Get(), layer);
+        com::ComPtr<ISysObjectTable> order;
+        Map()->get_SystemTable(order.Put());
+        auto made = core_test::Make<IUxDbEntity>(CLSID_UxDbGroup);
+        made.As<IUxDbGroup>()->SetRefMap(Map().Get());
+        made.As<IUxDbGroup>()->Add(id);
+        order->Remove(id);
+        return made;
+    };
+    const struct {
+        const char* name;
+        std::function<void(IUxLayer*)> draw;
+        const char* named;  // in the refusal
+    } cases[] = {
+        {"the job's array 2^31-1 squared",
+         [&](IUxLayer* layer) {
+             frame_test::AddOnLayer(line().Get(), layer);
+             Map()->SetArrayOffsetCfg(2147483647, 2147483647, 1, 1, 0, 0);
+         },
+         "the job's array of 2147483647 x 2147483647"},
+        {"a 100 x 100 group of a 100 x 100 line",
+         [&](IUxLayer* layer) {
+             frame_test::AddOnLayer(ArrayOf(group(ArrayOf(line(), 100, 100), layer), 100, 100).Get(), layer);
+         },
+         "an array of 100 x 100, makes more than 1,000,000 copies"},
+        {"2^31 nested",
+         [&](IUxLayer* layer) {
+             const auto inner = ArrayOf(group(line(), layer), 1, 32768);
+             frame_test::AddOnLayer(ArrayOf(group(inner, layer), 65536, 1).Get(), layer);
+         },
+         "an array of 65536 x 1, makes more than 1,000,000 copies"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_->OnCommand(6030);
+        c.draw(frame_test::AddCutLayer(5).Get());
+        const auto drawn = NestedCounts(Map().Get());
+        const fs::path saved = folder / (std::to_string(&c - cases) + ".uxp");
+        AnswerFileDialog(saved);
+        frame_->OnCommand(6050);
+        ASSERT_TRUE(fs::exists(saved));
+        frame_->OnCommand(6030);
+        AnswerFileDialog(saved);
+        frame_->OnCommand(6060);
+        EXPECT_EQ(NestedCounts(Map().Get()), drawn);
+        view_->MapWindow()->grab();  // a whole repaint, drawn as it would be on screen
+
+        const size_t asked = Asked().size();
+        EXPECT_EQ(orvane::SaveProject(orvane::kSaveForOutput), 0);
+        ASSERT_EQ(Asked().size(), asked + 1);
+        const std::string refusal = Asked().back().text.toStdString();
+        EXPECT_NE(refusal.find("more than 1,000,000 copies"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(c.named), std::string::npos) << refusal;
+
+        Map()->put_MapChangeType(ChangeType_ModifyGeo);
+        frame_->OnCommand(6040);
+        frame_->OnCommand(6030);
+        AnswerFileDialog(saved);
+        frame_->OnCommand(6060);
+        EXPECT_EQ(NestedCounts(Map().Get()), drawn);
     }
 }
 

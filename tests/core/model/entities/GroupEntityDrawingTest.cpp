@@ -70,12 +70,12 @@ TEST_F(GroupDrawing, MembersDrawWithTheSymbolTheGroupHandsThem) {
     EXPECT_EQ(entity_->Draw(nullptr, given_.Get(), 0, 0), S_OK);
 }
 
-// Whatever counts a project holds, an array draws at most kMostCopiesOfOneArray copies, and keeps
-// its counts.
-TEST_F(GroupDrawing, AnArrayDrawsAtMostTheBoundedCopiesWhateverCountsItHolds) {
+// Whatever counts a project holds, an array draws every copy below the bound of copies and, past
+// it, the original once and the array's outline; it keeps its counts.
+TEST_F(GroupDrawing, AnArrayDrawsEveryCopyBelowTheBoundAndItsOutlinePastIt) {
     auto cases = core_test::ArrayCountCases();
     // A single row of the most columns a count can hold.
-    cases.insert(cases.end() - 1, {1, 2147483647, static_cast<size_t>(ux::kMostCopiesOfOneArray)});
+    cases.insert(cases.end() - 1, {1, 2147483647, 1, true});
     const auto multi = MakeMulti({Polyline({{0, 0}, {10, 0}, {10, 5}})}).As<IUxDbEntity>();
     multi->put_Layer(layer_.Get());
     const struct {
@@ -91,13 +91,44 @@ TEST_F(GroupDrawing, AnArrayDrawsAtMostTheBoundedCopiesWhateverCountsItHolds) {
             e.entity->put_Row(c.rows);
             e.entity->put_Column(c.columns);
             ASSERT_EQ(e.entity->Draw(display_.Get(), given_.Get(), 0, 0), S_OK);
-            ASSERT_EQ(display_->Calls().size(), e.callsPerCopy * c.copies);
+            ASSERT_EQ(display_->Calls().size(), e.callsPerCopy * c.copies + (c.outlined ? 1 : 0));
+            EXPECT_EQ(display_->Calls().back().outline, c.outlined);
             LONG rows = 0, columns = 0;
             e.entity->get_Row(&rows);
             e.entity->get_Column(&columns);
             EXPECT_EQ(rows, c.rows);
             EXPECT_EQ(columns, c.columns);
         }
+    }
+}
+
+// The bound counts a group's array times the copies each cell makes: both members, and the
+// arrays of the members themselves.
+TEST_F(GroupDrawing, AGroupArrayCountsTheCopiesItsMembersMake) {
+    com::ComPtr<IUxDbEntity> box;
+    group_->GetObject(1, box.Put());
+    const struct {
+        LONG rows, columns;  // the group's
+        LONG memberRows;     // the box's own array, 1 column
+        size_t calls;
+        bool outlined;
+    } cases[] = {
+        {250, 1000, 1, 500000, false},   // two members: 500,000 copies
+        {500, 1001, 1, 2, true},         // 1,001,000: each member once, and the outline
+        {100, 100, 49, 500000, false},   // 100 x 100 cells of the point and 49 boxes
+        {100, 100, 100, 1 + 100, true},  // 1,010,000: the point once, the box's own 100
+    };
+    entity_->put_IsArray(VARIANT_TRUE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << " of " << c.memberRows);
+        entity_->put_Row(c.rows);
+        entity_->put_Column(c.columns);
+        box->put_IsArray(c.memberRows > 1 ? VARIANT_TRUE : VARIANT_FALSE);
+        box->put_Row(c.memberRows);
+        display_->Clear();
+        ASSERT_EQ(entity_->Draw(display_.Get(), given_.Get(), 0, 0), S_OK);
+        EXPECT_EQ(display_->Calls().size(), c.calls + (c.outlined ? 1 : 0));
+        EXPECT_EQ(display_->Calls().back().outline, c.outlined);
     }
 }
 

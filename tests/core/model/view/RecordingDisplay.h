@@ -1,7 +1,9 @@
 #pragma once
 // A display that records what an entity asks it to draw instead of drawing: which call, with which
-// symbol (and that symbol's line type at the time), which geometry kind or how many polygons, and
-// at which offset. Its disable and array symbols are real symbols of the library.
+// symbol (and that symbol's line type at the time), which geometry kind or how many polygons, the
+// lower left corner of what it draws and at which offset; an array's outline (DrawBound) too. Its
+// disable and array symbols are real symbols of the library.
+#include <algorithm>
 #include <vector>
 
 #include "tests/core/CoreTestSupport.h"
@@ -18,6 +20,11 @@ struct DrawCall {
     LONG count = 0;
     double x = 0.0;
     double y = 0.0;
+    // The lower left corner of the geometry, polygons or bound drawn, before the offset.
+    double left = 0.0;
+    double bottom = 0.0;
+    // An array's outline, drawn as a bound.
+    bool outline = false;
 };
 
 class RecordingDisplay : public com::Object<com::NoModule, IDisplay> {
@@ -32,7 +39,10 @@ public:
 
     HRESULT Draw(IUxGeEntity2d* pEntity, IUxSymbol* pSym, IExternAttrib*, double xOffset, double yOffset) override {
         DrawCall call = Begin(pSym, xOffset, yOffset);
-        if (pEntity) pEntity->get_type(&call.type);
+        if (pEntity) {
+            pEntity->get_type(&call.type);
+            Corner(pEntity, call, true);
+        }
         calls_.push_back(call);
         return S_OK;
     }
@@ -40,6 +50,12 @@ public:
         DrawCall call = Begin(pSym, xOffset, yOffset);
         call.polygon = true;
         if (pPolygons) pPolygons->get_Count(&call.count);
+        for (LONG i = 0; i < call.count; ++i) {
+            com::ComPtr<IUnknown> member;
+            pPolygons->GetAt(i, member.Put());
+            if (const auto geometry = member ? member.As<IUxGeEntity2d>() : nullptr)
+                Corner(geometry.Get(), call, i == 0);
+        }
         calls_.push_back(call);
         return S_OK;
     }
@@ -53,7 +69,14 @@ public:
     HRESULT StartDrawing(OLE_HANDLE, IUxSymbol*) override { return E_NOTIMPL; }
     HRESULT FinishDrawing(IUxSymbol*) override { return E_NOTIMPL; }
     HRESULT DrawPolyline(IUxGePolyline2d*, IUxSymbol*, IExternAttrib*, double, double) override { return Unexpected(); }
-    HRESULT DrawBound(IUxGeBound2d*, IUxSymbol*, IExternAttrib*, double, double) override { return Unexpected(); }
+    HRESULT DrawBound(IUxGeBound2d* pBound, IUxSymbol* pSym, IExternAttrib*, double xOffset, double yOffset) override {
+        DrawCall call = Begin(pSym, xOffset, yOffset);
+        call.outline = true;
+        double right = 0.0, top = 0.0;
+        if (pBound) pBound->get(&call.left, &right, &call.bottom, &top);
+        calls_.push_back(call);
+        return S_OK;
+    }
     HRESULT DrawCircle(IUxGeCircArc2d*, IUxSymbol*, IExternAttrib*, double, double) override { return Unexpected(); }
     HRESULT IsInnerRect(IUxGeBound2d*, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT DrawPoint(IUxGePoint2d*, IUxSymbol*, IExternAttrib*, double, double) override { return Unexpected(); }
@@ -78,6 +101,14 @@ private:
         call.y = y;
         if (symbol) symbol->get_LineType(&call.lineType);
         return call;
+    }
+    static void Corner(IUxGeEntity2d* geometry, DrawCall& call, bool first) {
+        com::ComPtr<IUxGeBound2d> bound;
+        if (FAILED(geometry->boundBlock(bound.Put())) || !bound) return;
+        double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
+        bound->get(&left, &right, &bottom, &top);
+        call.left = first ? left : std::min(call.left, left);
+        call.bottom = first ? bottom : std::min(call.bottom, bottom);
     }
     static HRESULT Unexpected() {
         ADD_FAILURE() << "the entity should draw through Draw and DrawPolygon only";

@@ -1,0 +1,236 @@
+#pragma once
+// The copies a drawing makes, counted against kMostDrawingCopies (ArrayGrid.h) as the view, the
+// output and every editor of an array count them.
+//
+// An entity's copies are the cells of its array, times, for a group, the copies its members make
+// together. A drawing's copies are those of its entities that lie inside an array (an entity
+// without an array, outside any, is no copy), times the cells of the map's own array, in which
+// every entity lies. Counts are read as stored; they saturate at kPastTheBound, so that any
+// count a file holds, and any depth of nesting, is counted in one walk that never overflows.
+//
+// An editor asks with the counts it is about to set (ArrayCountChange) before it sets them; a
+// change is taken when the drawing stays within the bound, or when it makes no more copies than
+// the drawing makes already, so that a drawing stored past the bound can always be brought down.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "core/base/ArrayGrid.h"
+#include "core/interfaces/DisplayInterfaces.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "core/interfaces/MapInterfaces.h"
+#include "platform/com/ComPtr.h"
+
+namespace ux {
+
+// Counts an editor is about to give one array: an entity's, or with no entity the map's own.
+struct ArrayCountChange {
+    IUxDbEntity* entity = nullptr;
+    bool isArray = true;
+    std::int64_t rows = 1;
+    std::int64_t columns = 1;
+};
+
+namespace copies_detail {
+
+inline bool SameObject(IUxDbEntity* a, IUxDbEntity* b) {
+    if (!a || !b) return false;
+    if (a == b) return true;
+    const auto ia = com::ComPtr<IUxDbEntity>(a).As<IUnknown>();
+    const auto ib = com::ComPtr<IUxDbEntity>(b).As<IUnknown>();
+    return ia && ia.Get() == ib.Get();
+}
+
+// The entity's own array as stored, or as the change gives it.
+struct OwnArray {
+    bool isArray = false;
+    LONG rows = 1;
+    LONG columns = 1;
+};
+
+inline OwnArray OwnArrayOf(IUxDbEntity* entity, const ArrayCountChange* change) {
+    OwnArray own;
+    VARIANT_BOOL isArray = VARIANT_FALSE;
+    entity->get_IsArray(&isArray);
+    own.isArray = isArray != VARIANT_FALSE;
+    entity->get_Row(&own.rows);
+    entity->get_Column(&own.columns);
+    if (change && change->entity && SameObject(entity, change->entity)) {
+        own.isArray = change->isArray;
+        own.rows = static_cast<LONG>(std::clamp<std::int64_t>(change->rows, 1, 0x7FFFFFFF));
+        own.columns = static_cast<LONG>(std::clamp<std::int64_t>(change->columns, 1, 0x7FFFFFFF));
+    }
+    return own;
+}
+
+// The copies of the entity's leaves; a leaf outside every array counts only when `inArray`.
+inline std::int64_t CopiesInArrays(IUxDbEntity* entity, bool inArray, const ArrayCountChange* change) {
+    if (!entity) return 0;
+    const OwnArray own = OwnArrayOf(entity, change);
+    const std::int64_t cells = own.isArray ? ArrayCells(own.rows, own.columns) : 1;
+    const bool inside = inArray || cells > 1;
+    const auto group = com::ComPtr<IUxDbEntity>(entity).As<IUxDbGroup>();
+    if (!group) return inside ? cells : 0;
+    LONG count = 0;
+    group->GetCount(&count);
+    std::int64_t members = 0;
+    for (LONG i = 0; i < count && members <= kMostDrawingCopies; ++i) {
+        com::ComPtr<IUxDbEntity> member;
+        group->GetObject(i, member.Put());
+        members = CopiesPlus(members, CopiesInArrays(member.Get(), inside, change));
+    }
+    return CopiesTimes(cells, members);
+}
+
+}  // namespace copies_detail
+
+// The copies the entity makes wherever it is drawn: 1 without arrays, saturating at kPastTheBound.
+inline std::int64_t EntityCopies(IUxDbEntity* entity, const ArrayCountChange* change = nullptr) {
+    return copies_detail::CopiesInArrays(entity, true, change);
+}
+
+// The copies that each cell of the entity's own array makes: for a group, its members' copies
+// together; 1 for anything else.
+inline std::int64_t CopiesOfOneCell(IUxDbEntity* entity) {
+    const auto group = com::ComPtr<IUxDbEntity>(entity).As<IUxDbGroup>();
+    if (!group) return 1;
+    LONG count = 0;
+    group->GetCount(&count);
+    std::int64_t members = 0;
+    for (LONG i = 0; i < count && members <= kMostDrawingCopies; ++i) {
+        com::ComPtr<IUxDbEntity> member;
+        group->GetObject(i, member.Put());
+        members = CopiesPlus(members, EntityCopies(member.Get()));
+    }
+    return members;
+}
+
+// The copies a drawing makes and, past the bound, what takes it there.
+struct DrawingCopies {
+    std::int64_t copies = 0;  // saturating at kPastTheBound
+    LONG mapRows = 1;
+    LONG mapColumns = 1;
+    // The first entity in drawing order whose copies take the drawing past the bound (null when
+    // the drawing stays within it, or when the map's own array alone does).
+    com::ComPtr<IUxDbEntity> entity;
+    LONG objectId = 0;
+    std::int64_t entityCopies = 0;  // that entity's copies, saturating
+    bool isArray = false;           // and its own array
+    LONG rows = 1;
+    LONG columns = 1;
+
+    bool Past() const { return copies > kMostDrawingCopies; }
+};
+
+// Counts the drawing of `map` as it is, or as it would be with `change`.
+inline DrawingCopies CountDrawingCopies(IUxMap* map, const ArrayCountChange* change = nullptr) {
+    DrawingCopies result;
+    if (!map) return result;
+    double offsets[4] = {};
+    map->GetArrayOffsetCfg(&result.mapRows, &result.mapColumns, &offsets[0], &offsets[1], &offsets[2], &offsets[3]);
+    if (change && !change->entity) {
+        result.mapRows = static_cast<LONG>(std::clamp<std::int64_t>(change->rows, 1, 0x7FFFFFFF));
+        result.mapColumns = static_cast<LONG>(std::clamp<std::int64_t>(change->columns, 1, 0x7FFFFFFF));
+    }
+    const std::int64_t mapCells = ArrayCells(result.mapRows, result.mapColumns);
+    com::ComPtr<ISysObjectTable> table;
+    map->get_SystemTable(table.Put());
+    LONG count = 0;
+    if (table) table->get_Count(&count);
+    for (LONG i = 0; i < count && !result.Past(); ++i) {
+        LONG id = 0;
+        table->GetID(i, &id);
+        com::ComPtr<IUxDbEntity> entity;
+        table->GetObject(id, entity.Put());
+        const std::int64_t copies = copies_detail::CopiesInArrays(entity.Get(), mapCells > 1, change);
+        result.copies = CopiesPlus(result.copies, CopiesTimes(mapCells, copies));
+        if (!result.Past() || copies <= 1) continue;
+        result.entity = entity;
+        result.objectId = id;
+        result.entityCopies = copies;
+        const copies_detail::OwnArray own = copies_detail::OwnArrayOf(entity.Get(), change);
+        result.isArray = own.isArray, result.rows = own.rows, result.columns = own.columns;
+    }
+    return result;
+}
+
+// "1,000,000"
+inline std::string GroupedCount(std::uint64_t count) {
+    std::string digits = std::to_string(count);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+    return digits;
+}
+
+// Why a drawing past the bound is refused, naming what takes it there and its counts.
+inline std::string DrawingCopiesRefusal(const DrawingCopies& counted) {
+    std::string text = "The drawing makes more than " + GroupedCount(kMostDrawingCopies) + " copies, the most it may: ";
+    const auto cells = [](LONG rows, LONG columns) { return std::to_string(rows) + " x " + std::to_string(columns); };
+    const auto many = [](std::int64_t copies) {
+        return copies > kMostDrawingCopies ? "more than " + GroupedCount(kMostDrawingCopies)
+                                           : GroupedCount(static_cast<std::uint64_t>(copies));
+    };
+    if (counted.entity) {
+        text += counted.objectId > 0 ? "object " + std::to_string(counted.objectId) : std::string("the object");
+        if (counted.isArray) text += ", an array of " + cells(counted.rows, counted.columns) + ",";
+        text += " makes " + many(counted.entityCopies) + " copies";
+        if (counted.mapRows > 1 || counted.mapColumns > 1) text += ", each repeated by";
+    }
+    if (counted.mapRows > 1 || counted.mapColumns > 1) {
+        text += counted.entity ? " " : "";
+        text += "the job's array of " + cells(counted.mapRows, counted.mapColumns);
+        const std::uint64_t mapCells = static_cast<std::uint64_t>(std::max<LONG>(counted.mapRows, 1)) *
+                                       static_cast<std::uint64_t>(std::max<LONG>(counted.mapColumns, 1));
+        text += " (" + GroupedCount(mapCells) + " copies)";
+    }
+    if (!counted.entity && counted.mapRows <= 1 && counted.mapColumns <= 1) text += "its arrays together";
+    return text + ".";
+}
+
+// Whether an editor may give an array the counts of `change`; `reason` gets why not.
+inline bool ArrayChangeTaken(IUxMap* map, const ArrayCountChange& change, std::string* reason = nullptr) {
+    DrawingCopies after;
+    if (map) {
+        after = CountDrawingCopies(map, &change);
+    } else {  // an entity in no drawing yet counts alone
+        after.copies = EntityCopies(change.entity, &change);
+        after.entity = com::ComPtr<IUxDbEntity>(change.entity);
+        after.entityCopies = after.copies;
+        const copies_detail::OwnArray own = copies_detail::OwnArrayOf(change.entity, &change);
+        after.isArray = own.isArray, after.rows = own.rows, after.columns = own.columns;
+    }
+    if (!after.Past()) return true;
+    // No more cells than the array makes now: nested counts only multiply, so the drawing makes
+    // no more copies than it does. Counts of at most 2^31 - 1 each way multiply exactly here.
+    const auto exactCells = [](bool isArray, std::int64_t rows, std::int64_t columns) {
+        if (!isArray) return std::uint64_t{1};
+        return static_cast<std::uint64_t>(std::clamp<std::int64_t>(rows, 1, 0x7FFFFFFF)) *
+               static_cast<std::uint64_t>(std::clamp<std::int64_t>(columns, 1, 0x7FFFFFFF));
+    };
+    std::uint64_t held = 1;
+    if (change.entity) {
+        const copies_detail::OwnArray own = copies_detail::OwnArrayOf(change.entity, nullptr);
+        held = exactCells(own.isArray, own.rows, own.columns);
+    } else if (map) {
+        LONG rows = 1, columns = 1;
+        double offsets[4] = {};
+        map->GetArrayOffsetCfg(&rows, &columns, &offsets[0], &offsets[1], &offsets[2], &offsets[3]);
+        held = exactCells(true, rows, columns);
+    }
+    if (exactCells(change.isArray, change.rows, change.columns) <= held) return true;
+    if (reason) *reason = DrawingCopiesRefusal(after);
+    return false;
+}
+
+// The outline of the entity's whole array, in the display's array symbol: what the view draws of
+// an array whose copies are past the bound.
+inline void DrawArrayOutline(IDisplay* display, IUxDbEntity* entity, double xOffset, double yOffset) {
+    if (!display || !entity) return;
+    com::ComPtr<IUxGeBound2d> bound;
+    entity->GetArrayBound(bound.Put());
+    if (!bound) return;
+    com::ComPtr<IUxSymbol> symbol;
+    display->GetSimpleArraySymbol(symbol.Put());
+    display->DrawBound(bound.Get(), symbol.Get(), nullptr, xOffset, yOffset);
+}
+
+}  // namespace ux
