@@ -65,6 +65,9 @@ public:
     // The end tag, and the file closed; false when any write failed. The archive stays readable
     // through GetArchive (a memory archive's bytes).
     bool Close();
+    // Drops what was begun without an end tag: the previous file stays as it was. For a work that
+    // turned out unreadable, of which a well-formed part must not take the whole job's place.
+    void Discard();
 
     const Archive* GetArchive() const { return archive_.get(); }
 
