@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/InstalledServices.h"
 #include "app/machine/Machine.h"
@@ -35,6 +36,8 @@
 #include "platform/com/Runtime.h"
 #include "platform/drivers/SimulatedBoard.h"
 #include "platform/ui/KeyState.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/DataFolder.h"
 #include "platform/win/ProfileWriteBack.h"
 #include "shell/localisation/ModuleWords.h"
 #include "shell/settings/PathNames.h"
@@ -65,6 +68,15 @@ void ShapeSimulatedBoard(const MachineSide* machineSide) {
     const auto* machine = dynamic_cast<const machine::Machine*>(machineSide);
     if (!machine) return;
     drv::SimulatedBoard::Configure(machine::ProgramBoardOptions(*machine, drv::SimulatedBoard::Options()));
+}
+
+// A save clears away only the leftovers of its own file, and a file written once at the quit (the
+// registry store) kept the leftover of a quit that was killed until it was saved again, if ever.
+// Only leftovers no writer still holds go, so a running copy on the same folders loses nothing.
+void RemoveLeftoversOfSettingsSaves() {
+    win::RemoveAbandonedSaves(win::DataFolder());
+    if (const std::filesystem::path store = win::UserConfigFolder(); !store.empty() && store != win::DataFolder())
+        win::RemoveAbandonedSaves(store);
 }
 
 }  // namespace
@@ -131,6 +143,7 @@ int32_t StartUp() {
     const std::string programName = GetFileNameOfPath(QCoreApplication::applicationFilePath().toStdString());
     const std::string question = g_ResourceManager->LoadResourceString(61448);
     if (CheckRunningInstances(programName, question) == 0) return 0;
+    RemoveLeftoversOfSettingsSaves();
     MakeConfigFileWritable();
     BindControllerLibrary();
     InstallProcessTypes();

@@ -69,13 +69,24 @@ public:
     int ReadInfo(kestrix::ImportData& summary) override {
         return Guarded([&] { return factory_.ReadInfo(&summary); });
     }
+    // A read that stops at an object the core cannot give has the objects before it in the list:
+    // they are dropped, and the stop is a failure with the core's words, never a shorter drawing.
     int ReadItems(int32_t layer, kestrix::GeoEntityList& items) override {
-        return Guarded([&] { return factory_.ReadItems(layer, &items); });
+        failure_.clear();
+        if (!factory_.handler) return 1;
+        try {
+            if (factory_.ReadItems(layer, &items) != 0) return 1;
+        } catch (const com::ComError& error) {
+            failure_ = error.Description().empty() ? error.what() : error.Description();
+        }
+        kestrix::FreeGeoEntityList(items);
+        return 0;
     }
+    std::string ReadFailure() const override { return failure_; }
 
 private:
-    // A drawing the core cannot give reads as empty: the save and the calculation go on with
-    // what was read, and no core error escapes into the shell's command.
+    // A summary the core cannot give reads as empty, and no core error escapes into the shell's
+    // command.
     template <class Read>
     static int Guarded(Read read) {
         try {
@@ -86,6 +97,7 @@ private:
     }
 
     kestrix::FileFormatFactory factory_;
+    std::string failure_;
 };
 
 }  // namespace
@@ -378,9 +390,21 @@ void LaserDataApp::SwapLayers(size_t first, size_t second) {
 }
 
 int LaserDataApp::GetLayerItems(int32_t layer, kestrix::GeoEntityList& items) {
-    const int result = source_->ReadItems(layer, items);
-    if (result != 0 && items.size() >= kMuchDataItems) ShowDataMessage(kMuchDataText, MB_ICONINFORMATION);
-    return result;
+    if (source_->ReadItems(layer, items) == 0) {
+        kestrix::FreeGeoEntityList(items);
+        drawingUnread_ = true;
+        return 0;
+    }
+    if (items.size() >= kMuchDataItems) ShowDataMessage(kMuchDataText, MB_ICONINFORMATION);
+    return 1;
+}
+
+void LaserDataApp::ShowReadFailure() const {
+    const QString text = QString::fromStdString(orvane::ProgramText(kDrawingUnreadText))
+                             .arg(QString::fromStdString(source_->ReadFailure()))
+                             .trimmed();
+    MessageBox(QApplication::activeWindow(), text, QString::fromStdString(orvane::ProgramText(kOutputCaption)),
+               MB_OK | MB_ICONWARNING);
 }
 
 // Serpentine: along the first row forward, the next backward, and so on. Rows and columns below
@@ -413,16 +437,19 @@ int LaserDataApp::ComputeArrayLayout() {
 // Bands of feedLength from 0 up, each starting at the lowest item left. An item taller than the
 // feed (or any item when the feed is 0 or less) gets a band of its own, from its lower to its
 // upper bound, so the bands always advance.
-void LaserDataApp::ComputeSplitBlocks() {
+bool LaserDataApp::ComputeSplitBlocks() {
     blockBoundaries.clear();
     if (supportSplitBlock == 0) {
         blockBoundaries = {0.0, kWholeTable};
-        return;
+        return true;
     }
     kestrix::GeoEntityList all;
     for (int32_t layer : workData_.identifiers) {
         kestrix::GeoEntityList items;
-        GetLayerItems(layer, items);
+        if (GetLayerItems(layer, items) == 0) {
+            kestrix::FreeGeoEntityList(all);
+            return false;
+        }
         for (auto& item : items) all.push_back(std::move(item));
     }
     std::vector<double> lower;
@@ -456,6 +483,7 @@ void LaserDataApp::ComputeSplitBlocks() {
     }
     blockBoundaries.push_back(arrayMaxY);
     kestrix::FreeGeoEntityList(all);
+    return true;
 }
 
 void LaserDataApp::WriteSplitBlocks(const std::string& twin) const {
@@ -514,7 +542,7 @@ bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& 
     const auto repeats =
         static_cast<int16_t>(shell::ParseInt(shell::ReadIniString(twin, LayerSectionOf(layer), kWorkTimesKey, "1")));
     kestrix::GeoEntityList items;
-    GetLayerItems(layer, items);
+    if (GetLayerItems(layer, items) == 0) return false;
     AssignBlockNumbers(items);
     OutputRecordLists lists;
     bool generated = true;
@@ -546,7 +574,8 @@ bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& 
 
 // Writes only at level 2. A failed layer, or a cancel, ends the file with the blocks written so
 // far (the end tag is always written), leaves level 2 and answers 0: a partial file must not be
-// taken for the whole job.
+// taken for the whole job. A drawing that could not be read whole writes nothing at all: the
+// previous file stays, level 2 stays, and the operator is told why.
 //
 // The file and its twin change as a pair: the new file takes the old one's place only once it is
 // complete, and the twin's split blocks and level follow it. A Calculate killed before that keeps
@@ -555,7 +584,12 @@ bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& 
 int LaserDataApp::WriteOutputData() {
     TakeFields();
     if (technics_.GetModifiedLevel() != kOutputChanged) return 1;
-    ComputeSplitBlocks();
+    drawingUnread_ = false;
+    if (!ComputeSplitBlocks()) {
+        ShowReadFailure();
+        GiveLevel();
+        return 0;
+    }
     OutputDataWriter writer(name);
     if (!writer.Create(GetOutputFileName())) {
         GiveLevel();
@@ -581,6 +615,13 @@ int LaserDataApp::WriteOutputData() {
         }
         failed = !WriteLayer(writer, layers[position], pointIndex);
     }
+    if (drawingUnread_) {
+        writer.Discard();
+        dialog.reset();
+        ShowReadFailure();
+        GiveLevel();
+        return 0;
+    }
     const bool cancelled = dialog && dialog->m_cancel;
     const std::string twin = GetSettingsFileName();
     if (!twin.empty()) shell::WriteIniInt(twin, kDataSection, "ModifyTechCFG", kOutputChanged);
@@ -601,6 +642,7 @@ int LaserDataApp::WriteOutputData() {
 
 int LaserDataApp::CheckLayers() {
     int result = 1;
+    drawingUnread_ = false;
     std::unique_ptr<shell::CProcessingDlg> dialog;
     if (::g_ResourceManager) {
         dialog = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
@@ -614,11 +656,16 @@ int LaserDataApp::CheckLayers() {
             if (dialog->m_cancel) break;
         }
         kestrix::GeoEntityList items;
-        GetLayerItems(workData_.identifiers[position], items);
+        if (GetLayerItems(workData_.identifiers[position], items) == 0) {
+            result = 0;
+            break;
+        }
         result = technics_.CheckLayer(workData_.identifiers[position], items) ? 1 : 0;
         kestrix::FreeGeoEntityList(items);
         if (!result) break;
     }
+    dialog.reset();
+    if (drawingUnread_) ShowReadFailure();
     return result;
 }
 

@@ -28,6 +28,8 @@ namespace technics {
 inline constexpr int kMuchDataText = 120;
 inline constexpr int kCalculationCancelledText = 131;
 inline constexpr int kArrayTooLargeText = 61741;
+// "The drawing could not be read for output ...: %1", %1 the reader's reason.
+inline constexpr int kDrawingUnreadText = 61745;
 
 // More copies than any table takes (a damaged settings twin's counts, or counts typed by mistake):
 // the array is refused with kArrayTooLargeText and one copy is laid out.
@@ -41,8 +43,12 @@ public:
     virtual bool Open(const std::string& workPath, IZvApplication* application, int32_t outputSelected) = 0;
     // The summary with one attribute table per layer.
     virtual int ReadInfo(kestrix::ImportData& summary) = 0;
-    // The items of one layer, owned by the caller.
+    // The items of one layer, owned by the caller: 1 when the layer was read whole (a work with
+    // no drawing bound has nothing to read), 0 when the drawing could not be read, with no items
+    // and ReadFailure saying why.
     virtual int ReadItems(int32_t layer, kestrix::GeoEntityList& items) = 0;
+    // Why the last ReadItems failed, in the reader's words; empty when it gave none.
+    virtual std::string ReadFailure() const { return {}; }
 };
 
 // The format factory's handler of the work name (the "map" row for the open drawing).
@@ -100,8 +106,10 @@ public:
     // Two layers trade places in the output order (codes and records); the saved order follows.
     void SwapLayers(size_t first, size_t second) override;
     // The source's items of the layer; message 120 (once per call) for 2,000,001 items or more.
+    // 0, with no items, when the drawing could not be read: a job is never made of part of it.
     int GetLayerItems(int32_t layer, kestrix::GeoEntityList& items);
-    void ComputeSplitBlocks();
+    // False, with no blocks, when the drawing could not be read.
+    bool ComputeSplitBlocks();
     // The split blocks into the twin, once the output data file they describe is in place.
     void WriteSplitBlocks(const std::string& twin) const;
     void AssignBlockNumbers(kestrix::GeoEntityList& items);
@@ -139,8 +147,11 @@ private:
     // The shell's level and fields into the data side, and the level back.
     void TakeFields();
     void GiveLevel() { fields_.changeLevel = technics_.GetModifiedLevel(); }
-    // Step 5 of the writing for one layer; false when its generation failed.
+    // Step 5 of the writing for one layer; false when its generation failed or its items could
+    // not be read (then drawingUnread_ is set).
     bool WriteLayer(class OutputDataWriter& writer, int32_t layer, int32_t& pointIndex);
+    // Message kDrawingUnreadText with the source's reason.
+    void ShowReadFailure() const;
 
     std::unique_ptr<WorkSource> source_;
     TechnicsManager technics_;
@@ -149,6 +160,8 @@ private:
     orvane::DataSideFields fields_;
     std::unique_ptr<LaserSimulation> simulation_;
     bool simulating_ = false;
+    // Set when a read of the drawing's items failed, since the last operation began.
+    bool drawingUnread_ = false;
 };
 
 // Installs LaserDataApp as the data side that start-up creates.

@@ -1,6 +1,7 @@
 #include "core/base/StoredValues.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -409,6 +410,20 @@ RecordReader& RecordReader::R4(float& value) {
 }
 RecordReader& RecordReader::R8(double& value) {
     Take(VT_R8, value);
+    return *this;
+}
+RecordReader& RecordReader::FiniteR8(double& value) {
+    double read = 0.0;
+    if (!Take(VT_R8, read)) return *this;
+    if (std::isfinite(read)) {
+        value = read;
+        return *this;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", read);
+    com::SetErrorDescription(std::string("a number that is not finite (") + text +
+                             ") is refused: geometry holds finite numbers only.");
+    Note(STG_E_DOCFILECORRUPT);
     return *this;
 }
 RecordReader& RecordReader::UI1(BYTE& value) {

@@ -105,6 +105,10 @@ public:
     RecordReader& I4(LONG& value);
     RecordReader& R4(float& value);
     RecordReader& R8(double& value);
+    // An R8 of geometry (a coordinate, a radius, an angle): one that is not a finite number fails
+    // the record with STG_E_DOCFILECORRUPT and words that say so. Taken in, it would be drawn as
+    // nothing and stop every conversion of the drawing for output halfway.
+    RecordReader& FiniteR8(double& value);
     RecordReader& UI1(BYTE& value);
     RecordReader& Flag(VARIANT_BOOL& value);
     // A null stored string reads as a null BSTR; `value` receives a new BSTR the caller owns.

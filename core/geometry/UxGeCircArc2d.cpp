@@ -718,7 +718,8 @@ HRESULT UxGeCircArc2d::Write(IStream* pStream) {
 HRESULT UxGeCircArc2d::Read(IStream* pStream, LONG) {
     CircArcValues read;
     RecordReader reader(pStream);
-    reader.R8(read.center.x).R8(read.center.y).R8(read.radius).R8(read.startAng).R8(read.endAng);
+    reader.FiniteR8(read.center.x).FiniteR8(read.center.y).FiniteR8(read.radius);
+    reader.FiniteR8(read.startAng).FiniteR8(read.endAng);
     reader.I4(read.clockwise).End();
     if (!reader.Ok()) return reader.Result();
     read.clockwise = arc::FlagFromRecord(read.clockwise);

@@ -596,8 +596,8 @@ HRESULT UxGeEllipArc2d::Write(IStream* pStream) {
 HRESULT UxGeEllipArc2d::Read(IStream* pStream, LONG) {
     EllipArcValues read;
     RecordReader reader(pStream);
-    reader.R8(read.center.x).R8(read.center.y).R8(read.majorRadius).R8(read.minorRadius);
-    reader.R8(read.startAng).R8(read.endAng).R8(read.rotateAngle).I4(read.clockwise).End();
+    reader.FiniteR8(read.center.x).FiniteR8(read.center.y).FiniteR8(read.majorRadius).FiniteR8(read.minorRadius);
+    reader.FiniteR8(read.startAng).FiniteR8(read.endAng).FiniteR8(read.rotateAngle).I4(read.clockwise).End();
     if (!reader.Ok()) return reader.Result();
     read.clockwise = arc::FlagFromRecord(read.clockwise);
     SetArc(read);

@@ -466,7 +466,7 @@ HRESULT UxGeLineSeg2d::Write(IStream* pStream) {
 HRESULT UxGeLineSeg2d::Read(IStream* pStream, LONG) {
     ge::Point2d start, end;
     RecordReader reader(pStream);
-    reader.R8(start.x).R8(start.y).R8(end.x).R8(end.y).End();
+    reader.FiniteR8(start.x).FiniteR8(start.y).FiniteR8(end.x).FiniteR8(end.y).End();
     if (reader.Ok()) set(start.x, start.y, end.x, end.y);
     return reader.Result();
 }

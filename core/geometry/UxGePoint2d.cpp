@@ -40,7 +40,7 @@ HRESULT WriteXyRecord(IStream* stream, ge::Point2d xy) { return RecordWriter(str
 HRESULT ReadXyRecord(IStream* stream, ge::Point2d* xy) {
     ge::Point2d read;
     RecordReader reader(stream);
-    reader.R8(read.x).R8(read.y).End();
+    reader.FiniteR8(read.x).FiniteR8(read.y).End();
     if (reader.Ok()) *xy = read;
     return reader.Result();
 }
@@ -60,7 +60,7 @@ HRESULT ReadPointChainRecord(IStream* stream, std::vector<ge::Point2d>* points) 
         LONG count = 0;
         reader.Count(count, 2 * kMinR8Bytes);
         std::vector<ge::Point2d> read(reader.Ok() ? static_cast<size_t>(count) : 0);
-        for (ge::Point2d& p : read) reader.R8(p.x).R8(p.y);
+        for (ge::Point2d& p : read) reader.FiniteR8(p.x).FiniteR8(p.y);
         reader.End();
         if (reader.Ok()) *points = std::move(read);
         return reader.Result();

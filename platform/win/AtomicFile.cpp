@@ -73,13 +73,21 @@ std::string RandomDigits() {
     return digits;
 }
 
-bool IsLeftoverName(std::string_view name, std::string_view prefix, std::string_view suffix) {
-    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
-    name.remove_prefix(prefix.size());
+// The name of the file whose save left `name` behind (".<file>.<16 hex digits><suffix>"); empty
+// when `name` is no such leftover.
+std::string_view SavedFileOfLeftover(std::string_view name, std::string_view suffix) {
+    if (!name.starts_with('.') || !name.ends_with(suffix)) return {};
+    name.remove_prefix(1);
     name.remove_suffix(suffix.size());
-    return name.size() == kRandomDigits && std::all_of(name.begin(), name.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
+    if (name.size() < kRandomDigits + 2) return {};
+    const std::string_view digits = name.substr(name.size() - kRandomDigits);
+    if (!std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
+        return {};
+    name.remove_suffix(kRandomDigits);
+    if (!name.ends_with('.')) return {};
+    name.remove_suffix(1);
+    return name;
 }
 
 // A leftover is removed only when its writer is gone. A file under the temporary name is locked
@@ -98,17 +106,22 @@ void RemoveIfAbandoned(const fs::path& candidate, bool locked, const timespec& n
     if (named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) ::unlink(candidate.c_str());
 }
 
-void RemoveLeftovers(const fs::path& target) {
+// The leftovers in `folder` of the saves of `file`, or of every file when `file` is empty.
+void RemoveLeftoversIn(const fs::path& folder, std::string_view file) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::string prefix = TemporaryPrefix(target);
+    const auto ofThisSave = [file](std::string_view saved) {
+        return !saved.empty() && (file.empty() || saved == file);
+    };
     std::error_code error;
-    for (fs::directory_iterator entry(FolderOf(target), error), end; !error && entry != end; entry.increment(error)) {
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (IsLeftoverName(name, prefix, kTemporarySuffix)) RemoveIfAbandoned(entry->path(), true, now);
-        if (IsLeftoverName(name, prefix, kUnlockedSuffix)) RemoveIfAbandoned(entry->path(), false, now);
+        if (ofThisSave(SavedFileOfLeftover(name, kTemporarySuffix))) RemoveIfAbandoned(entry->path(), true, now);
+        if (ofThisSave(SavedFileOfLeftover(name, kUnlockedSuffix))) RemoveIfAbandoned(entry->path(), false, now);
     }
 }
+
+void RemoveLeftovers(const fs::path& target) { RemoveLeftoversIn(FolderOf(target), target.filename().string()); }
 
 // Root may write any file, so "cannot write" cannot come from the kernel for root: a file without
 // any write permission is one a user marked read-only, and is refused as Windows refuses it.
@@ -200,6 +213,8 @@ void SyncFolder(const fs::path& folder) {
 }
 
 }  // namespace
+
+void RemoveAbandonedSaves(const fs::path& folder) { RemoveLeftoversIn(folder, {}); }
 
 // The file gets the old one's owner and mode only once written, so that a save cut short leaves a
 // file its writer can open again (and a later save can clear away), readable by nobody else.

@@ -52,6 +52,12 @@ ReplaceResult ReplaceFileAtomically(const std::filesystem::path& file, const Wri
                                     bool keepOpen = false);
 ReplaceResult ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// Removes from `folder` what saves of any of its files left when they were cut short, by the
+// rules by which a save removes its own file's leftovers first (only a leftover no writer holds).
+// For the start of a program: a save removes only the leftovers of its own file, so a file saved
+// once at the quit and killed there (the registry store) would keep its leftover for good.
+void RemoveAbandonedSaves(const std::filesystem::path& folder);
+
 // What ReplaceFileAtomically would refuse before writing anything, checked without writing: a
 // file it may not replace, something other than a regular file in its place, or a folder that is
 // missing or may not be written. For a writer that accepts a change now and writes it later.

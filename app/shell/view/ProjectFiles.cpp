@@ -147,15 +147,21 @@ bool ReplaceWithCopy(const std::string& source, const std::string& target) {
     return fs::copy_file(source, target, fs::copy_options::overwrite_existing, error) && !error;
 }
 
-// The output files and the project file under the new name. The name that failed, or "".
-// The copies take the names the data side gives the new work's files (GetOutputFileName,
-// GetSettingsFileName); it is told the new name only once they are in place, since it reads the
-// settings twin when it takes a name.
-std::string CopyWork(const std::string& oldPath, const std::string& newPath) {
+// The data side's output files under the new name, the names it gives the new work's files
+// (GetOutputFileName, GetSettingsFileName). The name that failed, or "".
+std::string CopyOutputFiles(const std::string& newPath) {
     const std::string outputFile = ProjectTwinName(newPath, kOutputFileExtension);
     const std::string settingsFile = ProjectTwinName(newPath, kSettingsFileExtension);
     if (g_DataApp && !ReplaceWithCopy(g_DataApp->GetOutputFileName(), outputFile)) return outputFile;
     if (g_DataApp && !ReplaceWithCopy(g_DataApp->GetSettingsFileName(), settingsFile)) return settingsFile;
+    return {};
+}
+
+// The output files and the project file under the new name. The name that failed, or "".
+// The data side is told the new name only once they are in place, since it reads the settings
+// twin when it takes a name.
+std::string CopyWork(const std::string& oldPath, const std::string& newPath) {
+    if (std::string failed = CopyOutputFiles(newPath); !failed.empty()) return failed;
     std::error_code error;
     fs::remove(newPath, error);
     if (!fs::copy_file(oldPath, newPath, fs::copy_options::overwrite_existing, error) || error) return newPath;
@@ -184,8 +190,12 @@ int SaveUnderCurrentName() {
         g_ProjectUntitled = 0;
         UpdateMainTitle(g_ProjectPath);
     }
-    if (!CallProjectFile(&IZvApplication::WriteFile, before.path)) {
-        ReportFileFailure("The project file could not be written.", before.path);
+    // The project is written under the name it is saved under: for the first save of an untitled
+    // work, the one just typed, of which only the output files follow from the untitled work's. A
+    // project written as LASER.UXP and copied had a full disk reported against LASER.UXP, a file
+    // the operator never named.
+    if (!CallProjectFile(&IZvApplication::WriteFile, g_ProjectPath)) {
+        ReportFileFailure("The project file could not be written.", g_ProjectPath);
         before.Restore();
         return 0;
     }
@@ -194,7 +204,7 @@ int SaveUnderCurrentName() {
     const int wroteSettings = g_DataApp ? g_DataApp->WriteWorkSettings() : 0;
     const bool renamed = !SamePathIgnoringCase(before.path, g_ProjectPath);
     if (renamed) {
-        const std::string failed = CopyWork(before.path, g_ProjectPath);
+        const std::string failed = CopyOutputFiles(g_ProjectPath);
         if (!failed.empty()) {
             ReportFileFailure("The project file could not be written.", failed);
             before.Restore();

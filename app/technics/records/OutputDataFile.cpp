@@ -78,6 +78,12 @@ bool OutputDataWriter::Close() {
     return !failed_;
 }
 
+void OutputDataWriter::Discard() {
+    archive_.reset();
+    open_ = false;
+    failed_ = true;
+}
+
 // --------------------------------------------------------------------------------------- reader
 
 OutputDataStream::~OutputDataStream() = default;

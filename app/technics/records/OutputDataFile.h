@@ -42,9 +42,9 @@ inline constexpr int kSaveFileErrorText = 126;
 std::string OutputHeaderOf(std::string_view applicationName);
 
 // Writes one output data file: header and version when it begins, a tagged block per WriteList,
-// the end tag when it is closed. A file that was begun always gets its end tag, at the latest when
-// the writer is destroyed, so a generation that fails or is cancelled leaves a well-formed file
-// with the blocks written so far. The file takes the previous one's place only then, whole (as a
+// the end tag when it is closed. A file that was begun and not discarded always gets its end tag,
+// at the latest when the writer is destroyed, so a generation that fails or is cancelled leaves a
+// well-formed file with the blocks written so far. The file takes the previous one's place only then, whole (as a
 // project file is saved): until it is closed, and after a write that failed, and when the program
 // is killed midway, the previous file stays as it was.
 class OutputDataWriter {
@@ -65,6 +65,9 @@ public:
     // The end tag, and the file closed; false when any write failed. The archive stays readable
     // through GetArchive (a memory archive's bytes).
     bool Close();
+    // Drops what was begun without an end tag: the previous file stays as it was. For a work that
+    // turned out unreadable, of which a well-formed part must not take the whole job's place.
+    void Discard();
 
     const Archive* GetArchive() const { return archive_.get(); }
 

@@ -361,8 +361,13 @@ void RouteImporter::MakeItem(RoutePath& path, CurveOffset& engine, GeoEntityList
         com::ComPtr<IUxDbEntity> entity;
         if (const HRESULT hr = engrave.As(&entity); FAILED(hr) && hr != E_NOINTERFACE)
             throw com::ComError(hr, IUxDbEntity::iid);
-        if (path.curve && path.curve->type() == ge::EntityId::kCompositeCrv2d && entity) {
-            const auto geometry = AcGeCurvesToCoreEntity(static_cast<const ge::CompositeCurve2d&>(*path.curve));
+        // A full circle is the entity's geometry as a contour is: without it the entity keeps the
+        // point that every new one holds at the origin, and its box in the drawing (which the
+        // move to the centre reads) is that point, wherever the circle is cut.
+        if (path.curve && entity) {
+            const auto geometry = path.curve->type() == ge::EntityId::kCompositeCrv2d
+                                      ? AcGeCurvesToCoreEntity(static_cast<const ge::CompositeCurve2d&>(*path.curve))
+                                      : AcGeCurveToCore(path.curve.get(), 1);
             if (geometry) Call(entity, &IUxDbEntity::put_Geometry, geometry.Get());
         }
         if (path.offsetCurve) {
@@ -376,13 +381,6 @@ void RouteImporter::MakeItem(RoutePath& path, CurveOffset& engine, GeoEntityList
                 Call(set, &ISet::RemoveAll);
                 Call(set, &ISet::Add, static_cast<IUnknown*>(technics.Get()));
             }
-        }
-        // A full circle sets no geometry: its entity keeps the point that every new one holds at
-        // the origin, whose bound would pull the import's box there and move every element. The
-        // item is bounded by the circle it cuts, as the drill reader bounds the same circle.
-        if (path.curve && path.curve->type() != ge::EntityId::kCompositeCrv2d) {
-            const ge::BoundBlock2d box = path.curve->orthoBoundBlock();
-            item->SetBounds(box.minPoint().x, box.maxPoint().x, box.minPoint().y, box.maxPoint().y);
         }
         item->dbEntity = entity;
         item->Analyse(0.1);

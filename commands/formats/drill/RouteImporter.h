@@ -3,9 +3,10 @@
 // and arc cuts of one tool form an open path; when the path ends (M16, a T selection, a move, a
 // slot, a hole circle, a circle, the end of the file) its first and last segments are closed onto
 // each other, the segments are joined into one contour, and the contour is offset by the tool
-// radius on the side of the cutter compensation (G41 left, G42 right, G40 none). Each contour
-// becomes a machine-engrave entity holding the contour as its geometry and the offset contour in
-// its technics set, wrapped in an object item whose attributes say the compensation. Drill hits and
+// radius on the side of the cutter compensation (G41 left, G42 right, G40 none). Each contour, and
+// each full circle, becomes a machine-engrave entity holding the contour or the circle as its
+// geometry (so that its box is its own) and the offset contour in its technics set, wrapped in an
+// object item whose attributes say the compensation. Drill hits and
 // the holes of slots and hole circles are one-point curve items. Import adds one layer table per
 // key with the tool's C value, its number and, for ROU files, the format.
 //

@@ -124,6 +124,13 @@ bool NcProgramReader::ApplyWord(std::string_view word, NcBlock& block) {
     };
     switch (word.front()) {
     case 'G': {
+        // A G word without a readable number ("G 1" of a post that writes a blank, "GA",
+        // "G1.0.0") chooses nothing: the block would move in the previous mode, a rapid where a cut
+        // was meant, so it is refused as a word of X is.
+        if (!IsNcNumber(number)) {
+            block.readable = false;
+            break;
+        }
         const int16_t code = NcGCode(number);
         if (code == kNcAbsolute || code == kNcIncremental)
             modes_.coordinates = code;

@@ -8,7 +8,8 @@
 // "-" or "." and runs up to the next such character; what comes before the first one is dropped.
 // G0..G3 (or G00..G03) choose the motion, G90 and G91 absolute and incremental coordinates; F, T,
 // X, Y, Z, I, J, K and R take the number after their letter; M30 ends the program at once, the rest
-// of its block included. Every other word is passed over.
+// of its block included. A G word without a number after its letter ("G", "G 1", "GA", "G1.0.0")
+// makes its block unreadable, as such an X word does. Every other word is passed over.
 //
 // G20 and G21 say that the numbers of X, Y, Z, I, J, K, R and F, from their own block on, are in
 // inches or in millimetres; the reader hands them on in millimetres. Every read starts in
@@ -69,9 +70,9 @@ struct NcBlock {
     double feed = 0.0;
     bool hasX = false, hasY = false, hasZ = false, hasR = false, hasI = false, hasJ = false, hasK = false;
     bool hasF = false;
-    // False when a word of X, Y, Z, I, J, K or R has no number after its letter ("X", "X-",
-    // "X1.2.3"; "XNAN" and "XINF" among them) or one beyond kNcLargestNumber; such a block moves
-    // nothing and its F word keeps the feed as it was.
+    // False when a word of G, X, Y, Z, I, J, K or R has no number after its letter ("X", "X-",
+    // "X1.2.3"; "XNAN" and "XINF" among them) or one of X..R lies beyond kNcLargestNumber; such a
+    // block moves nothing and its F word keeps the feed as it was.
     bool readable = true;
     // False when the F word is such a word ("F 100" of a post that writes a blank splits into the
     // words "F" and " 100"); the feed stays as it was. Only a reader that uses the feed refuses the

@@ -32,7 +32,8 @@ using namespace technics;
 [[maybe_unused]] testing::Environment* const kQt =
     testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
 
-// Layers of one rectangle each, at y = 10 * layer.
+// Layers of one rectangle each, at y = 10 * layer. The read of layer failAt stops after its
+// rectangle, as a read stops at an object the core cannot give, with `failure` as its reason.
 class LayerSource : public WorkSource {
 public:
     bool Open(const std::string&, IZvApplication*, int32_t) override { return true; }
@@ -50,9 +51,12 @@ public:
         const double y = 10.0 * layer;
         items.push_back(std::make_unique<kestrix::GeoCurveEntity>(std::make_unique<ge::Polyline2d>(
             std::vector<ge::Point2d>{{0, y}, {10, y}, {10, y + 5}, {0, y + 5}, {0, y}})));
-        return 1;
+        return layer == failAt ? 0 : 1;
     }
+    std::string ReadFailure() const override { return failure; }
     std::vector<int32_t> layers = {1, 2, 3};
+    int32_t failAt = 0;
+    std::string failure;
 };
 
 // One block per layer with a polyline record per item; a layer whose section holds TestFail 1
@@ -215,6 +219,39 @@ TEST_F(LaserDataAppTest, WhileTheOutputIsWrittenTheDiskKeepsThePreviousPair) {
     // The twin follows the file: the taller work's bands.
     EXPECT_EQ(win::GetPrivateProfileString("Technics_Laser_Data", "SPLITBLOCK_NUMBER", "", twin), "6");
     EXPECT_EQ(win::GetPrivateProfileString("Technics_Laser_Data", "ModifyTechCFG", "", twin), "0");
+}
+
+// A drawing that cannot be read whole for output (a read that stops halfway through layer 2) makes
+// no job of what was read before it, with split blocks (read before the file is begun) or without
+// (read layer by layer as the file is written): the previous output data file stays, level 2
+// stays, and the operator reads the reader's reason; the layer check refuses too. Calculate
+// wrote layer 1 alone and answered as if it were the job.
+TEST_F(LaserDataAppTest, AnUnreadableDrawingWritesNoOutputAndSaysWhy) {
+    for (const int32_t split : {0, 1}) {
+        SCOPED_TRACE(split ? "split blocks" : "one block");
+        source_->failAt = 0;
+        Bind();
+        app_->supportSplitBlock = split;
+        app_->feedLength = 10.0;
+        app_->MarkModified();
+        ASSERT_EQ(app_->WriteOutputData(), 1);
+        const auto previous = testing_support::ReadBytes(app_->GetOutputFileName());
+        ASSERT_TRUE(previous);
+
+        source_->failAt = 2;
+        source_->failure = "The curve holds a number that is not finite.";
+        app_->MarkModified();
+        const size_t before = Messages().size();
+        EXPECT_EQ(app_->WriteOutputData(), 0);
+        EXPECT_EQ(app_->Fields().changeLevel, 2);
+        EXPECT_EQ(testing_support::ReadBytes(app_->GetOutputFileName()), previous);
+        ASSERT_EQ(Messages().size(), before + 1);
+        EXPECT_NE(Messages().back().find(source_->failure), std::string::npos) << Messages().back();
+        EXPECT_EQ(app_->CheckLayers(), 0);
+        ASSERT_EQ(Messages().size(), before + 2);
+        EXPECT_NE(Messages().back().find(source_->failure), std::string::npos) << Messages().back();
+    }
+    source_->failAt = 0;
 }
 
 TEST_F(LaserDataAppTest, OutputIsWrittenOnlyAtLevelTwo) {

@@ -232,6 +232,37 @@ TEST_F(ImportCommand, DrillProgramsTypedByNameLandAsHolesOnTheirToolLayers) {
     SetSetting("IMPORTFILE", "NCTYPE", "");
 }
 
+// Each circle of a route file is an object with a box of its own, in the drawing where the drill
+// file puts the same circles, centred on the table or not. A route circle's object was bounded by
+// a point at the file's origin: centred, every circle sat on one point.
+TEST_F(ImportCommand, RouteCirclesLandWhereTheDrillFilesDo) {
+    formats_test::WriteDrillDefaults();
+    com::RevokeClass(CLSID_UxDbMachineEngrave);
+    com::RegisterProcessClass(CLSID_UxDbMachineEngrave, "Kestrix.UxDbMachineEngrave.1",
+                              &com::CreateObject<kestrix::UxDbMachineEngrave>);
+    const std::string circles = "T1C1.0\nT1\nG33X10.0Y10.0A2.0\nG33X20.0Y25.0A4.0\n";
+    const struct {
+        const char* centre;
+        Box first;  // the circle of diameter 2 about (10, 10)
+    } cases[] = {{"0", {9, 11, 9, 11}}, {"1", {293.5, 295.5, 191, 193}}};
+    for (const auto& c : cases) {
+        SetSetting("IMPORTFILE", "CENTERDATA", c.centre);
+        std::vector<Box> landed[2];
+        const char* const names[2] = {"circles.drl", "circles.rou"};
+        for (int file = 0; file < 2; ++file) {
+            const std::size_t before = Created().size();
+            ASSERT_EQ(Import(Write(names[file], circles)), S_OK) << names[file];
+            const auto created = Created();
+            for (std::size_t k = before; k < created.size(); ++k) landed[file].push_back(BoxOf(created[k]));
+            undo_->Undo();
+        }
+        ASSERT_EQ(landed[0].size(), 2u) << c.centre;
+        EXPECT_EQ(landed[0][0], c.first) << c.centre;
+        EXPECT_EQ(landed[1], landed[0]) << c.centre;
+    }
+    SetSetting("IMPORTFILE", "CENTERDATA", "");
+}
+
 // A file that no reader takes, or in which its reader finds nothing, is named with the reason in
 // words; nothing is added.
 TEST_F(ImportCommand, AFileNoReaderTakesIsNamedInWords) {

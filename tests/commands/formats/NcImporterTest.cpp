@@ -247,13 +247,15 @@ TEST_F(NcReader, DamagedBlocksAreCountedOnce) {
 // A word of X, Y, Z, I, J, K or R whose letter has no number after it refuses its block, and is
 // counted with the numbers beyond the limit: "XNAN" splits into the words X, N, A and N, and read
 // as 0 the X would send the tool to the origin, the R or I of an arc would make a half or a
-// three-quarter circle the program never asked for. Either reader draws what it draws without the
-// block.
+// three-quarter circle the program never asked for. So does such a G word: passed over, it left
+// the block to move in the mode before it, a rapid to 5,5 where a cut was meant. Either reader
+// draws what it draws without the block.
 TEST_F(NcReader, WordsWithoutANumberRefuseTheirBlock) {
     const char* const refused[] = {
-        "N20 G1 XNaN YNaN\n",  "N20 G2 X10 Y10 RNaN\n", "N20 G2 X0 Y0 INaN J0\n",
-        "N20 G1 Xinf Y-inf\n", "N20 G3 X10 Y10 Rinf\n", "N20 G2 X0 Y0 Iinf J0\n",
-        "N20 G1 X- Y5\n",      "N20 G1 X1.2.3 Y5\n",    "N20 G1 X+5 Y5\n",
+        "N20 G1 XNaN YNaN\n",    "N20 G2 X10 Y10 RNaN\n",  "N20 G2 X0 Y0 INaN J0\n", "N20 G1 Xinf Y-inf\n",
+        "N20 G3 X10 Y10 Rinf\n", "N20 G2 X0 Y0 Iinf J0\n", "N20 G1 X- Y5\n",         "N20 G1 X1.2.3 Y5\n",
+        "N20 G1 X+5 Y5\n",       "N20 G 1 X5 Y5\n",        "N20 G X5 Y5\n",          "N20 GA X5 Y5\n",
+        "N20 G1.0.0 X5 Y5\n",
     };
     const std::string before = "N10 G0 X10 Y0\n", after = "N30 G1 X20 Y0\n";
     for (const char* type : {"0", "1"}) {

@@ -100,9 +100,9 @@ protected:
 const char kSquareCounterClockwise[] = "G00X0.0Y0.0\nG01X10.0Y0.0\nX10.0Y10.0\nX0.0Y10.0\nX0.0Y0.0\nM16\n";
 const char kSquareClockwise[] = "G00X0.0Y0.0\nG01X0.0Y10.0\nX10.0Y10.0\nX10.0Y0.0\nX0.0Y0.0\nM16\n";
 
-// Full circles (G33, and G02 or G03 back to where it starts) come in as elements whose entity
-// holds no geometry. The import's box, which centres the file on the table, is that of the circles
-// themselves, the box the drill reader gives the same circles, never one pulled to the origin.
+// Full circles (G33, and G02 or G03 back to where it starts) come in as elements of their own. The
+// import's box, which centres the file on the table, is that of the circles themselves, the box
+// the drill reader gives the same circles, never one pulled to the origin.
 TEST_F(RouteReader, FullCirclesBoundTheImportByThemselves) {
     const struct {
         const char* what;
@@ -223,11 +223,17 @@ TEST_F(RouteReader, WhatEndsAPathAndWhatMakesNothing) {
     EXPECT_EQ(Table(1, "MACHINE_TOOL_RADIUS"), "2.00000000");
     EXPECT_EQ(Table(1, "MACHINE_TOOL_NUMBER"), "2");
 
-    // A G02 full circle is an element of its own (its entity holds no geometry); the straight
-    // moves after it are another path.
+    // A G02 full circle is an element of its own, whose entity holds the circle as its geometry;
+    // the straight moves after it are another path.
     ASSERT_TRUE(Read("G41\nT1C1.0\nT1\nG00X0.0Y0.0\nG01X5.0Y0.0\nG02X5.0Y0.0I5.0J0.0\nG01X15.0Y5.0\nX15.0Y10.0\n"));
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_FALSE(ContourOf(*items[1]));
+    const auto circle = ContourOf(*items[1]);
+    ASSERT_TRUE(circle);
+    ASSERT_EQ(circle->type(), ge::EntityId::kCircArc2d);
+    EXPECT_EQ(formats_test::XY(static_cast<const ge::CircArc2d&>(*circle).center().x,
+                               static_cast<const ge::CircArc2d&>(*circle).center().y),
+              formats_test::XY(10, 0));
+    EXPECT_NEAR(static_cast<const ge::CircArc2d&>(*circle).radius(), 5.0, 1e-12);
     EXPECT_NEAR(std::fabs(RouteAreaOf(TechnicsOf(*items[1]))), std::numbers::pi * 4.5 * 4.5, 0.5);
     EXPECT_NEAR(items[2]->xMin, 5.0, 1e-9);
     EXPECT_NEAR(items[2]->yMax, 10.0, 1e-9);

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win/FileDescriptor.h"
 #include "tests/support/FileBytes.h"
@@ -222,7 +223,8 @@ TEST_F(ReplaceFileAtomically, KeptFileIsTheNewOneStillLocked) {
 }
 
 // Leftovers of saves that were cut short go with the next save of the same file; nothing else in
-// the folder does.
+// the folder does. A start clears those of every file by the same rules: a file saved only at the
+// quit (the registry store), killed there, kept its leftover for good.
 TEST_F(ReplaceFileAtomically, RemovesOnlyItsOwnAbandonedLeftovers) {
     enum class Kind { File, HeldFile, Link, Folder };
     struct Case {
@@ -230,56 +232,70 @@ TEST_F(ReplaceFileAtomically, RemovesOnlyItsOwnAbandonedLeftovers) {
         Kind kind;
         long age;  // seconds from now of the last write
         bool removed;
+        bool removedAtStart;
     };
     const Case cases[] = {
-        {".settings.ini.0123456789abcdef.saving", Kind::File, -60, true},
-        {".settings.ini.a0a0a0a0a0a0a0a0.saving", Kind::File, -1, true},
+        {".settings.ini.0123456789abcdef.saving", Kind::File, -60, true, true},
+        {".settings.ini.a0a0a0a0a0a0a0a0.saving", Kind::File, -1, true, true},
         // Locked by its writer before it took the name: unlocked, it has no writer however new.
-        {".settings.ini.fedcba9876543210.saving", Kind::File, 3600, true},
-        {".settings.ini.00112233445566aa.saving", Kind::HeldFile, -60, false},  // a save still writing it
+        {".settings.ini.fedcba9876543210.saving", Kind::File, 3600, true, true},
+        {".settings.ini.00112233445566aa.saving", Kind::HeldFile, -60, false, false},  // a save still writing it
         // Not locked yet: a live writer locks it at once, so only an old one is abandoned.
-        {".settings.ini.3333333333333333.new", Kind::File, -600, true},
-        {".settings.ini.4444444444444444.new", Kind::File, -1, false},
-        {".settings.ini.5555555555555555.new", Kind::HeldFile, -600, false},
-        {".other.ini.3333333333333333.new", Kind::File, -600, false},
-        {".settings.ini.1111111111111111.saving", Kind::Link, -60, false},
-        {".settings.ini.2222222222222222.saving", Kind::Folder, -60, false},
-        {".other.ini.0123456789abcdef.saving", Kind::File, -60, false},
-        {".settings.ini.0123456789abcde.saving", Kind::File, -60, false},
-        {".settings.ini.0123456789ABCDEF.saving", Kind::File, -60, false},
-        {".settings.ini.0123456789abcdef.saving.bak", Kind::File, -60, false},
-        {".settings.ini.saving", Kind::File, -60, false},
-        {"settings.ini.0123456789abcdef.saving", Kind::File, -60, false},
-        {"..settings.ini.0123456789abcdef.saving", Kind::File, -60, false},
+        {".settings.ini.3333333333333333.new", Kind::File, -600, true, true},
+        {".settings.ini.4444444444444444.new", Kind::File, -1, false, false},
+        {".settings.ini.5555555555555555.new", Kind::HeldFile, -600, false, false},
+        {".other.ini.3333333333333333.new", Kind::File, -600, false, true},
+        {".settings.ini.1111111111111111.saving", Kind::Link, -60, false, false},
+        {".settings.ini.2222222222222222.saving", Kind::Folder, -60, false, false},
+        {".other.ini.0123456789abcdef.saving", Kind::File, -60, false, true},
+        {".registry.ini.0123456789abcdef.saving", Kind::File, -60, false, true},
+        {".settings.ini.0123456789abcde.saving", Kind::File, -60, false, false},
+        {".settings.ini.0123456789ABCDEF.saving", Kind::File, -60, false, false},
+        {".settings.ini.0123456789abcdef.saving.bak", Kind::File, -60, false, false},
+        {".settings.ini.saving", Kind::File, -60, false, false},
+        {".0123456789abcdef.saving", Kind::File, -60, false, false},
+        {"settings.ini.0123456789abcdef.saving", Kind::File, -60, false, false},
+        // The leftover of a file named ".settings.ini".
+        {"..settings.ini.0123456789abcdef.saving", Kind::File, -60, false, true},
     };
-    fs::create_directory(folder / "elsewhere");
-    const fs::path linkTarget = folder / "elsewhere" / "kept";
-    WriteBytes(linkTarget, "kept");
-    SetAge(linkTarget, -60);
-    int held = -1;
-    std::set<std::string> expected = {"settings.ini", "elsewhere"};
-    WriteBytes(file, "old");
-    for (const Case& c : cases) {
-        const fs::path path = folder / c.name;
-        if (c.kind == Kind::Link) {
-            fs::create_symlink(linkTarget, path);
-        } else if (c.kind == Kind::Folder) {
-            fs::create_directory(path);
+    for (const bool atStart : {false, true}) {
+        SCOPED_TRACE(atStart ? "at a start" : "at a save");
+        const fs::path room = folder / (atStart ? "start" : "save");
+        fs::create_directory(room);
+        const fs::path saved = room / "settings.ini";
+        fs::create_directory(room / "elsewhere");
+        const fs::path linkTarget = room / "elsewhere" / "kept";
+        WriteBytes(linkTarget, "kept");
+        SetAge(linkTarget, -60);
+        std::vector<int> held;
+        std::set<std::string> expected = {"settings.ini", "elsewhere"};
+        WriteBytes(saved, "old");
+        for (const Case& c : cases) {
+            const fs::path path = room / c.name;
+            if (c.kind == Kind::Link) {
+                fs::create_symlink(linkTarget, path);
+            } else if (c.kind == Kind::Folder) {
+                fs::create_directory(path);
+            } else {
+                WriteBytes(path, "partial");
+            }
+            if (c.kind == Kind::HeldFile) {
+                held.push_back(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+                ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+            }
+            SetAge(path, c.age);
+            if (!(atStart ? c.removedAtStart : c.removed)) expected.insert(c.name);
+        }
+        if (atStart) {
+            win::RemoveAbandonedSaves(room);
         } else {
-            WriteBytes(path, "partial");
+            ASSERT_TRUE(win::ReplaceFileAtomically(saved, "new"));
         }
-        if (c.kind == Kind::HeldFile) {
-            held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            ASSERT_EQ(::flock(held, LOCK_EX), 0);
-        }
-        SetAge(path, c.age);
-        if (!c.removed) expected.insert(c.name);
+        for (const int fd : held) ::close(fd);
+        EXPECT_EQ(Names(room), expected);
+        EXPECT_EQ(ReadBytes(linkTarget), "kept");
+        EXPECT_EQ(ReadBytes(saved), atStart ? "old" : "new");
     }
-    ASSERT_TRUE(win::ReplaceFileAtomically(file, "new"));
-    ::close(held);
-    EXPECT_EQ(Names(folder.path()), expected);
-    EXPECT_EQ(ReadBytes(linkTarget), "kept");
-    EXPECT_EQ(ReadBytes(file), "new");
 }
 
 // Two programs on one data folder replace the same file over and over: each save succeeds, and

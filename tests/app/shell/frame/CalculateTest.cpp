@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -305,6 +306,38 @@ TEST_F(CalculateTest, TheOutputReadsEveryArrayCopyWhereTheViewDrawsIt) {
     const std::string laserOn = "    params 0\n    code 0\n    value 1\n";
     for (size_t at = dump->find(laserOn); at != std::string::npos; at = dump->find(laserOn, at + 1)) ++cuts;
     EXPECT_EQ(cuts, 3u) << *dump;
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// A drawing the output cannot read whole, an arc whose start angle is not a number among
+// rectangles, makes no job of the objects read before it: Calculate writes no output data, the
+// save for output that Start waits on fails, and the operator reads the reader's reason each
+// time. Calculate wrote a file of the rectangles before the arc, without a word.
+TEST_F(CalculateTest, ADrawingTheOutputCannotReadGivesNoJobAndSaysWhy) {
+    ui::ModalScript::Instance().Answer(IDOK);  // the controller library that is not there
+    orvane::CTarvelApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    SetMachineCoordSystems(&table_);
+    frame_test::DrawOnCutLayer(5,
+                               {kestrix_test::RectangleCurve(0, 0, 40, 30), kestrix_test::RectangleCurve(50, 0, 90, 30),
+                                kestrix_test::Arc({120, 15}, 10, std::numeric_limits<double>::quiet_NaN(), 3),
+                                kestrix_test::RectangleCurve(140, 0, 180, 30)});
+    const std::string output = g_DataApp->GetOutputFileName();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const size_t asked = Asked().size();
+        if (attempt == 0) {
+            app.MainFrame()->OnCommand(6120);
+        } else {
+            g_DataApp->MarkModified();
+            EXPECT_EQ(orvane::SaveProject(orvane::kSaveForOutput), 0) << "Start goes no further";
+        }
+        EXPECT_FALSE(std::filesystem::exists(output)) << attempt;
+        EXPECT_EQ(g_DataApp->Fields().changeLevel, 2) << attempt;
+        ASSERT_EQ(Asked().size(), asked + 1) << attempt;
+        const std::string text = Asked().back().text.toStdString();
+        EXPECT_NE(text.find("could not be read for output"), std::string::npos) << text;
+        EXPECT_NE(text.find("not finite"), std::string::npos) << text;
+    }
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 

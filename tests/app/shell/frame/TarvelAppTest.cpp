@@ -195,6 +195,17 @@ TEST_F(StartUpTest, StartUpMakesTheSidesItLacks) {
     EXPECT_NE(dynamic_cast<technics::LaserDataApp*>(g_DataApp), nullptr);
 }
 
+// A start clears what saves cut short left of every settings file. The registry store is written
+// only at the quit, so a quit killed while it wrote left its temporary file there for good.
+TEST_F(StartUpTest, AStartRemovesTheLeftoversOfSavesCutShort) {
+    orvane::ShutDown();
+    const std::filesystem::path leftovers[] = {DataFolder() / ".registry.ini.0123456789abcdef.saving",
+                                               DataFolder() / ".syscfg.INI.fedcba9876543210.saving"};
+    for (const auto& leftover : leftovers) shell_test::WriteFileText(leftover, "[half");
+    ASSERT_EQ(orvane::StartUp(), 1);
+    for (const auto& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+}
+
 TEST_F(StartUpTest, TheSettingsFileInUseIsMadeWritable) {
     for (const int16_t configuration : {0, 3}) {
         g_ConfigNumber = configuration;

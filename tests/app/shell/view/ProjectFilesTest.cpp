@@ -15,6 +15,7 @@
 #include "core/interfaces/PointInterfaces.h"
 #include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/view/ViewTestSupport.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -152,6 +153,27 @@ TEST_F(ProjectFilesTest, ASaveThatCannotBeWrittenIsReportedAndKeepsTheChangeAndT
     EXPECT_EQ(Asked()[1].caption.toStdString(), g_ResourceManager->LoadResourceString(174));
     EXPECT_EQ(ChangeType(), changed);
     EXPECT_EQ(g_ProjectPath, untitledPath);
+    EXPECT_EQ(g_ProjectUntitled, 1);
+}
+
+// On a full disk (a size limit of the process stands in for it), the first save of an untitled
+// work under a name the operator typed names that file, never the untitled work's LASER.UXP.
+TEST_F(ProjectFilesTest, AFullDiskAtTheFirstSaveNamesTheFileTyped) {
+    MakeView();
+    DrawLine();
+    const std::string untitledName = fs::path(g_ProjectPath).filename().string();
+    testing_support::TempFolder folder;
+    const fs::path typed = folder / "typed.uxp";
+    AnswerFileDialog(typed);
+    {
+        testing_support::FullDisk full;
+        ASSERT_TRUE(full.Limit(0));
+        EXPECT_EQ(orvane::SaveProject(orvane::kSaveProject), 0);
+    }
+    ASSERT_EQ(Asked().size(), 2u);
+    const std::string text = Asked()[1].text.toStdString();
+    EXPECT_NE(text.find(typed.string()), std::string::npos) << text;
+    EXPECT_EQ(text.find(untitledName), std::string::npos) << text;
     EXPECT_EQ(g_ProjectUntitled, 1);
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -587,6 +588,82 @@ TEST_F(ApplicationFixture, ProjectWithGroupAndMultiGeometryRoundTrips) {
     EXPECT_EQ(RecordOf(checkMap.Get()), RecordOf(map_.Get()));
     other->ExitInstance(&done);
     check->ExitInstance(&done);
+}
+
+// Geometry holding a number that is not finite is refused with the project, with its reason, as
+// other damaged records are: an arc whose start angle was NaN opened and drew, and then stopped
+// the drawing's read for output halfway. Each case's geometry holds one number found nowhere else
+// in the stream, which is spoilt.
+TEST_F(ProjectFile, GeometryThatIsNotFiniteIsRefusedWithItsReason) {
+    static constexpr double kMarked = 0.3173828125;
+    using MakeGeometry = com::ComPtr<IUxGeEntity2d> (*)();
+    const struct {
+        const char* what;
+        MakeGeometry make;
+    } cases[] = {
+        {"an arc's start angle",
+         [] {
+             auto arc = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);
+             arc->set(MakePoint(30, 30).Get(), 5, kMarked, 3, nullptr, VARIANT_FALSE);
+             return arc.As<IUxGeEntity2d>();
+         }},
+        {"an arc's radius",
+         [] {
+             auto arc = Make<IUxGeCircArc2d>(CLSID_UxGeCircArc2d);
+             arc->set(MakePoint(30, 30).Get(), kMarked, 0, 3, nullptr, VARIANT_FALSE);
+             return arc.As<IUxGeEntity2d>();
+         }},
+        {"a line's end",
+         [] {
+             auto line = Make<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
+             line->set(0, 0, kMarked, 5);
+             return line.As<IUxGeEntity2d>();
+         }},
+        {"a polyline's point",
+         [] {
+             auto polyline = Make<IUxGePolyline2d>(CLSID_UxGePolyline2d);
+             polyline->Add(0, 0);
+             polyline->Add(5, kMarked);
+             return polyline.As<IUxGeEntity2d>();
+         }},
+        {"a point", [] { return MakePoint(kMarked, 1).As<IUxGeEntity2d>(); }},
+    };
+    std::vector<uint8_t> marked(sizeof kMarked);
+    std::memcpy(marked.data(), &kMarked, sizeof kMarked);
+    auto other = Make<IZvApplication>(CLSID_ZvApplication);
+    com::ComPtr<IUxMap> otherMap;
+    other->GetMap(otherMap.Put());
+    const auto file = File("spoilt.uxp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto entity = Make<IUxDbEntity>(CLSID_UxDbGraphics);
+        entity->put_Geometry(c.make().Get());
+        entity->put_Layer(layer_.Get());
+        LONG id = -1;
+        ASSERT_EQ(shapes_->Add(entity.Get(), &id), S_OK);
+        ASSERT_EQ(Write(app_.Get(), file), VARIANT_TRUE);
+        shapes_->Remove(id);
+        const std::vector<uint8_t> stream = StreamOf(file);
+        const auto at = std::search(stream.begin(), stream.end(), marked.begin(), marked.end());
+        ASSERT_NE(at, stream.end());
+        ASSERT_EQ(std::search(at + 1, stream.end(), marked.begin(), marked.end()), stream.end());
+        ASSERT_EQ(Read(other.Get(), file), VARIANT_TRUE) << "the sound project reads";
+        for (const double spoilt :
+             {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+            std::vector<uint8_t> bytes = stream;
+            std::memcpy(&bytes[static_cast<size_t>(at - stream.begin())], &spoilt, sizeof spoilt);
+            ASSERT_TRUE(WriteStream(file, bytes));
+            const Bytes sound = RecordOf(otherMap.Get());
+            com::TakeErrorDescription();
+            EXPECT_EQ(Read(other.Get(), file), VARIANT_FALSE) << spoilt;
+            const std::string said = com::TakeErrorDescription();
+            EXPECT_EQ(said.rfind("The project file was refused: ", 0), 0u) << said;
+            EXPECT_NE(said.find("not finite"), std::string::npos) << said;
+            EXPECT_EQ(RecordOf(otherMap.Get()), sound) << "the work before stays";
+        }
+    }
+    VARIANT_BOOL done = VARIANT_FALSE;
+    other->ExitInstance(&done);
 }
 
 }  // namespace
