@@ -248,6 +248,34 @@ TEST_F(LaserOutputTextTest, ScanDataReadsBackThroughTheIndependentReader) {
     EXPECT_TRUE(*decoded == expected.str());
 }
 
+// The data closes an engraving with a stroke without points that ends where the last line ended:
+// the controller gets no line of it (it was a line of no length with its run-in and run-out of
+// blank bits). A stroke without points that moves the head is still a line.
+TEST_F(LaserOutputTextTest, TheStrokeThatClosesAnEngravingWritesNoLine) {
+    const auto Stroke = [](double end) {
+        auto record = std::make_unique<technics::OutputPointListRecord>();
+        record->d2 = 5;
+        record->d4 = end;
+        return record;
+    };
+    const double lineEnd = 2.0 + 8 / 128.0;
+    WriteJobOf(ScanList(20)
+                   .Add(PathRecord(10, {{0, 5}}))
+                   .Add(ScanLine(5, 8, {{2, 0}, {6, 0}}))
+                   .Add(Stroke(lineEnd))
+                   .Add(Stroke(0))
+                   .Add(Stroke(0)));
+    Start();
+    const auto lines = Convert(1);
+    const auto Count = [&](const std::string& word) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.starts_with(word); });
+    };
+    EXPECT_EQ(Count("CMD406"), 2);
+    EXPECT_EQ(Count("CMD005"), 2);
+    EXPECT_TRUE(Has(lines, "CMD005,1,0"));
+}
+
 // Near a table's end the head has no room for the layer's run-in (5 mm here): the card gives such
 // a line its own, shorter run-in, and so must the controller, or the drawing is engraved shifted.
 // A drawing 3 mm from the table's end at x 0, scanned there and back, then a line in the middle
