@@ -5,13 +5,22 @@
 // lock guards the planner and the playback's frame, and playback takes only sealed curves.
 // Playback packs into its own batch frame, so the caller's cut-packing words never mix with it.
 //
-// A start begins a run that lasts until a stop (or a reload): every curve closed during the run
-// is played, in order, whenever it was described. Playback that has caught up with the caller
-// only waits: a caller that starts the move in the middle of its description (a job whose card
-// refused a command) describes the rest of it after playback caught up at some path's end. The
-// path counts as running (curve active) while a curve is open or closed and not yet played; once
-// the caller's description has come to an end and playback has caught up, the batch is done
-// when the board is, and the sender thread may end: the next path described starts it again.
+// A start begins a run: every curve closed during the run is played, in order, whenever it was
+// described. Playback that has caught up with the caller only waits: a caller that starts the
+// move before or in the middle of its description (a job whose card refused a command) describes
+// the rest of it after playback caught up at some path's end. The path counts as running (curve
+// active) while a curve is open or closed and not yet played; once playback has caught up, the
+// batch is done when the board is, and the sender thread may end: the next path described within
+// the run starts it again.
+//
+// A start given after paths were described and with none open marks the description done: the
+// caller starts its list at its end. That run ends once playback and the board have caught up
+// with it (check_batch_done answers 0, or a new path begins then), so the paths of the next job
+// wait for their own start. A path begun while the board still runs the list joins it, as the
+// rest of a list started early does. A start given once such a list has run out, with nothing
+// described since, is that list's own start coming late (a card runs a path out before a
+// single-axis move, and its job starts the list at its end all the same): it begins no run. A
+// stop ends every run.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -50,6 +59,9 @@ struct Path {
     double period = kDefaultPeriod;
     std::atomic<int> state{kStopped};
     std::atomic<bool> curveActive{false};
+    bool described = false;  // a curve was begun since the last run ended
+    std::atomic<bool> descriptionDone{false};
+    bool listRunOut = false;  // the last run ended with its list done, and nothing came since
 };
 
 // Built at load (ReloadPathPlanner), before the sender thread, so that it outlives the thread.
@@ -146,10 +158,24 @@ bool PlaybackPending() { return ThePath().curveActive; }
 
 bool PathCurveActive() { return ThePath().curveActive; }
 
+void EndDescribedRun() {
+    Path& path = ThePath();
+    std::lock_guard lock(path.mutex);
+    // Again under the lock: a path begun on another thread since the caller looked keeps the run.
+    if (!path.descriptionDone || path.curveActive || path.playing || !path.planner.Drained()) return;
+    path.state = kStopped;
+    path.described = false;
+    path.descriptionDone = false;
+    path.listRunOut = true;
+}
+
 void ResetPathPlanner() {
     Path& path = ThePath();
     std::lock_guard lock(path.mutex);
     path.state = kStopped;
+    path.described = false;
+    path.descriptionDone = false;
+    path.listRunOut = false;
     path.planner.Clear();
     path.playing.reset();
     path.next = 0;
@@ -222,6 +248,9 @@ int c_set_laser_mode(int mode) {
 
 int c_curve_begin(void) {
     Path& path = ThePath();
+    // The board may have run a finished list out without anyone asking: this path is then the
+    // next job's, not the end of that list.
+    if (path.descriptionDone && !path.curveActive) check_batch_done();
     path.curveActive = true;
     if (check_axis(2) != 0) return -1;
     bool running = false;
@@ -230,6 +259,8 @@ int c_curve_begin(void) {
         path.planner.CurveBegin();
         // Again under the lock: playback that caught up just before may have cleared it.
         path.curveActive = true;
+        path.described = true;
+        path.listRunOut = false;
         running = path.state != kStopped;
     }
     // Within a run the sender may have ended in the gap before this path; it is to play it.
@@ -308,7 +339,10 @@ int c_move_start(void) {
         // for a path to run out, then the job's own start) keeps its place: the curve being
         // played is neither cut short nor played again.
         std::lock_guard lock(path.mutex);
-        path.state = kPlaying;
+        if (!path.listRunOut) {
+            path.state = kPlaying;
+            if (path.described && !path.planner.CurveOpen()) path.descriptionDone = true;
+        }
     }
     State().batch_flag = true;
     StartSenderThread();

@@ -8,6 +8,9 @@ void PlaybackTurn();
 bool PlaybackPending();
 // A continuous curve is open, waiting or playing (check_batch_done answers 1).
 bool PathCurveActive();
+// The board has run the whole batch: a run whose description is done ends, so that the next
+// path waits for its own start.
+void EndDescribedRun();
 // A stop: planner stopped, curves and the playback's unsent words dropped, no curve open.
 void ResetPathPlanner();
 // Back to the planner of a freshly loaded library (settings included).

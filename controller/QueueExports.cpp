@@ -41,6 +41,7 @@ int check_batch_done(void) {
     if (read_board_register(kRegCommandCounter, 0) != State().batch_counter) return 1;
     for (int axis = 2; axis <= 4; ++axis)
         if (AxisMoving(axis)) return 1;
+    EndDescribedRun();
     return 0;
 }
 

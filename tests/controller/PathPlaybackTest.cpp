@@ -28,6 +28,14 @@ using kmx::testing::PathPoint;
 using kmx::testing::ReachesEveryVertexInOrder;
 using kmx::testing::RunningSums;
 
+// Describes a closed path of these lines.
+void DescribePath(const std::vector<PathPoint>& lines) {
+    ASSERT_EQ(c_curve_begin(), 0);
+    for (const PathPoint& line : lines)
+        ASSERT_EQ(c_fast_line2(2, static_cast<int>(line[0]), 3, static_cast<int>(line[1])), 0);
+    ASSERT_EQ(c_curve_end(), 0);
+}
+
 class PathPlayback : public OpenBoardTest {
 protected:
     void ShapeBoard(drv::BoardOptions& options) override { options.instantMotion = true; }
@@ -68,14 +76,6 @@ protected:
         std::vector<PathPoint> path;
         for (const auto& record : ExecutedOf(kOpFastLine2)) path.push_back({record.positions[0], record.positions[1]});
         return path;
-    }
-
-    // Describes a closed path of these lines.
-    static void DescribePath(const std::vector<PathPoint>& lines) {
-        ASSERT_EQ(c_curve_begin(), 0);
-        for (const PathPoint& line : lines)
-            ASSERT_EQ(c_fast_line2(2, static_cast<int>(line[0]), 3, static_cast<int>(line[1])), 0);
-        ASSERT_EQ(c_curve_end(), 0);
     }
 };
 
@@ -180,6 +180,90 @@ INSTANTIATE_TEST_SUITE_P(Gaps, PathPlaybackGaps,
                                            GapCase{"BetweenTwoPaths", false, true},
                                            GapCase{"BeforeEachPath", true, true}),
                          [](const ::testing::TestParamInfo<GapCase>& info) { return std::string(info.param.name); });
+
+// A job that ran to its end leaves the next job's path unplayed until that job's own start,
+// however the first job was started (at the end of its list, or early as a job whose card refused
+// a command is, and then again at its end) and whether its end was waited for or the board just
+// ran it out.
+struct FinishedJobCase {
+    const char* name;
+    void (*describeAndStart)(const std::vector<PathPoint>& lines);
+    bool waitedFor;
+};
+
+void PrintTo(const FinishedJobCase& c, std::ostream* out) { *out << c.name; }
+
+class PathPlaybackAfterAJob : public PathPlayback, public ::testing::WithParamInterface<FinishedJobCase> {};
+
+TEST_P(PathPlaybackAfterAJob, TheNextPathWaitsForItsOwnStart) {
+    const std::vector<PathPoint> first = {{300, 400}, {300, -400}, {-200, 0}, {0, 250}};
+    const std::vector<PathPoint> second = {{-500, 0}, {120, 90}, {120, -90}};
+    const PathPoint firstEnd = RunningSums(first).back();
+    const auto playedTo = [] { return PathPoint{PlayedLines().x, PlayedLines().y}; };
+    GetParam().describeAndStart(first);
+    if (GetParam().waitedFor) {
+        ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }, std::chrono::seconds(5)));
+    } else {
+        ASSERT_TRUE(WaitFor([&] { return !SenderThreadRunning() && playedTo() == firstEnd; }, std::chrono::seconds(5)));
+    }
+    const size_t firstLines = ExecutedPath().size();
+    DescribePath(second);
+    // The sender would have played it by now: it turns, and then the caller takes its time.
+    SenderTurned(30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(ExecutedPath().size(), firstLines);
+    EXPECT_EQ(playedTo(), firstEnd);
+    EXPECT_EQ(check_batch_done(), 1);
+    ASSERT_EQ(c_move_start(), 0);
+    ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0; }, std::chrono::seconds(5)));
+    std::vector<PathPoint> lines = first;
+    lines.insert(lines.end(), second.begin(), second.end());
+    const std::vector<PathPoint> vertices = RunningSums(lines);
+    EXPECT_TRUE(ReachesEveryVertexInOrder(vertices, ExecutedPath()));
+    EXPECT_EQ(playedTo(), vertices.back());
+}
+
+void DescribeThenStart(const std::vector<PathPoint>& lines) {
+    DescribePath(lines);
+    ASSERT_EQ(c_move_start(), 0);
+}
+
+void StartEarlyAndAtTheEnd(const std::vector<PathPoint>& lines) {
+    ASSERT_EQ(c_move_start(), 0);
+    DescribePath(lines);
+    ASSERT_EQ(c_move_start(), 0);
+}
+
+// As a card that ran the path out before a single-axis move, and its job that starts the list at its
+// end all the same.
+void StartAndAgainOnceRunOut(const std::vector<PathPoint>& lines) {
+    DescribePath(lines);
+    ASSERT_EQ(c_move_start(), 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (check_batch_done() != 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_EQ(check_batch_done(), 0);
+    ASSERT_EQ(c_move_start(), 0);
+}
+
+void StartInsideThePathAndAtTheEnd(const std::vector<PathPoint>& lines) {
+    ASSERT_EQ(c_curve_begin(), 0);
+    ASSERT_EQ(c_fast_line2(2, static_cast<int>(lines[0][0]), 3, static_cast<int>(lines[0][1])), 0);
+    ASSERT_EQ(c_move_start(), 0);
+    for (size_t n = 1; n < lines.size(); ++n)
+        ASSERT_EQ(c_fast_line2(2, static_cast<int>(lines[n][0]), 3, static_cast<int>(lines[n][1])), 0);
+    ASSERT_EQ(c_curve_end(), 0);
+    ASSERT_EQ(c_move_start(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FinishedJobs, PathPlaybackAfterAJob,
+    ::testing::Values(FinishedJobCase{"StartedAtItsEndAndWaitedFor", DescribeThenStart, true},
+                      FinishedJobCase{"StartedAtItsEndAndRunOut", DescribeThenStart, false},
+                      FinishedJobCase{"StartedEarlyAndAtItsEnd", StartEarlyAndAtTheEnd, true},
+                      FinishedJobCase{"StartedInsideItsPathAndAtItsEnd", StartInsideThePathAndAtTheEnd, true},
+                      FinishedJobCase{"StartedAgainOnceRunOut", StartAndAgainOnceRunOut, true}),
+    [](const ::testing::TestParamInfo<FinishedJobCase>& info) { return std::string(info.param.name); });
 
 // The beam goes on, takes each new power while it stays on, and goes off where the path says so.
 TEST_F(PathPlayback, LaserSwitchesAndChangesPowerWhereThePathSaysSo) {

@@ -48,7 +48,11 @@ bool Download(const std::filesystem::path& source, const std::filesystem::path& 
         view.status("下载加工文件错误！");
         return false;
     }
-    if (Kmx50_control_func(1) != 0) return false;
+    // Downloaded is not taken: the controller that refuses its start code keeps its parameters.
+    if (Kmx50_control_func(1) != 0) {
+        view.status("控制器拒绝了启动命令，系统参数未更新！");
+        return false;
+    }
     const std::optional<int> after = FileCountAfterTakeOver();
     if (!after) {
         view.status("下载失败！");

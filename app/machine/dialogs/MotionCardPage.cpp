@@ -16,6 +16,7 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/technics/MachinePlanning.h"
 #include "app/technics/processes/TechnicsManager.h"
+#include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
 #include "shell/localisation/ResourceManager.h"
 #include "shell/settings/NumberText.h"
@@ -30,6 +31,8 @@ constexpr const char* kLxSection = "Step40LXCard_0";
 constexpr const char* kStep40Driver = "Step40Card";
 constexpr const char* kLxDriver = "Step40LXCard";
 constexpr const char* kCardApplicationSection = "ApplicationSetting";
+constexpr int kStandAloneRestartText = 61782;
+constexpr int kRestartNoteCaption = 174;
 constexpr int kInputCount = 14;
 constexpr int kOutputCount = 10;
 
@@ -186,7 +189,12 @@ int CMotionCardPage::SavePage() {
         orvane::WriteProfileString("MotionCard_0", "MotionCard_Name", card.driver);
         AssignIoTable(entry == kLxEntry ? IoTable::kLX : IoTable::kStandard);
     }
-    orvane::WriteProfileString(kCardApplicationSection, "OutPutWorkFile", entry == kStandAloneEntry ? "1" : "0");
+    const bool standAlone = entry == kStandAloneEntry;
+    // The frame reads the setting at its start only: the operator is told when the choice comes.
+    if (standAlone != (SettingInt(kCardApplicationSection, "OutPutWorkFile", "0") == 1))
+        MessageBox(this, QString::fromStdString(orvane::ProgramText(kStandAloneRestartText)),
+                   QString::fromStdString(orvane::ProgramText(kRestartNoteCaption)), MB_OK | MB_ICONINFORMATION);
+    orvane::WriteProfileString(kCardApplicationSection, "OutPutWorkFile", standAlone ? "1" : "0");
     orvane::WriteProfileString(card.section, "CardVer", card.variant);
     orvane::WriteProfileInt(card.section, "ValidIOLevel", ChosenItem(*this, kIoLevel));
     orvane::WriteProfileInt(card.section, "ValidLimitLevel", ChosenItem(*this, kLimitLevel));

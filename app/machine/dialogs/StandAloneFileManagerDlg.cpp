@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "app/machine/base/MachineSettings.h"
 #include "app/machine/dialogs/DialogFields.h"
@@ -34,6 +35,7 @@ constexpr int kWorkFileFilter = 162;
 constexpr int kConfigFileFilter = 173;
 constexpr int kDownloadConfigQuestion = 61510;
 constexpr int kReplaceFileQuestion = 61511;
+constexpr int kDownloadFailedText = 61781;
 constexpr int kEmptyWorkText = 61524;
 constexpr int kNoControllerText = 61512;
 constexpr int kCardMismatchText = 61725;
@@ -210,22 +212,43 @@ bool CStandAloneFileManagerDlg::WriteAndCompile(int programType, const fs::path&
     ControllerProgramWriter writer(machine_);
     writer.SetProgramType(programType);
     if (writer.Write(text) == 0) return false;
-    g_Kmx50LsDriver.CompileWorkFile(text.string());
-    return true;
+    return g_Kmx50LsDriver.CompileWorkFile(text.string()) == 0;
 }
 
-void CStandAloneFileManagerDlg::Replace(const fs::path& path) {
-    DeleteFilesByName(path);
-    g_Kmx50LsDriver.DownloadWorkFile(path.string());
+int CStandAloneFileManagerDlg::WriteAndDownload(int programType, const fs::path& path) {
+    if (!WriteAndCompile(programType, path)) {
+        ShowFileManagerText(this, kDownloadFailedText, kFileMessageCaption, MB_OK | MB_ICONWARNING);
+        return -1;
+    }
+    return Replace(path);
+}
+
+// The controller has no rename: the new copy goes first, after every file there is, and the
+// older copies of its name are deleted only once the controller shows it there. A download that
+// fails, or one whose copy the controller does not show as its last file, deletes nothing.
+int CStandAloneFileManagerDlg::Replace(const fs::path& path) {
+    const std::string wanted = UpperCasedName(path.filename().string());
+    const int before = ControllerFileCount();
+    std::vector<int> older;
+    for (int number = 1; number <= before; ++number)
+        if (UpperCasedName(ControllerFileName(number)) == wanted) older.push_back(number);
+    if (before < 0 || g_Kmx50LsDriver.DownloadWorkFile(path.string()) != 0) {
+        ShowFileManagerText(this, kDownloadFailedText, kFileMessageCaption, MB_OK | MB_ICONWARNING);
+        return -1;
+    }
+    const int after = ControllerFileCount();
+    if (after != before + 1 || UpperCasedName(ControllerFileName(after)) != wanted) return 0;
+    // From the highest number down: each deletion renumbers only files this walk has passed.
+    for (auto number = older.rbegin(); number != older.rend(); ++number) g_Kmx50LsDriver.DelFile(*number);
+    return after - static_cast<int>(older.size());
 }
 
 // The controller runs the configuration program once and keeps no copy of it.
 void CStandAloneFileManagerDlg::OnDownloadCfg() {
     if (mode_ == 0 || !ControllerAnswers() || !Ask(kDownloadConfigQuestion)) return;
     const fs::path path = win::DataFolder() / kConfigProgramName;
-    if (!WriteAndCompile(ControllerProgramWriter::kConfigurationProgram, path)) return;
-    Replace(path);
-    if (const int number = FindFileByName(path); number > 0) {
+    // Only the copy just downloaded runs: an older one the controller still shows is no answer.
+    if (const int number = WriteAndDownload(ControllerProgramWriter::kConfigurationProgram, path); number > 0) {
         ControllerFileName(number);  // selects the file the code runs
         g_Kmx50LsDriver.ControlFunc(kRunConfigurationCode);
         DeleteFilesByName(path);
@@ -235,11 +258,11 @@ void CStandAloneFileManagerDlg::OnDownloadCfg() {
 
 void CStandAloneFileManagerDlg::OnDownloadCurrent() {
     if (mode_ == 0 || !ControllerAnswers() || !WorkReadyForOutput()) return;
-    const fs::path named = WorkProgramPath(g_DataApp ? g_DataApp->GetSettingsFileName() : std::string());
-    if (FindFileByName(named) > 0 && !Ask(kReplaceFileQuestion)) return;
-    const fs::path path = CheckWorkFileName(named);
-    if (!WriteAndCompile(ControllerProgramWriter::kWorkProgram, path)) return;
-    Replace(path);
+    // The question is about the name the controller will hold, which may be the plain one.
+    const fs::path path =
+        CheckWorkFileName(WorkProgramPath(g_DataApp ? g_DataApp->GetSettingsFileName() : std::string()));
+    if (FindFileByName(path) > 0 && !Ask(kReplaceFileQuestion)) return;
+    WriteAndDownload(ControllerProgramWriter::kWorkProgram, path);
     FillFileList();
 }
 

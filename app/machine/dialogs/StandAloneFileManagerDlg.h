@@ -10,9 +10,11 @@
 // "LASER.MOL" in its folder.
 //
 // A download first asks the controller for its file count and stops, writing nothing, when it
-// does not answer ("Can't connect device!"). Files of the same name are deleted before a download,
-// from the highest number down, since the controller numbers the files after a deleted one lower.
-// Library calls that fail otherwise are not reported: the list shows what the controller holds.
+// does not answer ("Can't connect device!"). The controller has no rename: the new copy is
+// downloaded first, and the older files of its name are deleted only once the controller shows
+// it, from the highest number down, since the controller numbers the files after a deleted one
+// lower. A compile or download that fails is reported and leaves the controller's files as they
+// were. Deletes that fail are not reported: the list shows what the controller holds.
 #include <filesystem>
 #include <string>
 
@@ -77,10 +79,15 @@ private:
     // Run settings taken, the work saved for output and holding layers; false (told) otherwise.
     bool WorkReadyForOutput();
     // Writes the program of the type to the path's ".TXT" twin and compiles it; false when the
-    // program could not be written.
+    // program could not be written or compiled.
     bool WriteAndCompile(int programType, const std::filesystem::path& path) const;
-    // Replaces the controller's files of the path's name by the path.
-    void Replace(const std::filesystem::path& path);
+    // WriteAndCompile, then Replace: Replace's answer, or -1 (told) when the program could not be
+    // written or compiled.
+    int WriteAndDownload(int programType, const std::filesystem::path& path);
+    // Replaces the controller's files of the path's name by the path: the new copy's number; 0
+    // when the controller does not show it as its last file (the old files kept); -1 (told) when
+    // the download failed, the old files kept.
+    int Replace(const std::filesystem::path& path);
     bool Ask(int text);
     std::string AskFileName(bool save, int filterText);
 

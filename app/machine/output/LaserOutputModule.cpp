@@ -325,7 +325,10 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
     }
     hardware.FinishPath();
     // After a stop the queue is dropped by the stop itself; starting it would move the machine.
-    if (started == 0 && !Stopped()) hardware.StartMove();
+    // A list started early (a refused command) is started again at its end all the same: the
+    // card takes that start as the end of the list, after which the next job's paths wait for
+    // their own start.
+    if (!Stopped()) hardware.StartMove();
     const int result = WaitForCard();
     hardware.SetMoveMode(xAxis, kOutputTrapezoidMode);
     return result;

@@ -122,6 +122,11 @@ private:
     void WritePathText(technics::OutputPolylineRecord& record, const TextTarget& target, bool constantSpeed,
                        std::int32_t laserOn, shell::TextFile& file);
     void WriteScanProcessText(technics::OutputIntRecord& record, const TextTarget& target, shell::TextFile& file);
+    // A line whose first or last pixel lies closer to its ends than the layer's run-in (near a
+    // table's end) gets that shorter run-in, as the card gives it: a CMD405 before the line, and
+    // the layer's again before the next full one.
+    void WriteLineRunIn(const technics::OutputPointListRecord& record, const TextTarget& target, double endX,
+                        shell::TextFile& file);
     // False when the line cannot go to the board (the message is shown).
     bool WriteScanLineText(const technics::OutputPointListRecord& record, const TextTarget& target,
                            shell::TextFile& file);
@@ -134,6 +139,8 @@ private:
 
     // MachineControl CutUpMove, read when a conversion starts.
     std::int32_t cutUpMove_ = 0;
+    // The run-in the controller was last given (CMD405), X pulses.
+    std::int32_t textRunInPulses_ = 51200;
     // Pulse lengths of the last list's system, for the move that closes its subroutine.
     double textXPulse_ = 0.0;
     double textYPulse_ = 0.0;

@@ -10,6 +10,7 @@
 #include "app/machine/base/MachineMessages.h"
 #include "app/machine/base/MachineSettings.h"
 #include "app/machine/cards/Step40Card.h"
+#include "app/machine/cards/Step40Family.h"
 #include "app/machine/coords/OneAxisCoordSystem.h"
 #include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/machine/output/LaserOutputModule.h"
@@ -155,7 +156,7 @@ std::optional<LaserOutputModule::TextTarget> LaserOutputModule::TextTargetOf(con
 // ---- the file ----
 
 int LaserOutputModule::Convert(TextFile& file) {
-    bufferPulses = 51200;
+    bufferPulses = textRunInPulses_ = 51200;
     pulseDivisor = 1;
     lastWasScan = 0;
     subroutineColours.clear();
@@ -462,7 +463,7 @@ void LaserOutputModule::WriteScanProcessText(technics::OutputIntRecord& record, 
     if (gradeScan != 0) bufferLength = std::trunc(bufferLength);
     // A divisor below one pulse per bit (a maximum length of 0 or less) would divide by zero.
     pulseDivisor = std::max(1, Whole(maxLength / (target.xPulse * kScanBitsPerLine) + 1.0));
-    bufferPulses = target.X(bufferLength);
+    bufferPulses = textRunInPulses_ = target.X(bufferLength);
     orvane::WriteCommandLine1(file, "CMD101", gradeScan != 0 ? kGradeScan : kOnOffScan);
     orvane::WriteCommandLine2(file, "CMD405", bufferPulses, pulseDivisor);
     orvane::WriteCommandLine3(file, "CMD102", target.X(target.fields.startSpeed), target.X(target.fields.spaceSpeed),
@@ -483,11 +484,27 @@ void LaserOutputModule::WriteScanProcessText(technics::OutputIntRecord& record, 
     orvane::WriteCommandLineStr(file, "CMD404", table);
 }
 
+void LaserOutputModule::WriteLineRunIn(const technics::OutputPointListRecord& record, const TextTarget& target,
+                                       double endX, TextFile& file) {
+    std::vector<technics::ScanPoint> points = record.pairs.ToVector();
+    for (auto& point : points) point.x = target.X(point.x + offsetX);
+    const int runIn = LineStartOffset(target.X(positionX), target.X(endX), bufferPulses, points);
+    if (runIn == textRunInPulses_) return;
+    orvane::WriteCommandLine2(file, "CMD405", runIn, pulseDivisor);
+    textRunInPulses_ = runIn;
+}
+
 bool LaserOutputModule::WriteScanLineText(const technics::OutputPointListRecord& record, const TextTarget& target,
                                           TextFile& file) {
     const double endX = record.d4 + offsetX;
+    // The stroke that closes a layer ends where the head stands: no line for the controller.
+    if (record.pairs.empty() && target.X(endX) == target.X(positionX)) {
+        positionY = record.d2 + offsetY;
+        return true;
+    }
     const bool forward = endX > positionX;
-    const double runIn = bufferPulses * target.xPulse;
+    WriteLineRunIn(record, target, endX, file);
+    const double runIn = textRunInPulses_ * target.xPulse;
     const double bitLength = pulseDivisor * target.xPulse;
     const double startX = positionX;
     // On/off lines running forward keep the sign: a line shorter than its run-in and run-out has

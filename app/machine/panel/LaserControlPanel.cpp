@@ -51,6 +51,8 @@ constexpr int kCloseGasText = 61531;
 constexpr int kOpenDoorText = 61532;
 constexpr int kCloseDoorText = 61533;
 constexpr int kColumnsText = 111;
+constexpr int kCodeRefusedText = 61783;
+constexpr int kCodeRefusedCaption = 174;
 // Stand-alone control codes.
 enum StandAloneCode : int {
     kCodeStart = 1,
@@ -289,7 +291,12 @@ void CDialogBarLaserLayerMgrFrom::Show(int control, bool show) {
 
 void CDialogBarLaserLayerMgrFrom::SetCaption(int control, int text) { SetText(control, orvane::ProgramText(text)); }
 
-void CDialogBarLaserLayerMgrFrom::SendCode(int code) const { orvane::Kmx50LinkControl(job_.mode, code); }
+bool CDialogBarLaserLayerMgrFrom::SendCode(int code) {
+    if (orvane::Kmx50LinkControl(job_.mode, code) != 0) return true;
+    MessageBox(this, QString::fromStdString(orvane::ProgramText(kCodeRefusedText)),
+               QString::fromStdString(orvane::ProgramText(kCodeRefusedCaption)), MB_OK | MB_ICONWARNING);
+    return false;
+}
 
 void CDialogBarLaserLayerMgrFrom::SetJobState(std::int32_t state) const {
     if (job_.state) *job_.state = state;
@@ -406,11 +413,8 @@ void CDialogBarLaserLayerMgrFrom::Start() {
             std::int32_t size = 0;
             std::string name;
             g_Kmx50LsDriver.OpenFile(static_cast<std::uint8_t>(workFile_), &size, &name);
-            SendCode(kCodeStart);
-            SetJobState(1);
-        }
-        if (JobState() == 2) {
-            SendCode(kCodeResume);
+            if (SendCode(kCodeStart)) SetJobState(1);
+        } else if (JobState() == 2 && SendCode(kCodeResume)) {
             SetJobState(1);
         }
         return;
@@ -427,8 +431,7 @@ void CDialogBarLaserLayerMgrFrom::Start() {
 
 void CDialogBarLaserLayerMgrFrom::Pause() {
     if (StandAlone()) {
-        SendCode(kCodePause);
-        SetJobState(2);
+        if (SendCode(kCodePause)) SetJobState(2);
         return;
     }
     if (!Idle()) machine_.SetState(MACHINE_PAUSED);
@@ -438,8 +441,7 @@ void CDialogBarLaserLayerMgrFrom::Pause() {
 // already is dropped. The laser that the toggle left on goes off in every case.
 void CDialogBarLaserLayerMgrFrom::Stop() {
     if (StandAlone()) {
-        SendCode(kCodeStop);
-        SetJobState(0);
+        if (SendCode(kCodeStop)) SetJobState(0);
         return;
     }
     LaserOff();
@@ -731,8 +733,12 @@ void CDialogBarLaserLayerMgrFrom::OnTimer() {
     // The first variant of the PCI card keeps Pause as it was; Stop is open whenever there is
     // something to stop, on every card.
     const auto* card = dynamic_cast<const Step40Card*>(machine_.Hardware().CurrentCard());
-    if (!card || !card->FirstVariant() || !cardMode)
-        Enable(kPause, (busy && machine_.GetState() != MACHINE_PAUSED) || !cardMode);
+    // The stand-alone controller's job runs or stands as the codes it took say: Pause only while it
+    // runs. Start stays open, since the controller does not say when its job has ended.
+    if (!cardMode)
+        Enable(kPause, JobState() == 1);
+    else if (!card || !card->FirstVariant())
+        Enable(kPause, busy && machine_.GetState() != MACHINE_PAUSED);
     Enable(kStop, busy || !cardMode);
 }
 

@@ -129,7 +129,8 @@ public:
 
 private:
     bool StandAlone() const { return job_.mode > 0; }
-    void SendCode(int code) const;
+    // True when the controller took the code; a refusal is told.
+    bool SendCode(int code);
     void SetJobState(std::int32_t state) const;
     std::int32_t JobState() const;
     bool Idle() const;

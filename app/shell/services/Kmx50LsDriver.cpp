@@ -157,7 +157,7 @@ int CloseKmx50Link(int flag) {
 }
 
 int Kmx50LinkControl(int flag, int code, double) {
-    if (flag == 1) g_Kmx50LsDriver.ControlFunc(code);
+    if (flag == 1 && g_Kmx50LsDriver.ControlFunc(code) != 0) return 0;
     return 1;
 }
 

@@ -84,7 +84,7 @@ int CloseKmx50Link(int flag);
 // Sends a control code to the stand-alone controller when the flag is 1 (1 start the stored work,
 // 2 stop, 3 pause, 4 resume, 5 walk the frame, 6 cut it; the control panel's further commands
 // send 7, 12, 14, 15 and 16). The controller takes the code alone: a value that comes with it
-// (code 16 carries one) is not passed on. Returns 1.
+// (code 16 carries one) is not passed on. Returns 1, or 0 when the controller refused the code.
 int Kmx50LinkControl(int flag, int code, double value = 0.0);
 
 }  // namespace orvane

@@ -389,6 +389,40 @@ TEST_F(ControlPanelTest, StandAloneStartPauseStartSendsTheWorkFileAndItsCodes) {
     g_Kmx50LsDriver.Unbind();
 }
 
+// The controller's job state follows only the codes it took: a refused code is told and changes
+// nothing, and Pause is open only while the job runs.
+TEST_F(ControlPanelTest, StandAloneCodesTheControllerRefusesAreToldAndKeepTheJobState) {
+    ASSERT_EQ(g_Kmx50LsDriver.Bind(), 0);
+    shell_test::SimulatedKmx50 library;
+    library.Reset();
+    Panel& panel = MakePanel(1);
+    const auto pauseOpen = [&] {
+        panel.OnTimer();
+        return panel.Item(Panel::kPause)->isEnabled();
+    };
+    EXPECT_FALSE(pauseOpen());
+    panel.Start();
+    EXPECT_EQ(jobState_, 1);
+    EXPECT_TRUE(pauseOpen());
+    library.SetAnswer("Kmx50_control_func", 1);
+    const std::size_t before = Messages().size();
+    panel.Pause();
+    EXPECT_EQ(jobState_, 1);
+    panel.Stop();
+    EXPECT_EQ(jobState_, 1);
+    ASSERT_EQ(Messages().size(), before + 2);
+    EXPECT_EQ(Messages().back(), "The stand-alone controller refused the command !");
+    library.SetAnswer("Kmx50_control_func", 0);
+    panel.Pause();
+    EXPECT_EQ(jobState_, 2);
+    EXPECT_FALSE(pauseOpen());
+    library.SetAnswer("Kmx50_control_func", 1);
+    panel.Start();
+    EXPECT_EQ(jobState_, 2);
+    EXPECT_EQ(Messages().size(), before + 3);
+    g_Kmx50LsDriver.Unbind();
+}
+
 TEST_F(ControlPanelTest, StandAloneClipBoxKeepsTheValuesOnlyWhenCutOrSaveClosedIt) {
     ASSERT_EQ(g_Kmx50LsDriver.Bind(), 0);
     shell_test::SimulatedKmx50 library;

@@ -224,7 +224,9 @@ protected:
     std::function<void()> onPump_;
 };
 
-TEST_F(RefusalTest, ARefusedCommandStartsTheCardOnceAndIsRepeatedUntilTaken) {
+// The card starts at the first refusal, so that it makes room, and again at the end of the list,
+// which that start marks as complete for the card.
+TEST_F(RefusalTest, ARefusedCommandStartsTheCardAndIsRepeatedUntilTaken) {
     WriteJobOf(ListBuilder(10).Add(PathRecord(100, {{10, 20}})));
     Start();
     Tracking().refuseNext = 2;
@@ -233,7 +235,7 @@ TEST_F(RefusalTest, ARefusedCommandStartsTheCardOnceAndIsRepeatedUntilTaken) {
     EXPECT_EQ(Tracking().log,
               (Log{"SetMoveMode(2)", "StartSending", "SetVectorProfile(1280,12800,153600)",
                    "Refused SetVertexSpeed(1280)", "StartMove", "Refused SetVertexSpeed(1280)", "SetVertexSpeed(1280)",
-                   "MoveLine2(2,1280,3,2560)", "FinishPath", "SetMoveMode(1)"}));
+                   "MoveLine2(2,1280,3,2560)", "FinishPath", "StartMove", "SetMoveMode(1)"}));
     EXPECT_EQ(pumps_, 2);
 }
 
@@ -248,7 +250,8 @@ TEST_F(RefusalTest, APauseWhileACommandIsRefusedHoldsTheCardUntilStart) {
     };
     EXPECT_EQ(Module().Run(), 1);
     EXPECT_EQ(Logged({"Refused", "StartMove", "Pause", "Resume", "MoveLine2"}),
-              (Log{"Refused MoveLine2(2,1280,3,2560)", "StartMove", "Pause", "Resume", "MoveLine2(2,1280,3,2560)"}));
+              (Log{"Refused MoveLine2(2,1280,3,2560)", "StartMove", "Pause", "Resume", "MoveLine2(2,1280,3,2560)",
+                   "StartMove"}));
     EXPECT_EQ(pumps_, 4);  // three while paused, one after
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include "app/machine/cards/Step40Family.h"
 #include "shell/progress/CProcessingDlg.h"
 #include "shell/settings/TextFile.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
@@ -243,6 +246,120 @@ TEST_F(LaserOutputTextTest, ScanDataReadsBackThroughTheIndependentReader) {
                                                      testing_support::Quoted(TextPath()));
     ASSERT_TRUE(decoded.has_value());
     EXPECT_TRUE(*decoded == expected.str());
+}
+
+// The data closes an engraving with a stroke without points that ends where the last line ended:
+// the controller gets no line of it (it was a line of no length with its run-in and run-out of
+// blank bits). A stroke without points that moves the head is still a line.
+TEST_F(LaserOutputTextTest, TheStrokeThatClosesAnEngravingWritesNoLine) {
+    const auto Stroke = [](double end) {
+        auto record = std::make_unique<technics::OutputPointListRecord>();
+        record->d2 = 5;
+        record->d4 = end;
+        return record;
+    };
+    const double lineEnd = 2.0 + 8 / 128.0;
+    WriteJobOf(ScanList(20)
+                   .Add(PathRecord(10, {{0, 5}}))
+                   .Add(ScanLine(5, 8, {{2, 0}, {6, 0}}))
+                   .Add(Stroke(lineEnd))
+                   .Add(Stroke(0))
+                   .Add(Stroke(0)));
+    Start();
+    const auto lines = Convert(1);
+    const auto Count = [&](const std::string& word) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.starts_with(word); });
+    };
+    EXPECT_EQ(Count("CMD406"), 2);
+    EXPECT_EQ(Count("CMD005"), 2);
+    EXPECT_TRUE(Has(lines, "CMD005,1,0"));
+}
+
+// Near a table's end the head has no room for the layer's run-in (5 mm here): the card gives such
+// a line its own, shorter run-in, and so must the controller, or the drawing is engraved shifted.
+// A drawing 3 mm from the table's end at x 0, scanned there and back, then a line in the middle
+// of the table with the whole run-in; every pixel of the text, read back through the independent
+// reader and placed by the run-in and the line's ends the text gives, lies where the card's
+// encoding of the same line puts it.
+TEST_F(LaserOutputTextTest, LinesNearATableEndPutEveryPixelWhereTheCardDoes) {
+    struct Line {
+        double start, end;
+        std::vector<ScanPoint> points;
+    };
+    const std::vector<Line> lines{
+        {0, 10, {{3, 0}, {4, 0}, {4.5, 0}, {5, 0}}},
+        {10, 0, {{3, 0}, {4, 0}, {4.5, 0}, {5, 0}}},
+        {20, 40, {{26, 0}, {28, 0}, {29, 0}, {30, 0}}},
+    };
+    ListBuilder list(10, "OUTPUTMODE_XYSCAN");
+    list.Add(WithParam(WithParam(ProcessRecord(technics::kEngraveScanSet), "ENGRAVE_CFG_SCANMAXLENGTH", "500"),
+                       "ENGRAVE_CFG_SCANBufferLen", "5"));
+    std::vector<std::set<int>> cardPixels;
+    const auto P = [](double mm) { return static_cast<int>(std::lround(mm / kTestPulseLength)); };
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const Line& line = lines[n];
+        list.Add(PathRecord(10, {{line.start, 0.1 * static_cast<double>(n)}}));
+        auto record = std::make_unique<technics::OutputPointListRecord>();
+        record->d2 = 0.1 * static_cast<double>(n);
+        record->d4 = line.end;
+        record->pairs = line.points;
+        list.Add(std::move(record));
+        std::vector<ScanPoint> pulses = line.points;
+        for (auto& point : pulses) point.x = P(point.x);
+        const int start = P(line.start), end = P(line.end);
+        const int runIn = machine::LineStartOffset(start, end, P(5), pulses);
+        const auto encoded = machine::EncodePlainLine({start, end, runIn, 1}, pulses);
+        std::set<int> placed;
+        for (int bit = 0; bit < encoded.wordCount * 32; ++bit)
+            if ((static_cast<std::uint32_t>(encoded.words[static_cast<std::size_t>(bit / 32)]) >> (bit % 32)) & 1U)
+                placed.insert(end > start ? start + runIn + bit : start - runIn - bit);
+        cardPixels.push_back(placed);
+    }
+    WriteJobOf(std::move(list));
+    Start();
+    const auto text = Convert(1);
+    const auto tool = testing_support::SourceTestData().parent_path() / "support" / "scan_text.py";
+    const auto decoded = testing_support::RunCommand("/usr/bin/python3 " + testing_support::Quoted(tool) + " decode " +
+                                                     testing_support::Quoted(TextPath()));
+    ASSERT_TRUE(decoded.has_value());
+    std::istringstream bitLines(*decoded);
+    // The text's own account: the run-in in force, where each line starts and ends, its bits.
+    const auto Numbers = [](const std::string& line) {
+        std::vector<long long> numbers;
+        std::istringstream fields(line.substr(line.find(',') + 1));
+        for (std::string field; std::getline(fields, field, ',');) numbers.push_back(std::stoll(field));
+        return numbers;
+    };
+    long long runIn = 0, x = 0;
+    std::vector<std::set<int>> textPixels;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const std::string word = text[k].substr(0, 6);
+        if (word == "CMD405") runIn = Numbers(text[k])[0];
+        if (word == "CMD001") x = Numbers(text[k])[0];
+        if (word == "CMD005") x = Numbers(text[k])[1];
+        if (word != "CMD406") continue;
+        ASSERT_TRUE(k + 1 < text.size() && text[k + 1].rfind("CMD005", 0) == 0);
+        const long long end = Numbers(text[k + 1])[1];
+        std::string tag;
+        int words = 0;
+        bitLines >> tag >> words;
+        std::set<int> placed;
+        for (int w = 0; w < words; ++w) {
+            std::uint32_t value = 0;
+            bitLines >> value;
+            for (int bit = 0; bit < 32; ++bit)
+                if ((value >> bit) & 1U)
+                    placed.insert(static_cast<int>(end > x ? x + runIn + (w * 32 + bit) : x - runIn - (w * 32 + bit)));
+        }
+        textPixels.push_back(placed);
+    }
+    ASSERT_EQ(textPixels.size(), cardPixels.size());
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(cardPixels[n].empty());
+        EXPECT_EQ(textPixels[n], cardPixels[n]);
+    }
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ TEST_F(Load, ControllerFaultsEndTheLoadWithTheirStatus) {
         {"Kmx50_compile_work_file", 1, "编译加工文件错误！", "Kmx50_compile_work_file", false},
         {"Kmx50_download_work_file", 1, "下载加工文件错误！", "Kmx50_download_work_file", false},
         {"Kmx50_get_file_num", 1, "下载失败！", "Kmx50_get_file_num", false},
+        {"Kmx50_control_func", 1, "控制器拒绝了启动命令，系统参数未更新！", "Kmx50_control_func", false},
         {"downloads_kept", 1, "配置文件下载可能存在问题，请检查并重新下载！", "Kmx50_get_file_num", false},
         {"file_num_failures_after_download", 1000, "下载失败！", "Kmx50_get_file_num", false},
         {"file_num_failures_after_download", 3, "下载完成！", "Kmx50_del_file", true},

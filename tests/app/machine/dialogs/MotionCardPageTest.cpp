@@ -106,6 +106,37 @@ TEST_F(MotionCardPageTest, SavingWritesTheDefaultAssignmentOnlyWhenTheDriverChan
     EXPECT_EQ(Stored("Step40LXCard_0", "CardVer"), "LX");
 }
 
+// The frame takes the stand-alone controller (its DownLoad button, its link) only when it starts:
+// a save that takes it or leaves it says so, and a save that keeps it says nothing.
+TEST_F(MotionCardPageTest, TakingOrLeavingTheStandAloneControllerSaysItFollowsARestart) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        int chosen;
+        bool said;
+    };
+    const Case cases[] = {
+        {"taken", "0", Page::kStandAloneEntry, true},
+        {"left", "1", 0, true},
+        {"kept", "1", Page::kStandAloneEntry, false},
+        {"another card", "0", Page::kLxEntry, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set("ApplicationSetting", "OutPutWorkFile", c.stored);
+        Set("MotionCard_0", "MotionCard_Name", "Step40Card");
+        ui::ModalScript::Instance().Start();
+        Page page(nullptr, nullptr, nullptr);
+        ASSERT_TRUE(page.Create());
+        ControlOf<QComboBox>(page, Page::kMotionCard)->setCurrentIndex(c.chosen);
+        EXPECT_EQ(page.SavePage(), 0);
+        EXPECT_EQ(MessageBoxes().size(), c.said ? 1U : 0U);
+        if (c.said && !MessageBoxes().empty()) {
+            EXPECT_NE(MessageBoxes()[0].find("starts again"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(MotionCardPageTest, TheMachineCountIsAtLeastOneAndUniteCopiesToTheOtherMachines) {
     for (const char* typed : {"0", "", "x"}) {
         SCOPED_TRACE(typed);

@@ -188,8 +188,8 @@ TEST_F(FileManagerTest, ThePanelsDoorShowsItOnlyInModeOne) {
     SetMachineWindowMaker(nullptr);
 }
 
-// Old copies go first, from the highest number down (the controller numbers the files after a
-// deleted one lower); the configuration runs once and is deleted again.
+// Old copies go once the new one is there, from the highest number down (the controller numbers
+// the files after a deleted one lower); the configuration runs once and is deleted again.
 TEST_F(FileManagerTest, DownloadCfgRunsTheConfigurationOnceAndLeavesNoCopy) {
     struct Case {
         const char* name;
@@ -205,8 +205,8 @@ TEST_F(FileManagerTest, DownloadCfgRunsTheConfigurationOnceAndLeavesNoCopy) {
          {"A.MOL", "B.MOL"}},
         {"old copies side by side",
          {"A.MOL", "cfg.mol", "CFG.MOL", "B.MOL"},
-         {"Kmx50_compile_work_file(" + Data("CFG.TXT") + ")", "Kmx50_del_file(3)", "Kmx50_del_file(2)",
-          "Kmx50_download_work_file(" + Data("CFG.MOL") + ")", "Kmx50_control_func(1)", "Kmx50_del_file(3)"},
+         {"Kmx50_compile_work_file(" + Data("CFG.TXT") + ")", "Kmx50_download_work_file(" + Data("CFG.MOL") + ")",
+          "Kmx50_del_file(3)", "Kmx50_del_file(2)", "Kmx50_control_func(1)", "Kmx50_del_file(3)"},
          {"A.MOL", "B.MOL"}},
     };
     for (const Case& c : cases) {
@@ -255,6 +255,10 @@ TEST_F(FileManagerTest, DownloadCurrentSendsTheWorkUnderANameTheControllerTakes)
         {"unnamed work", "", {}, 0, Data("AAA.MOL"), {"AAA.MOL"}},
         {"replaced", "job.MAP", {"job.mol", "A.MOL"}, IDYES, Data("JOB.MOL"), {"A.MOL", "JOB.MOL"}},
         {"kept", "job.MAP", {"job.mol"}, IDNO, "", {"job.mol"}},
+        // The question is about the name the controller will hold.
+        {"plain name replaced", "a b.MAP", {"laser.mol", "A.MOL"}, IDYES, Data("LASER.MOL"), {"A.MOL", "LASER.MOL"}},
+        {"plain name kept", "a b.MAP", {"LASER.MOL"}, IDNO, "", {"LASER.MOL"}},
+        {"title's own name not asked about", "a b.MAP", {"A B.MOL"}, 0, Data("LASER.MOL"), {"A B.MOL", "LASER.MOL"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,9 +279,9 @@ TEST_F(FileManagerTest, DownloadCurrentSendsTheWorkUnderANameTheControllerTakes)
             EXPECT_EQ(actions, Lines{});
         } else {
             const std::string text = fs::path(c.program).replace_extension(".TXT").string();
-            ASSERT_FALSE(actions.empty());
-            EXPECT_EQ(actions.front(), "Kmx50_compile_work_file(" + text + ")");
-            EXPECT_EQ(actions.back(), "Kmx50_download_work_file(" + c.program + ")");
+            ASSERT_GE(actions.size(), 2U);
+            EXPECT_EQ(actions[0], "Kmx50_compile_work_file(" + text + ")");
+            EXPECT_EQ(actions[1], "Kmx50_download_work_file(" + c.program + ")");
             const std::string program = testing_support::ReadBytes(text).value_or("none");
             EXPECT_TRUE(program.find("\r\nTYP,1\r\n") != std::string::npos && program.ends_with("\r\nWORK")) << program;
         }
@@ -335,7 +339,7 @@ TEST_F(FileManagerTest, DownloadFileSendsTheChosenFileUnderAPlainName) {
     AnswerFileDialog(folder / "JOB.MOL");
     Click(dialog, Manager::kDownloadFile);
     EXPECT_EQ(Actions(from),
-              (Lines{"Kmx50_del_file(1)", "Kmx50_download_work_file(" + (folder / "JOB.MOL").string() + ")"}));
+              (Lines{"Kmx50_download_work_file(" + (folder / "JOB.MOL").string() + ")", "Kmx50_del_file(1)"}));
     from = Library().Log().size();
     AnswerFileDialog(folder / "my job.mol");
     Click(dialog, Manager::kDownloadFile);
@@ -345,6 +349,57 @@ TEST_F(FileManagerTest, DownloadFileSendsTheChosenFileUnderAPlainName) {
     from = Library().Log().size();
     Click(dialog, Manager::kDownloadFile);  // cancelled
     EXPECT_EQ(Actions(from), Lines{});
+}
+
+// A compile or download the controller refuses, or a download it takes without showing the new
+// copy as its last file, leaves every file it held; a failure is said, and no configuration (not
+// an older copy either) is run.
+TEST_F(FileManagerTest, AFailedDownloadKeepsTheOldWorkAndSaysSo) {
+    struct Case {
+        const char* name;
+        int button;
+        const char* refusedEntry;  // nullptr: the download is taken but not shown
+        bool said;
+    };
+    const Case cases[] = {
+        {"download refused, current", Manager::kDownloadCurrent, "Kmx50_download_work_file", true},
+        {"compile refused, current", Manager::kDownloadCurrent, "Kmx50_compile_work_file", true},
+        {"download refused, file", Manager::kDownloadFile, "Kmx50_download_work_file", true},
+        {"download refused, configuration", Manager::kDownloadCfg, "Kmx50_download_work_file", true},
+        {"download not shown, current", Manager::kDownloadCurrent, nullptr, false},
+        {"download not shown, configuration", Manager::kDownloadCfg, nullptr, false},
+    };
+    const fs::path folder = DataFolder() / "chosen";
+    fs::create_directories(folder);
+    testing_support::WriteBytes(folder / "JOB.MOL", "job");
+    const std::string failed =
+        "Message: The download to the controller failed: the controller keeps its files as they were !";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library().Reset();
+        const Lines stored{"A.MOL", "JOB.MOL", "CFG.MOL"};
+        Store(stored);
+        ui::ModalScript::Instance().Start();
+        Manager dialog(machine_, 1);
+        ASSERT_TRUE(dialog.Create());
+        if (c.refusedEntry)
+            Library().SetAnswer(c.refusedEntry, 1);
+        else
+            Library().SetAnswer("downloads_kept", 1);
+        const std::size_t from = Library().Log().size();
+        if (c.button == Manager::kDownloadCurrent) AnswerMessage(IDYES);
+        if (c.button == Manager::kDownloadCfg) AnswerMessage(IDYES);
+        if (c.button == Manager::kDownloadFile) AnswerFileDialog(folder / "JOB.MOL");
+        Click(dialog, c.button);
+        EXPECT_EQ(Table(), stored);
+        for (const std::string& action : Actions(from)) {
+            EXPECT_FALSE(action.starts_with("Kmx50_del_file")) << action;
+            EXPECT_FALSE(action.starts_with("Kmx50_control_func")) << action;
+        }
+        const Lines shown = MessageBoxes();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), failed), c.said ? 1 : 0);
+        EXPECT_EQ(ListRows(dialog).size(), stored.size());
+    }
 }
 
 TEST_F(FileManagerTest, DelRemovesTheFirstSelectedFileAndDelAllEveryFile) {
