@@ -12,6 +12,7 @@
 #include "commands/base/geometry/CurveConversions.h"
 #include "commands/base/library/CoreCalls.h"
 #include "commands/base/library/MachineEngraveInterface.h"
+#include "commands/formats/model/BarcodeInterface.h"
 #include "commands/formats/model/MarkTextInterface.h"
 #include "core/base/ArrayGrid.h"
 #include "core/interfaces/ArcInterfaces.h"
@@ -184,6 +185,11 @@ com::ComPtr<IUxGeCurve2d> ConvertVertexListToCurve(const GeoVertexListEntity& it
     for (const auto& run : runs) AddMember(composite.Get(), run.Get());
     NormalizeComposite(composite.Get());
     return As<IUxGeCurve2d>(composite.Get());
+}
+
+bool IsBarcode(IUxDbEntity* entity) {
+    const com::ComPtr<IUxDbEntity> held(entity);
+    return entity && (held.As<IUxDbBarCode>() || held.As<IUxDb2DBarCode>());
 }
 
 std::unique_ptr<GeoEntity> CreateImportItemFromEntity(IUxDbEntity* entity, double step) {
@@ -378,13 +384,14 @@ void ConvertGroupToGeoEntities(GeoEntityList& items, IUxDbEntity* group, int32_t
                     Call(picture, &IImageDibManage::SaveFile, com::Bstr::FromUtf8(pictureFile).Get(), VARIANT_TRUE, 0.0,
                          0.0, &saved);
                 }
-                // Text and mark text are turned into their outline curves once per group cell.
-                const bool markText = static_cast<bool>(member.As<IUxDbMarkText>());
-                const bool outlined = type == UxDbTextType || markText;
+                // Text, mark text and barcodes are turned into their outline curves once per group
+                // cell.
+                const bool exploded = static_cast<bool>(member.As<IUxDbMarkText>()) || IsBarcode(member.Get());
+                const bool outlined = type == UxDbTextType || exploded;
                 std::vector<com::ComPtr<IUxGeEntity2d>> outlines;
                 if (outlined) {
                     com::ComPtr<ISet> curves;
-                    if (markText)
+                    if (exploded)
                         Call(member, &IUxDbEntity::Convert2BaseEntity, curves.Put());
                     else
                         Call(QueryCore<IUxDbText>(member), &IUxDbText::Convert2Curves, curves.Put());

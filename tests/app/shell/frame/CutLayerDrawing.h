@@ -10,7 +10,8 @@
 
 namespace frame_test {
 
-inline void DrawOnCutLayer(OLE_COLOR colour, const std::vector<kestrix_test::Curve>& curves) {
+// The entities on a new feature layer of the colour, in order.
+inline void AddOnCutLayer(OLE_COLOR colour, const std::vector<com::ComPtr<IUxDbEntity>>& entities) {
     com::ComPtr<IUxMap> map;
     ASSERT_EQ(g_ZvApplication->GetMap(map.Put()), S_OK);
     com::ComPtr<ILayerObjectTable> layers;
@@ -26,13 +27,21 @@ inline void DrawOnCutLayer(OLE_COLOR colour, const std::vector<kestrix_test::Cur
     ASSERT_EQ(layers->Add(layer.Get()), S_OK);
     com::ComPtr<IUxDbObjectTable> shapes;
     ASSERT_EQ(map->get_ShapeTable(shapes.Put()), S_OK);
-    for (const auto& curve : curves) {
-        auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
-        entity->put_Geometry(curve.As<IUxGeEntity2d>().Get());
+    for (const auto& entity : entities) {
         entity->put_Layer(layer.Get());
         LONG id = -1;
         ASSERT_EQ(shapes->Add(entity.Get(), &id), S_OK);
     }
+}
+
+inline void DrawOnCutLayer(OLE_COLOR colour, const std::vector<kestrix_test::Curve>& curves) {
+    std::vector<com::ComPtr<IUxDbEntity>> entities;
+    for (const auto& curve : curves) {
+        auto entity = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
+        entity->put_Geometry(curve.As<IUxGeEntity2d>().Get());
+        entities.push_back(entity);
+    }
+    AddOnCutLayer(colour, entities);
 }
 
 }  // namespace frame_test
