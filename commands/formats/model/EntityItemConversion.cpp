@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <numbers>
 
 #include "commands/base/geometry/CoreGeometryAccess.h"
 #include "commands/base/geometry/CurveConversions.h"
@@ -119,30 +118,6 @@ std::unique_ptr<GeoEntity> ItemOfGeometry(IUxDbEntity* entity, IUxGeEntity2d* ge
     return nullptr;
 }
 
-// The box of the image's outline turned by its picture's angle about the centre of its bound;
-// the turning happens on a copy of the outline.
-Box TurnedImageBox(IUxDbEntity* entity) {
-    const auto image = QueryCore<IUxDbImage>(com::ComPtr<IUxDbEntity>(entity));
-    com::ComPtr<IImageDibManage> picture;
-    Call(image, &IUxDbImage::GetDibManage, picture.Put());
-    double angle = 0.0;
-    Call(picture, &IImageDibManage::get_RotateAngle, &angle);
-    com::ComPtr<IUxGeBound2d> bound;
-    Call(entity, &IUxDbEntity::GetBound, bound.Put());
-    com::ComPtr<IUxGePoint2d> centre;
-    Call(bound, &IUxGeBound2d::GetCenter, centre.Put());
-    com::ComPtr<IUxGeEntity2d> geometry;
-    Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
-    com::ComPtr<IClone> copy;
-    Call(QueryCore<IClone>(geometry), &IClone::Clone, copy.Put());
-    const auto turned = QueryCore<IUxGeEntity2d>(copy);
-    // The picture's angle is in degrees; the geometry turns by radians.
-    Call(turned, &IUxGeEntity2d::Rotate, angle * std::numbers::pi / 180.0, centre.Get());
-    com::ComPtr<IUxGeBound2d> box;
-    Call(turned, &IUxGeEntity2d::boundBlock, box.Put());
-    return BoxOf(box.Get());
-}
-
 com::ComPtr<IUxDbEntity> GraphicsOf(IUxGeEntity2d* geometry) {
     auto graphics = CreateCoreObject<IUxDbEntity>(CLSID_UxDbGraphics);
     Call(graphics, &IUxDbEntity::put_Geometry, geometry);
@@ -203,9 +178,15 @@ std::unique_ptr<GeoEntity> CreateImportItemFromEntity(IUxDbEntity* entity, doubl
     if (type == UxDbImageType) {
         com::Bstr path;
         Call(QueryCore<IUxDbImage>(com::ComPtr<IUxDbEntity>(entity)), &IUxDbImage::get_ImagePath, path.Out());
-        const Box box = TurnedImageBox(entity);
+        // The outline turns with the picture (UxDbImage::Rotate), and the view draws the turned
+        // picture into the outline's bound: the saved picture is engraved into the same box.
+        com::ComPtr<IUxGeBound2d> bound;
+        Call(entity, &IUxDbEntity::GetBound, bound.Put());
         item = std::make_unique<GeoImageEntity>(path.Utf8());
-        item->SetBounds(box.xMin, box.xMax, box.yMin, box.yMax);
+        if (bound) {
+            const Box box = BoxOf(bound.Get());
+            item->SetBounds(box.xMin, box.xMax, box.yMin, box.yMax);
+        }
         return item;
     }
     if (type == UxDbGeometryType || machineEngrave) {

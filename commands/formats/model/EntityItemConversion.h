@@ -26,7 +26,8 @@ com::ComPtr<IUxGeCurve2d> ConvertVertexListToCurve(const GeoVertexListEntity& it
 bool IsBarcode(IUxDbEntity* entity);
 
 // One new item for the entity, or null for what is not converted (text, group, NURBS, envelope).
-// An image item's bounds are the box of the image's outline turned by its picture's angle.
+// An image item's bounds are those of the image's outline, which turns with its picture: the box
+// the view draws the turned picture into.
 std::unique_ptr<GeoEntity> CreateImportItemFromEntity(IUxDbEntity* entity, double step);
 
 // A machine-engrave entity as one item per geometry of its technics set, or the entity's own item
