@@ -2,10 +2,11 @@
 // shipped settings, a barcode of each kind on an Engrave layer and on a Cut layer, Calculate. The
 // output data, as the independent reader dumps it, is the oracle: an engraving's scan lines drawn
 // into a picture at the line step decode to the typed text (zbarimg and ZXingReader, dmtxread for
-// the DataMatrix); a cut cuts along every outline the barcode hands out and nothing else. A barcode
-// was handed to the output as a document entity, which the scan lines passed over (no block at
-// all) and the cut refused ("BMP can only be engraved !", 0 paths). A serial number moves on by
-// its step at each calculation, as the barcode's Next says.
+// the DataMatrix), and Start runs every line on the simulated board as planned; a cut cuts along
+// every outline the barcode hands out and nothing else. A barcode was handed to the output as a
+// document entity, which the scan lines passed over (no block at all) and the cut refused ("BMP
+// can only be engraved !", 0 paths). A serial number moves on by its step at each calculation, as
+// the barcode's Next says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,8 +58,8 @@ struct BarcodeKind {
 
 const BarcodeKind kKinds[] = {
     {"QrCode", &CLSID_UxDb2DBarCode, "QRCode", "Orvane K-152 QR", "Orvane K-152 QR", "0.5", "", "zbarimg", "ASCII"},
-    {"DataMatrix", &CLSID_UxDb2DBarCode, "DataMatrix", "Orvane DM 0152", "Orvane DM 0152", "0.5", "",
-     "dmtxread", "ASCII"},
+    {"DataMatrix", &CLSID_UxDb2DBarCode, "DataMatrix", "Orvane DM 0152", "Orvane DM 0152", "0.5", "", "dmtxread",
+     "ASCII"},
     {"Code128", &CLSID_UxDbBarCode, "128-B Code", "Orvane-128", "Orvane-128", "0.3", "15", "zbarimg", ""},
     {"Ean13", &CLSID_UxDbBarCode, "EAN-13", "590123412345", "5901234123457", "0.3", "15", "zbarimg", ""},
 };
@@ -215,6 +216,19 @@ TEST_P(BarcodeJobTest, EveryKindReachesTheJobAsItsOutlines) {
                 kind.decoder, first.c_str(), second.c_str());
     EXPECT_EQ(first, kind.decoded);
     EXPECT_EQ(second, kind.decoded);
+
+    // Datum and Start on the simulated board: every line of the engraving reaches it with its
+    // stretches where the plan has them.
+    const TableAxes axes = Axes();
+    ASSERT_NO_FATAL_FAILURE(Datum());
+    const auto offset = WorkOffset();
+    const shipped_job::ScanPlan plan = shipped_job::ScanPlanOf(blocks, axes, offset);
+    ASSERT_EQ(Start(), 1);
+    EXPECT_EQ(Asked().size(), startUpMessages_) << AskedText(startUpMessages_);
+    const auto board = shipped_job::BoardScanLines(axes.x, axes.y);
+    const int burnt = shipped_job::ExpectEngravedAsPlanned(plan, board, 0, axes, offset, false);
+    std::printf("[ figures  ] %s on the board: %zu scan lines, %d with stretches, as planned\n", kind.name,
+                board.size(), burnt);
 }
 
 std::vector<JobCase> JobCases() {
@@ -239,8 +253,8 @@ TEST_F(BarcodeSerialTest, EachCalculationEngravesTheNextSerialNumber) {
     ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsLaserEngrave));
     const auto barcode = MakeBarcode(kKinds[0]);
     ASSERT_TRUE(barcode);
-    for (const auto& [code, value] : {std::pair{"VARIANT", "1"}, std::pair{"PREFIX", "SN-"},
-                                      std::pair{"NUMBER", "100"}, std::pair{"STEP", "5"}})
+    for (const auto& [code, value] :
+         {std::pair{"VARIANT", "1"}, std::pair{"PREFIX", "SN-"}, std::pair{"NUMBER", "100"}, std::pair{"STEP", "5"}})
         ASSERT_EQ(Edit(barcode, "VARIANTPAGE", code, value), S_OK) << code;
     frame_test::AddOnCutLayer(kLayerColour, {barcode});
     testing_support::TempFolder pictures;

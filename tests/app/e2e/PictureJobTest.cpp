@@ -113,9 +113,10 @@ TEST_P(PictureJobTest, ATurnedPictureEngravesTurned) {
     }
     const double correlation =
         (n * sumAB - sumA * sumB) / std::sqrt((n * sumAA - sumA * sumA) * (n * sumBB - sumB * sumB));
-    std::printf("[ figures  ] logo turned by %g degrees: %zu lines, correlation %.3f with the turned logo, dark "
-                "from x %.2f to %.2f (turned logo %.2f to %.2f)\n",
-                c.degrees, lines.size(), correlation, burntLow, burntHigh, wantedLow, wantedHigh);
+    std::printf(
+        "[ figures  ] logo turned by %g degrees: %zu lines, correlation %.3f with the turned logo, dark "
+        "from x %.2f to %.2f (turned logo %.2f to %.2f)\n",
+        c.degrees, lines.size(), correlation, burntLow, burntHigh, wantedLow, wantedHigh);
     EXPECT_GT(correlation, 0.9);
     EXPECT_NEAR(burntLow, wantedLow, 0.5);
     EXPECT_NEAR(burntHigh, wantedHigh, 0.5);
