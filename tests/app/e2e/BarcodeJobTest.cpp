@@ -84,6 +84,9 @@ com::ComPtr<IUxDbEntity> MakeBarcode(const BarcodeKind& kind) {
     }
     if (*kind.encoding) {
         EXPECT_EQ(Edit(barcode, "BARCODE", "ENCODETYPE", kind.encoding), S_OK);
+    } else {
+        // A linear barcode with its human-readable line: the glyphs' outlines go out too.
+        EXPECT_EQ(Edit(barcode, "BARCODE", "SHOWTEXT", "1"), S_OK);
     }
     EXPECT_EQ(Edit(barcode, "BARCODE", "TEXT", kind.text), S_OK);
     com::ComPtr<IUxGeBound2d> bound;
@@ -151,11 +154,12 @@ std::vector<Box> CutBoxes(const std::vector<PlannedBlock>& blocks) {
     return boxes;
 }
 
-// The engraving drawn into a PGM at two pixels a line step, with a white margin; the lines it has.
+// The engraving drawn into a PNG at a pixel a line step, with a white margin; the lines it has.
+// (Drawn twice as large, a linear barcode with its text line stops ZXingReader on an assertion.)
 int WriteEngraving(const std::vector<PlannedBlock>& blocks, const std::string& file) {
     const auto lines = engraving_picture::EngravedLines(blocks);
     if (lines.empty()) return 0;
-    engraving_picture::WritePgm(engraving_picture::RasterOf(lines, kLineStep, kMargin), file, 2);
+    EXPECT_TRUE(engraving_picture::WritePng(engraving_picture::RasterOf(lines, kLineStep, kMargin), file, 1));
     return static_cast<int>(lines.size());
 }
 
@@ -209,7 +213,7 @@ TEST_P(BarcodeJobTest, EveryKindReachesTheJobAsItsOutlines) {
             for (int k = 0; k < 4; ++k) ASSERT_NEAR(cuts[n][k], outlines[n][k], kBoxTolerance) << "outline " << n;
         return;
     }
-    const std::string file = (pictures_ / (std::string(kind.name) + ".pgm")).string();
+    const std::string file = (pictures_ / (std::string(kind.name) + ".png")).string();
     ASSERT_GT(WriteEngraving(blocks, file), 20);
     const std::string first = Decoded(kind.decoder, file), second = DecodedByZxing(file);
     std::printf("[ figures  ] %s engraved at %.1f mm: %s read \"%s\", ZXingReader read \"%s\"\n", kind.name, kLineStep,
@@ -261,7 +265,7 @@ TEST_F(BarcodeSerialTest, EachCalculationEngravesTheNextSerialNumber) {
     for (const char* expected : {"SN-105", "SN-110"}) {
         const auto blocks = Calculate();
         ASSERT_EQ(Asked().size(), startUpMessages_) << AskedText(startUpMessages_);
-        const std::string file = (pictures / (std::string(expected) + ".pgm")).string();
+        const std::string file = (pictures / (std::string(expected) + ".png")).string();
         ASSERT_GT(WriteEngraving(blocks, file), 20);
         EXPECT_EQ(Decoded("zbarimg", file), expected);
     }

@@ -2,11 +2,13 @@
 // An engraving read back from the output data as the independent reader dumps it: every scan
 // line's stretches (its scan record's points two by two, at the height of the move before it),
 // drawn into a picture of one row a line and one column a line step, dark where a stretch burns.
+#include <QImage>
+#include <QString>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -79,12 +81,14 @@ inline Raster RasterOf(const std::vector<EngravedLine>& lines, double step, doub
     return raster;
 }
 
-// The picture as a grey PGM, each pixel `scale` times wide and high, dark black on white.
-inline void WritePgm(const Raster& raster, const std::string& file, int scale) {
-    std::ofstream out(file, std::ios::binary);
-    out << "P5\n" << raster.columns * scale << " " << raster.rows * scale << "\n255\n";
-    for (int r = 0; r < raster.rows * scale; ++r)
-        for (int c = 0; c < raster.columns * scale; ++c) out.put(raster.At(r / scale, c / scale) ? '\0' : '\xff');
+// The picture as a grey PNG, each pixel `scale` times wide and high, dark black on white.
+inline bool WritePng(const Raster& raster, const std::string& file, int scale) {
+    QImage picture(raster.columns * scale, raster.rows * scale, QImage::Format_Grayscale8);
+    for (int r = 0; r < picture.height(); ++r) {
+        uchar* line = picture.scanLine(r);
+        for (int c = 0; c < picture.width(); ++c) line[c] = raster.At(r / scale, c / scale) ? 0 : 255;
+    }
+    return picture.save(QString::fromStdString(file), "PNG");
 }
 
 }  // namespace engraving_picture
