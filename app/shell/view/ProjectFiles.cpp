@@ -23,6 +23,7 @@
 #include "app/shell/view/ViewAccess.h"
 #include "commands/base/library/KestrixIdentifiers.h"
 #include "commands/base/library/KestrixInterfaces.h"
+#include "commands/formats/model/BarcodeInterface.h"
 #include "commands/formats/model/MarkTextInterface.h"
 #include "core/base/DrawingCopies.h"
 #include "core/interfaces/BackGroundInterface.h"
@@ -275,8 +276,17 @@ int AskOutputSelection() {
     return 0;
 }
 
-// Every mark text of the drawing with a next variable value moves on to it before output; true
-// when one did (the map is then marked changed).
+// Whether the entity is a mark text or a barcode whose variable text has a next value.
+bool HasNextValue(const com::ComPtr<IUxDbEntity>& entity) {
+    LONG more = 0;
+    if (const auto markText = entity.As<IUxDbMarkText>()) return SUCCEEDED(markText->IsContinue(&more)) && more != 0;
+    if (const auto linear = entity.As<IUxDbBarCode>()) return SUCCEEDED(linear->IsContinue(&more)) && more != 0;
+    if (const auto matrix = entity.As<IUxDb2DBarCode>()) return SUCCEEDED(matrix->IsContinue(&more)) && more != 0;
+    return false;
+}
+
+// Every mark text and barcode of the drawing with a next variable value (a serial number) moves
+// on to it before output; true when one did (the map is then marked changed).
 bool AdvanceVariableTexts() {
     const auto map = Map();
     com::ComPtr<ISysObjectTable> table;
@@ -289,9 +299,7 @@ bool AdvanceVariableTexts() {
         com::ComPtr<IUxDbEntity> entity;
         com::ThrowIfFailed(table->GetID(i, &id), IID_ISysObjectTable);
         com::ThrowIfFailed(table->GetObject(id, entity.Put()), IID_ISysObjectTable);
-        const auto markText = entity ? entity.As<IUxDbMarkText>() : nullptr;
-        LONG more = 0;
-        if (!markText || FAILED(markText->IsContinue(&more)) || more == 0) continue;
+        if (!entity || !HasNextValue(entity)) continue;
         VARIANT index{};
         index.vt = VT_I4;
         index.lVal = 0;

@@ -21,9 +21,6 @@ namespace {
 
 constexpr double kRepeatedPointDistance = 1e-8;
 constexpr double kDegreesToRadians = platform::kRadiansPerDegree;
-// Crossings closer than 1e-5 in x count as one place: they are ordered by this quantised key,
-// and ties keep the order in which the edges produced them.
-constexpr double kCrossingKeyScale = 100000.0;
 
 double Distance(const ge::Point2d& a, const ge::Point2d& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
@@ -51,127 +48,6 @@ int32_t CollinearOverlapCode(const ge::Point2d (&points)[4]) {
     const int32_t high = std::max(numbers[0], numbers[1]);
     if ((low == 1 && high == 2) || (low == 3 && high == 4)) return 0;
     return -(10 * numbers[1] + numbers[2]);
-}
-
-bool Above(double tag, double y) { return tag > y; }
-bool Below(double tag, double y) { return tag < y; }
-
-// The collinear case of the second pass at record i: a run of the outline along the line.
-// Returns the index to go on from, or records.size() to stop.
-size_t ResolveCollinearRun(const std::vector<LineCrossing>& records, size_t i, double y, std::vector<char>& keep,
-                           int32_t& count) {
-    const size_t n = records.size();
-    if (n - i < 4) return n;
-    size_t j = i + 2;
-    while (j < n && records[j].tag != y) ++j;
-    if (j == n) return n;
-    const size_t first = records[j - 1].x == records[j].x ? j - 1 : j;
-    const size_t second = first + 1;
-    if (second >= n) return n;
-    if (first != i + 2) {
-        for (size_t k = i + 2; k <= second; ++k) keep[k] = 0;
-        return second + 1;
-    }
-    const double before = records[i].tag != y ? records[i].tag : records[i + 1].tag;
-    const double after = records[first].tag != y ? records[first].tag : records[second].tag;
-    keep[i] = keep[i + 1] = keep[first] = keep[second] = 0;
-    const bool sameSide = (Above(before, y) && Above(after, y)) || (Below(before, y) && Below(after, y));
-    if (sameSide) {
-        if (count % 2 == 0) {
-            keep[i] = keep[first] = 1;
-            count += 2;
-        }
-    } else {
-        keep[count % 2 == 0 ? i : first] = 1;
-        count += 1;
-    }
-    return second + 1;
-}
-
-// Orders the records by their quantised x, ties in their order. The few records of a small
-// outline are sorted in place: a stable sort would ask for a buffer per outline and line. A
-// record without a number leaves the keys without an order, and so to the library's sort.
-void SortCrossingRecords(std::vector<LineCrossing>& records) {
-    const auto key = [](const LineCrossing& r) { return std::floor(r.x * kCrossingKeyScale); };
-    constexpr size_t kInPlaceRecords = 32;
-    const bool ordered =
-        std::none_of(records.begin(), records.end(), [](const LineCrossing& r) { return std::isnan(r.x); });
-    if (records.size() > kInPlaceRecords || !ordered) {
-        std::stable_sort(records.begin(), records.end(),
-                         [&key](const LineCrossing& a, const LineCrossing& b) { return key(a) < key(b); });
-        return;
-    }
-    for (size_t i = 1; i < records.size(); ++i) {
-        const LineCrossing moving = records[i];
-        const double movingKey = key(moving);
-        size_t j = i;
-        for (; j > 0 && movingKey < key(records[j - 1]); --j) records[j] = records[j - 1];
-        records[j] = moving;
-    }
-}
-
-// Sorts the records, drops the inner ends of collinear pieces meeting at a vertex and applies
-// the vertex rules; the kept x values go to xs.
-void ResolveCrossings(std::vector<LineCrossing>& records, double y, std::vector<double>& xs, CrossingBuffers& buffers) {
-    SortCrossingRecords(records);
-    std::vector<LineCrossing>& kept = buffers.kept;
-    kept.clear();
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (i + 1 < records.size() && records[i].x == records[i + 1].x && records[i].tag == records[i + 1].tag &&
-            records[i].tag == y) {
-            ++i;
-            continue;
-        }
-        kept.push_back(records[i]);
-    }
-    const size_t n = kept.size();
-    std::vector<char>& keep = buffers.keep;
-    keep.assign(n, 1);
-    int32_t count = 0;
-    size_t i = 0;
-    while (i < n) {
-        if (kept[i].tag == kProperCrossingTag) {
-            ++count;
-            ++i;
-            continue;
-        }
-        if (i + 1 >= n) break;
-        const double a = kept[i].tag;
-        const double b = kept[i + 1].tag;
-        if (a != y && b != y) {
-            if ((Above(a, y) && Above(b, y)) || (Below(a, y) && Below(b, y))) {
-                keep[i] = keep[i + 1] = 0;
-            } else {
-                keep[i] = 0;
-                ++count;
-            }
-            i += 2;
-            continue;
-        }
-        i = ResolveCollinearRun(kept, i, y, keep, count);
-    }
-    for (size_t k = 0; k < n; ++k) {
-        if (keep[k]) xs.push_back(kept[k].x);
-    }
-}
-
-// Adds the records of edge (a, b) met by the scan segment p1-p2.
-void AddEdgeCrossings(const ge::Point2d& p1, const ge::Point2d& p2, const ge::Point2d& a, const ge::Point2d& b,
-                      std::vector<LineCrossing>& records) {
-    const double y = p2.y;
-    if ((a.y > y && b.y > y) || (a.y < y && b.y < y)) return;
-    ge::Point2d at;
-    const int32_t code = IntersectSegments(p1, p2, a, b, at);
-    if (code == kProperCrossing) {
-        records.push_back({at.x, kProperCrossingTag});
-    } else if (code == 3) {
-        records.push_back({a.x, b.y});
-    } else if (code == 4) {
-        records.push_back({b.x, a.y});
-    } else if (code < 0) {
-        records.push_back({a.x, p1.y});
-        records.push_back({b.x, p1.y});
-    }
 }
 
 constexpr double kJointTolerance = 0.1;
@@ -323,21 +199,20 @@ ge::Point2d RotatePointDegrees(const ge::Point2d& centre, const ge::Point2d& p, 
 void IntersectScanLineWithEdges(std::span<const ge::Point2d> points, std::span<const uint32_t> edges, double x1,
                                 double x2, double y, std::vector<double>& xs) {
     if (points.size() <= 3) return;
-    CrossingBuffers buffers;
-    IntersectScanLineWithEdges(points, edges, x1, x2, y, xs, buffers);
-}
-
-void IntersectScanLineWithEdges(std::span<const ge::Point2d> points, std::span<const uint32_t> edges, double x1,
-                                double x2, double y, std::vector<double>& xs, CrossingBuffers& buffers) {
-    if (points.size() <= 3) return;
-    const ge::Point2d p1(x1, y);
-    const ge::Point2d p2(x2, y);
-    std::vector<LineCrossing>& records = buffers.records;
-    records.clear();
+    const double left = std::min(x1, x2), right = std::max(x1, x2);
+    const std::size_t first = xs.size();
     for (const uint32_t edge : edges) {
-        if (edge + 1 < points.size()) AddEdgeCrossings(p1, p2, points[edge], points[edge + 1], records);
+        if (edge + 1 >= points.size()) continue;
+        const ge::Point2d& a = points[edge];
+        const ge::Point2d& b = points[edge + 1];
+        const ge::Point2d& low = a.y < b.y ? a : b;
+        const ge::Point2d& high = a.y < b.y ? b : a;
+        if (!(low.y <= y && y < high.y)) continue;
+        const double x = y == low.y ? low.x : low.x + (y - low.y) * (high.x - low.x) / (high.y - low.y);
+        if (x >= left && x <= right) xs.push_back(x);
     }
-    ResolveCrossings(records, y, xs, buffers);
+    std::sort(xs.begin() + static_cast<std::ptrdiff_t>(first), xs.end());
+    CancelCoincidentCrossings(xs, first, [](double x) { return x; });
 }
 
 void IntersectScanLineWithPolyline(const kestrix::PointArray& points, double x1, double x2, double y,

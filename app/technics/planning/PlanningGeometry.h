@@ -2,6 +2,8 @@
 // Free geometry operations of process planning: point-list helpers, the segment intersection
 // classification, rotation about a centre and the crossing of a horizontal scan line with a
 // closed polyline. None keeps state between calls.
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -56,37 +58,40 @@ int32_t IntersectSegments(const ge::Point2d& p1, const ge::Point2d& p2, const ge
 // p rotated about `centre` by `degrees` counter-clockwise; a point on the centre stays there.
 ge::Point2d RotatePointDegrees(const ge::Point2d& centre, const ge::Point2d& p, double degrees);
 
-// A working record of the scan-line test: where the line meets the outline and what the
-// outline does there (kProperCrossingTag for a plain crossing, the other end's y for an edge
-// ending on the line, the line's y for an edge lying on it).
-struct LineCrossing {
-    double x = 0.0;
-    double tag = 0.0;
-};
-inline constexpr double kProperCrossingTag = -100000.0;
+// Crossings closer than this in x lie at one place.
+inline constexpr double kCoincidentCrossing = 1e-9;
 
 // Crossings of the horizontal scan segment (x1, y) - (x2, y) with the closed outline `points`
-// (first point repeated at the end), appended to `xs` in ascending order. Ends on the line
-// count; a vertex where the outline turns back gives nothing, one it passes through gives one
-// crossing, a run along the line gives its ends by the outline's direction before and after
-// it. Three points or fewer give nothing.
+// (first point repeated at the end), appended to `xs` in ascending order. Each edge holds its
+// lower end and not its upper one, so a line through a vertex or along an edge meets the outline
+// as a line just above it would: an edge along the line adds nothing, a vertex the outline passes
+// through gives one crossing, and a vertex where it turns back none (its two crossings cancel,
+// CancelCoincidentCrossings). A closed outline thus gives an even count, and of two outlines that
+// share an edge on the line only the one above it is crossed there. Three points or fewer give
+// nothing.
 void IntersectScanLineWithPolyline(const kestrix::PointArray& points, double x1, double x2, double y,
                                    std::vector<double>& xs);
 
-// Working buffers of the scan-line test. A caller that crosses many outlines per line keeps one
-// and passes it on, so that an outline's crossings cost no allocation.
-struct CrossingBuffers {
-    std::vector<LineCrossing> records;
-    std::vector<LineCrossing> kept;
-    std::vector<char> keep;
-};
-
-// The same over the edges (points[i], points[i + 1]) for the ascending indices in `edges`
-// only: callers that bucket edges by line pass the edges that can reach it.
+// The same over the edges (points[i], points[i + 1]) for the indices in `edges` only: callers
+// that bucket edges by line pass the edges that can reach it.
 void IntersectScanLineWithEdges(std::span<const ge::Point2d> points, std::span<const uint32_t> edges, double x1,
                                 double x2, double y, std::vector<double>& xs);
-void IntersectScanLineWithEdges(std::span<const ge::Point2d> points, std::span<const uint32_t> edges, double x1,
-                                double x2, double y, std::vector<double>& xs, CrossingBuffers& buffers);
+
+// Drops crossings that lie at one place in pairs from crossings[from..], which ascend in x: read
+// as stretches between consecutive crossings, two at one place open and close nothing, so the
+// stretches on either side of them are one. `xOf` gives a crossing's x.
+template <class Crossing, class XOf>
+void CancelCoincidentCrossings(std::vector<Crossing>& crossings, std::size_t from, XOf xOf) {
+    std::size_t kept = from;
+    for (std::size_t i = from; i < crossings.size(); ++i) {
+        if (kept > from && std::fabs(xOf(crossings[i]) - xOf(crossings[kept - 1])) <= kCoincidentCrossing) {
+            --kept;
+            continue;
+        }
+        crossings[kept++] = crossings[i];
+    }
+    crossings.resize(kept);
+}
 
 // The arc's evenly spaced sample points: (arc length / step) truncated, at least minCount.
 // Returns 1 with `points` replaced, 0 for a null arc.

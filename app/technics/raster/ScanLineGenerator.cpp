@@ -341,7 +341,6 @@ void ScanLineGenerator::CrossImage(Image& image, double y, std::vector<ScanCross
 
 void ScanLineGenerator::CrossLine(double y, std::vector<ScanCrossing>& crossings) {
     std::vector<double> xs;
-    CrossingBuffers buffers;
     const auto cross = [&](uint32_t i) {
         const OutlineSpan& span = outlineSpans_[i];
         if (!(y >= span.low && y <= span.high)) return;
@@ -350,7 +349,7 @@ void ScanLineGenerator::CrossLine(double y, std::vector<ScanCrossing>& crossings
         const std::span<const uint32_t> edges = outline.buckets == kNoIndex
                                                     ? std::span(kFirstEdges).first(outline.points.size() - 1)
                                                     : edgeBuckets_[outline.buckets].EdgesAt(y);
-        IntersectScanLineWithEdges(outline.points, edges, xmin - kScanOverhang, xmax + kScanOverhang, y, xs, buffers);
+        IntersectScanLineWithEdges(outline.points, edges, xmin - kScanOverhang, xmax + kScanOverhang, y, xs);
         if (xs.size() % 2 == 1) xs.pop_back();
         for (const double x : xs) crossings.push_back({x, 0.0});
     };
@@ -360,6 +359,9 @@ void ScanLineGenerator::CrossLine(double y, std::vector<ScanCrossing>& crossings
     } else {
         for (uint32_t i = 0; i < outlines_.size(); ++i) cross(i);
     }
+    // Filled areas that touch on the line (side by side, or one above the other) burn as one.
+    SortByX(crossings);
+    CancelCoincidentCrossings(crossings, 0, [](const ScanCrossing& c) { return c.x; });
     for (Image& image : images_) {
         if (y >= image.item->yMin && y <= image.item->yMax) CrossImage(image, y, crossings);
     }

@@ -2,7 +2,9 @@
 // Turns the geometry of one engrave layer into horizontal scan lines. Curve and vertex-list
 // items become closed outlines, image items name 1-bit or 24-bit .bmp files. Each line that has
 // anything to engrave becomes one 3-D polyline whose points are its crossings in ascending x as
-// (x, line y, value); consecutive crossings bound the stretches the laser engraves.
+// (x, line y, value); consecutive crossings bound the stretches the laser engraves. A line burns
+// what the outlines hold just above it (IntersectScanLineWithEdges): a rectangle h high takes
+// h / step lines, and filled areas that touch burn as one.
 //
 // Use: construct, set the public options, Load the layer's items once, Run once. A polyline
 // item's points are read where they are, so the items must stay as they are until the run ends.

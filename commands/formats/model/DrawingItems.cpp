@@ -43,7 +43,9 @@ void ConvertDrawingEntity(IUxDbEntity* entity, int32_t index, const std::string&
         return ConvertCurveSetToGeoEntities(made, curves.Get(), kDrawingItemStep);
     }
     case UxDbCustomType:
-        if (com::ComPtr<IUxDbEntity>(entity).As<IUxDbMarkText>()) {
+        // A barcode is handed out as its outlines, as a mark text is: closed curves that every
+        // process takes as it takes drawn ones.
+        if (com::ComPtr<IUxDbEntity>(entity).As<IUxDbMarkText>() || IsBarcode(entity)) {
             com::ComPtr<ISet> members;
             Call(entity, &IUxDbEntity::Convert2BaseEntity, members.Put());
             return ConvertCurveSetToGeoEntities(made, members.Get(), kDrawingItemStep);

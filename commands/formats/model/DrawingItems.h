@@ -36,7 +36,8 @@ bool IsMachineEngrave(IUxDbEntity* entity);
 
 // Appends the items of one entity that is not a group: a machine-engrave entity by its paths, a
 // picture saved into a new file of its own made from `pictureSource` (CreateTempImageFile) and
-// read from there, a text by its outline curves, a mark text by its exploded curves, barcodes and
+// read from there, a text by its outline curves, a mark text by its exploded curves, a barcode of
+// the object-extension library by its outlines (Convert2BaseEntity), the core's barcode kind and
 // multi-geometry entities nothing, anything else through the entity converter. Null results of
 // the converter are appended as they are. The entity is never changed.
 void ConvertDrawingEntity(IUxDbEntity* entity, int32_t index, const std::string& pictureSource, GeoEntityList& made);

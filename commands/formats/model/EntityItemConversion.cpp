@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <numbers>
 
 #include "commands/base/geometry/CoreGeometryAccess.h"
 #include "commands/base/geometry/CurveConversions.h"
 #include "commands/base/library/CoreCalls.h"
 #include "commands/base/library/MachineEngraveInterface.h"
+#include "commands/formats/model/BarcodeInterface.h"
 #include "commands/formats/model/MarkTextInterface.h"
 #include "core/base/DrawingCopies.h"
 #include "core/interfaces/ArcInterfaces.h"
@@ -128,30 +128,6 @@ std::unique_ptr<GeoEntity> ItemOfGeometry(IUxDbEntity* entity, IUxGeEntity2d* ge
     return nullptr;
 }
 
-// The box of the image's outline turned by its picture's angle about the centre of its bound;
-// the turning happens on a copy of the outline.
-Box TurnedImageBox(IUxDbEntity* entity) {
-    const auto image = QueryCore<IUxDbImage>(com::ComPtr<IUxDbEntity>(entity));
-    com::ComPtr<IImageDibManage> picture;
-    Call(image, &IUxDbImage::GetDibManage, picture.Put());
-    double angle = 0.0;
-    Call(picture, &IImageDibManage::get_RotateAngle, &angle);
-    com::ComPtr<IUxGeBound2d> bound;
-    Call(entity, &IUxDbEntity::GetBound, bound.Put());
-    com::ComPtr<IUxGePoint2d> centre;
-    Call(bound, &IUxGeBound2d::GetCenter, centre.Put());
-    com::ComPtr<IUxGeEntity2d> geometry;
-    Call(entity, &IUxDbEntity::get_Geometry, geometry.Put());
-    com::ComPtr<IClone> copy;
-    Call(QueryCore<IClone>(geometry), &IClone::Clone, copy.Put());
-    const auto turned = QueryCore<IUxGeEntity2d>(copy);
-    // The picture's angle is in degrees; the geometry turns by radians.
-    Call(turned, &IUxGeEntity2d::Rotate, angle * std::numbers::pi / 180.0, centre.Get());
-    com::ComPtr<IUxGeBound2d> box;
-    Call(turned, &IUxGeEntity2d::boundBlock, box.Put());
-    return BoxOf(box.Get());
-}
-
 com::ComPtr<IUxDbEntity> GraphicsOf(IUxGeEntity2d* geometry) {
     auto graphics = CreateCoreObject<IUxDbEntity>(CLSID_UxDbGraphics);
     Call(graphics, &IUxDbEntity::put_Geometry, geometry);
@@ -196,6 +172,11 @@ com::ComPtr<IUxGeCurve2d> ConvertVertexListToCurve(const GeoVertexListEntity& it
     return As<IUxGeCurve2d>(composite.Get());
 }
 
+bool IsBarcode(IUxDbEntity* entity) {
+    const com::ComPtr<IUxDbEntity> held(entity);
+    return entity && (held.As<IUxDbBarCode>() || held.As<IUxDb2DBarCode>());
+}
+
 std::unique_ptr<GeoEntity> CreateImportItemFromEntity(IUxDbEntity* entity, double step) {
     if (!entity) return nullptr;
     const bool machineEngrave = static_cast<bool>(com::ComPtr<IUxDbEntity>(entity).As<IUxDbMachineEngrave>());
@@ -207,9 +188,15 @@ std::unique_ptr<GeoEntity> CreateImportItemFromEntity(IUxDbEntity* entity, doubl
     if (type == UxDbImageType) {
         com::Bstr path;
         Call(QueryCore<IUxDbImage>(com::ComPtr<IUxDbEntity>(entity)), &IUxDbImage::get_ImagePath, path.Out());
-        const Box box = TurnedImageBox(entity);
+        // The outline turns with the picture (UxDbImage::Rotate), and the view draws the turned
+        // picture into the outline's bound: the saved picture is engraved into the same box.
+        com::ComPtr<IUxGeBound2d> bound;
+        Call(entity, &IUxDbEntity::GetBound, bound.Put());
         item = std::make_unique<GeoImageEntity>(path.Utf8());
-        item->SetBounds(box.xMin, box.xMax, box.yMin, box.yMax);
+        if (bound) {
+            const Box box = BoxOf(bound.Get());
+            item->SetBounds(box.xMin, box.xMax, box.yMin, box.yMax);
+        }
         return item;
     }
     if (type == UxDbGeometryType || machineEngrave) {
@@ -414,11 +401,11 @@ void ConvertGroupMember(GeoEntityList& made, IUxDbEntity* member, LONG index, co
         Call(picture, &IImageDibManage::SaveFile, com::Bstr::FromUtf8(pictureFile).Get(), VARIANT_TRUE, 0.0, 0.0,
              &saved);
     }
-    // Text and mark text are turned into their outline curves.
-    const bool markText = static_cast<bool>(com::ComPtr<IUxDbEntity>(member).As<IUxDbMarkText>());
-    if (type == UxDbTextType || markText) {
+    // Text, mark text and barcodes are turned into their outline curves.
+    const bool exploded = static_cast<bool>(com::ComPtr<IUxDbEntity>(member).As<IUxDbMarkText>()) || IsBarcode(member);
+    if (type == UxDbTextType || exploded) {
         com::ComPtr<ISet> curves;
-        if (markText)
+        if (exploded)
             Call(member, &IUxDbEntity::Convert2BaseEntity, curves.Put());
         else
             Call(QueryCore<IUxDbText>(com::ComPtr<IUxDbEntity>(member)), &IUxDbText::Convert2Curves, curves.Put());

@@ -22,8 +22,12 @@ namespace kestrix {
 // for fewer than 2 vertices.
 com::ComPtr<IUxGeCurve2d> ConvertVertexListToCurve(const GeoVertexListEntity& item);
 
+// Whether the entity is a barcode of the object-extension library (linear or 2D).
+bool IsBarcode(IUxDbEntity* entity);
+
 // One new item for the entity, or null for what is not converted (text, group, NURBS, envelope).
-// An image item's bounds are the box of the image's outline turned by its picture's angle.
+// An image item's bounds are those of the image's outline, which turns with its picture: the box
+// the view draws the turned picture into.
 std::unique_ptr<GeoEntity> CreateImportItemFromEntity(IUxDbEntity* entity, double step);
 
 // A machine-engrave entity as one item per geometry of its technics set, or the entity's own item
@@ -32,8 +36,8 @@ std::unique_ptr<GeoEntity> CreateImportItemFromEntity(IUxDbEntity* entity, doubl
 void ConvertMachineEngraveToGeoEntities(GeoEntityList& items, IUxDbEntity* entity, double step);
 
 // One item per member of the set (the outline curves of a text, the exploded members of a mark
-// text), each converted as a graphics entity holding that curve; a member that is an entity gives
-// its geometry, one that has none is passed over.
+// text or the outlines of a barcode), each converted as a graphics entity holding that curve; a
+// member that is an entity gives its geometry, one that has none is passed over.
 void ConvertCurveSetToGeoEntities(GeoEntityList& items, ISet* curves, double step);
 
 // The item's attribute records: "GEO_OID", the entity's own attributes under "MACHINE_DATA", then
@@ -67,9 +71,9 @@ void AppendAtArrayCells(GeoEntityList& items, GeoEntityList& made, const ArrayLa
 
 // The items of a group, cell by cell of its array (only the first cell unless `expand`), each
 // member's and member group's own array laid out once in every cell, moved to their cells, in the
-// colour given, with their members' records. A picture is written next to the source file under a
-// name that did not exist yet, and the item refers to that file; the member itself keeps its own
-// picture path.
+// colour given, with their members' records. Texts, mark texts and barcodes give their outlines. A
+// picture is written next to the source file under a name that did not exist yet, and the item
+// refers to that file; the member itself keeps its own picture path.
 void ConvertGroupToGeoEntities(GeoEntityList& items, IUxDbEntity* group, int32_t colour, int32_t objectId,
                                const std::string& sourcePath, double baseX, double baseY, int32_t expand);
 

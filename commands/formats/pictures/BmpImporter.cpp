@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/image/Image.h"
+
 namespace kestrix {
 
 namespace {
@@ -14,6 +16,7 @@ constexpr size_t kHeadersSize = kFileHeaderSize + kInfoHeaderSize;
 constexpr uint16_t kSixteenColourDepth = 4;
 constexpr double kMillimetresPerPixel = 0.1;
 constexpr double kInchesPerMillimetre = 0.03937007874015748;
+static_assert(kMostPicturePixels == image::kMaxPixels, "the drawing holds what the image kit reads");
 
 uint32_t LittleEndian(std::string_view bytes, size_t offset, size_t size) {
     uint32_t value = 0;
@@ -54,6 +57,13 @@ BmpHeaderRead ReadBmpHeader(std::string_view bytes) {
     read.header.yPelsPerMetre = Signed32(bytes, kFileHeaderSize + 28);
     read.result = BmpHeaderRead::Result::Bitmap;
     return read;
+}
+
+std::optional<std::string> PictureTooLarge(int64_t width, int64_t height) {
+    width = std::abs(width), height = std::abs(height);
+    if (width <= kLongestPictureSide && height <= kLongestPictureSide && width * height <= kMostPicturePixels)
+        return std::nullopt;
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
 PictureSize BmpPictureSize(const BmpHeader& header, int32_t unitType) {
@@ -99,6 +109,10 @@ int BmpImporter::CheckFile() {
     }
     if (read.header.bitsPerPixel == kSixteenColourDepth) {
         ShowImportMessage(kSixteenColourText);
+        return 0;
+    }
+    if (const auto tooLarge = PictureTooLarge(read.header.width, read.header.height)) {
+        ShowImportMessage(kPictureTooLargeText, *tooLarge);
         return 0;
     }
     return 1;

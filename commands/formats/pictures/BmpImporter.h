@@ -6,9 +6,11 @@
 //
 // CheckFile refuses with a message: no "BM" (invalid file), a file shorter than the 14-byte file
 // header and the 40-byte information header, or an information header under 40 bytes (the 12-byte
-// core header of the oldest bitmaps among them), both as an invalid file with the byte offset, and
-// a 16-colour (4 bits per pixel) bitmap.
+// core header of the oldest bitmaps among them), both as an invalid file with the byte offset, a
+// 16-colour (4 bits per pixel) bitmap, and a picture larger than a picture may be (below).
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "commands/formats/model/ImportModel.h"
@@ -31,6 +33,16 @@ struct BmpHeaderRead {
 
 // The headers of the first bytes of a bitmap file.
 BmpHeaderRead ReadBmpHeader(std::string_view bytes);
+
+// The largest picture the drawing and the engraving take: at most kMostPicturePixels pixels
+// (the image kit's limit, 16384 x 16384) and at most kLongestPictureSide a side (the scan lines'
+// limit). A larger one is refused at import with its size (text kPictureTooLargeText): accepted,
+// it left an entity without a picture that no calculation could engrave.
+inline constexpr int64_t kMostPicturePixels = int64_t{1} << 28;
+inline constexpr int64_t kLongestPictureSide = 65536;
+inline constexpr int kPictureTooLargeText = 495;
+// "W x H pixels" for a picture past those limits; nothing for one within them.
+std::optional<std::string> PictureTooLarge(int64_t width, int64_t height);
 
 struct PictureSize {
     double width = 0.0;

@@ -8,6 +8,7 @@
 #include "core/interfaces/UxIdentifiers.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Runtime.h"
+#include "platform/image/ImageFile.h"
 
 namespace kestrix {
 
@@ -29,15 +30,25 @@ void TakePictureResolution(const com::ComPtr<IImageDibManage>& picture, BmpHeade
 
 }  // namespace
 
-std::optional<PictureSize> ReadPictureSize(const std::string& path, int32_t unitType) {
+std::optional<PictureSize> ReadPictureSize(const std::string& path, int32_t unitType, std::string& tooLarge) {
+    tooLarge.clear();
     com::ComPtr<IImageDibManage> picture;
     if (FAILED(com::CreateInstance(CLSID_ImageDibManage, &picture)) || !picture) return std::nullopt;
     VARIANT_BOOL read = VARIANT_FALSE;
     LONG width = 0;
     LONG height = 0;
     if (FAILED(picture->ReadFile(com::Bstr::FromUtf8(path).Get(), &read)) ||
-        FAILED(picture->GetImageSize(&width, &height)) || width <= 0 || height <= 0)
+        FAILED(picture->GetImageSize(&width, &height)) || width <= 0 || height <= 0) {
+        // The holder keeps no reason; the kit tells a picture past its size from its header
+        // before it decodes a pixel, so asking it again costs a refused file little.
+        const auto again = image::LoadImage(path);
+        if (!again && again.error().kind == image::ErrorKind::TooLarge) tooLarge = again.error().message;
         return std::nullopt;
+    }
+    if (auto beyond = PictureTooLarge(width, height)) {
+        tooLarge = std::move(*beyond);
+        return std::nullopt;
+    }
     BmpHeader header;
     header.width = width;
     header.height = height;
@@ -57,8 +68,10 @@ int ImageImporter::LoadSettings() {
 }
 
 std::optional<PictureSize> ImageImporter::Size() {
-    std::optional<PictureSize> size = ReadPictureSize(filePath, unitType);
-    if (!size) ReportOnce(kUnreadablePictureText);
+    std::string tooLarge;
+    std::optional<PictureSize> size = ReadPictureSize(filePath, unitType, tooLarge);
+    if (!size && !tooLarge.empty()) ReportOnce(kPictureTooLargeText, tooLarge);
+    if (!size && tooLarge.empty()) ReportOnce(kUnreadablePictureText);
     return size;
 }
 

@@ -5,7 +5,8 @@
 // and the summary take the same size, by the bitmap reader's rule (BmpPictureSize): the picture's
 // own resolution when it has one, else 10 pixels per millimetre, in inches when UnitType is 1.
 //
-// A picture that cannot be read, or has no pixels, is refused with one message.
+// A picture that cannot be read, or has no pixels, is refused with one message; one larger than a
+// picture may be (PictureTooLarge) with another that gives its size.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,8 +19,9 @@ namespace kestrix {
 // The message of a picture that gives no pixels.
 inline constexpr int kUnreadablePictureText = 487;
 
-// The picture's size in drawing units; nothing when it cannot be read or has no pixels.
-std::optional<PictureSize> ReadPictureSize(const std::string& path, int32_t unitType);
+// The picture's size in drawing units, or why it is refused: its size in pixels when it is larger
+// than a picture may be (`tooLarge`), else nothing when it cannot be read or has no pixels.
+std::optional<PictureSize> ReadPictureSize(const std::string& path, int32_t unitType, std::string& tooLarge);
 
 class ImageImporter final : public FileFormatHandler {
 public:

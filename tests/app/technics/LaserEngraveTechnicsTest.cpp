@@ -124,7 +124,8 @@ TEST_F(LaserEngraveTest, TwoDirectionsMatchTheIndependentWritersFile) {
     SetLayer("LaserEngraveBlowGasType", "1");
     auto engrave = Engrave();
     kestrix::GeoEntityList items;
-    items.push_back(Outline(Box(10, 0, 20, 0.1)));
+    // Two lines at 0.1: y 0 and 0.1 (the line on the top edge burns nothing).
+    items.push_back(Outline(Box(10, 0, 20, 0.2)));
     ASSERT_EQ(Generate(*engrave, items), 1);
     const auto fixture = testing_support::SourceTestData() / "technics_engrave" / "two_directions";
     EXPECT_EQ(g00_test::WrittenBytes(lists_), testing_support::ReadBytes(fixture.string() + ".g00").value_or(""));
@@ -138,7 +139,7 @@ TEST_F(LaserEngraveTest, OneDirectionReturnsAfterEveryLine) {
     SetLayer("LaserEngraveBlowGasType", "1");
     auto engrave = Engrave();
     kestrix::GeoEntityList items;
-    items.push_back(Outline(Box(10, 0, 20, 0.2)));
+    items.push_back(Outline(Box(10, 0, 20, 0.3)));  // three lines: y 0, 0.1 and 0.2
     ASSERT_EQ(Generate(*engrave, items), 1);
     ASSERT_EQ(lists_.size(), 3U);
     EXPECT_EQ(TypesOf(*lists_[0]), (std::vector<std::int32_t>{104, 104, 102, 301, 102, 501, 501}));

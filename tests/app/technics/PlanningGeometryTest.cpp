@@ -77,11 +77,14 @@ std::vector<double> Crossings(const PointArray& outline, double y) {
     return xs;
 }
 
+// A line through a vertex or along an edge meets the outline as a line just above it would (each
+// edge holds its lower end, not its upper): the top edge gives nothing, and a line along the
+// bottom of a step gives the stretches the outline has above it.
 TEST(PlanningGeometry, ScanLineCrossingRules) {
     const PointArray square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
     EXPECT_EQ(Crossings(square, 5.0), (std::vector<double>{0, 10}));
     EXPECT_EQ(Crossings(square, 0.0), (std::vector<double>{0, 10}));
-    EXPECT_EQ(Crossings(square, 10.0), (std::vector<double>{0, 10}));
+    EXPECT_TRUE(Crossings(square, 10.0).empty());
     const PointArray diamond{{0, 0}, {5, -5}, {10, 0}, {5, 5}, {0, 0}};
     EXPECT_TRUE(Crossings(diamond, 5.0).empty());
     EXPECT_EQ(Crossings(diamond, 0.0), (std::vector<double>{0, 10}));
@@ -89,7 +92,10 @@ TEST(PlanningGeometry, ScanLineCrossingRules) {
     const PointArray dent{{0, 0}, {4, 1}, {8, 0}, {8, 4}, {0, 4}, {0, 0}};
     EXPECT_EQ(Crossings(dent, 1.0), (std::vector<double>{0, 8}));
     const PointArray step{{0, 0}, {10, 0}, {10, 2}, {7, 2}, {6, 4}, {5, 2}, {2, 2}, {0, 3}, {0, 0}};
-    EXPECT_EQ(Crossings(step, 2.0), (std::vector<double>{0, 10}));
+    EXPECT_EQ(Crossings(step, 2.0), (std::vector<double>{0, 2, 5, 7}));
+    const PointArray below{{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}}, above{{0, 5}, {10, 5}, {10, 9}, {0, 9}, {0, 5}};
+    EXPECT_TRUE(Crossings(below, 5.0).empty());
+    EXPECT_EQ(Crossings(above, 5.0), (std::vector<double>{0, 10}));
 }
 
 // The outline turned to start at vertex `start`, in its own or the reverse direction.

@@ -65,6 +65,8 @@ TEST_F(ScanLineGeneratorTest, EmptyLayerGivesNoLine) {
     EXPECT_EQ(generator.ymax, -1e7);
 }
 
+// A line burns the band from its height up to the next: a millimetre takes ten lines at 0.1, and
+// the line on the top edge burns nothing (it burnt an eleventh line above the rectangle).
 TEST_F(ScanLineGeneratorTest, RectangleInBothDirections) {
     std::vector<std::unique_ptr<kestrix::GeoEntity>> items;
     items.push_back(OutlineItem(Box(0, 0, 10, 1)));
@@ -72,13 +74,43 @@ TEST_F(ScanLineGeneratorTest, RectangleInBothDirections) {
         technics::ScanLineGenerator generator;
         generator.direction = direction;
         ASSERT_EQ(Generate(generator, items), 1);
-        ASSERT_EQ(lines_.size(), 11U) << direction;
+        ASSERT_EQ(lines_.size(), 10U) << direction;
         for (const auto& line : lines_) {
             ASSERT_EQ(line->numFitPoints(), 2);
             EXPECT_NEAR(line->points()[0].x, 0.0, 1e-9);
             EXPECT_NEAR(line->points()[1].x, 10.0, 1e-9);
         }
-        EXPECT_NEAR(lines_.front()->points()[0].y, direction == 0 ? 0.0 : 1.0, 1e-12);
+        EXPECT_NEAR(lines_.front()->points()[0].y, direction == 0 ? 0.0 : 0.9, 1e-12);
+    }
+}
+
+// Filled areas that touch burn as one: a line on an edge two rectangles share took both
+// rectangles' ends and burnt their exclusive-or, 50..50 and 60..60, an unburnt line across the
+// area; side by side, the shared edge split every line at a crossing pair.
+TEST_F(ScanLineGeneratorTest, TouchingRectanglesBurnEveryLineWhole) {
+    const struct {
+        const char* what;
+        std::vector<PointArray> boxes;
+    } cases[] = {
+        {"one above the other", {Box(50, 50, 60, 55), Box(50, 55, 60, 60)}},
+        {"side by side", {Box(50, 50, 55, 60), Box(55, 50, 60, 60)}},
+        {"side by side, drawn the other way round", {Box(55, 50, 60, 60), Box(50, 50, 55, 60)}},
+        {"four quarters", {Box(50, 50, 55, 55), Box(55, 55, 60, 60), Box(55, 50, 60, 55), Box(50, 55, 55, 60)}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<kestrix::GeoEntity>> items;
+        for (const PointArray& box : c.boxes) items.push_back(OutlineItem(box));
+        for (const int16_t direction : {0, 1}) {
+            technics::ScanLineGenerator generator;
+            generator.direction = direction;
+            ASSERT_EQ(Generate(generator, items), 1) << c.what;
+            EXPECT_EQ(lines_.size(), 100U) << c.what << ", direction " << direction;
+            for (const auto& line : lines_) {
+                std::vector<double> xs;
+                for (const ge::Point3d& p : line->points()) xs.push_back(p.x);
+                EXPECT_EQ(xs, (std::vector<double>{50.0, 60.0})) << c.what << " at y " << line->points()[0].y;
+            }
+        }
     }
 }
 
@@ -102,28 +134,31 @@ TEST_F(ScanLineGeneratorTest, OutlinesMustBeClosedWithinHalfAMillimetre) {
     EXPECT_EQ(drawn->points().back().y, 0.2);
 }
 
-// Outlines that touch themselves on a line can give an odd number of crossings there; the line
-// then keeps all but the largest, so that the stretches still pair up from the left.
-TEST_F(ScanLineGeneratorTest, OddCrossingCountDropsTheLargest) {
+// Outlines that touch themselves on a line gave an odd number of crossings there, and the line
+// dropped the largest. An edge now holds its lower end only, so each outline gives the line what
+// it has just above it, always an even count: nothing where only a spike or the bottom of a loop
+// reaches the line, and the upper loop's stretch where two loops share a vertex on it.
+TEST_F(ScanLineGeneratorTest, OutlinesTouchingThemselvesOnALineGiveWhatLiesAboveIt) {
     struct Case {
         PointArray outline;
         double y;
         std::vector<double> crossings;  // what the outline alone gives on the line
     };
     const Case cases[] = {
-        {{{4, 1}, {3, 0}, {4, 1}, {2, 1}, {2, 0}, {4, 1}}, 1.0, {2, 2, 4}},  // a spike back along the line
-        {{{1, 0}, {3, 2}, {0, 3}, {0, 2}, {3, 2}, {1, 0}}, 2.0, {0, 0, 3}},  // two loops sharing a vertex
+        {{{4, 1}, {3, 0}, {4, 1}, {2, 1}, {2, 0}, {4, 1}}, 1.0, {}},              // a spike back along the line
+        {{{1, 0}, {3, 2}, {0, 3}, {0, 2}, {3, 2}, {1, 0}}, 2.0, {0, 3}},          // two loops sharing a vertex
+        {{{0, 0}, {2, 1}, {4, 0}, {4, 2}, {2, 1}, {0, 2}, {0, 0}}, 1.0, {0, 4}},  // a bow tie's waist
     };
     for (const Case& c : cases) {
         std::vector<double> alone;
         technics::IntersectScanLineWithPolyline(c.outline, -10.0, 10.0, c.y, alone);
-        ASSERT_EQ(alone, c.crossings);
+        ASSERT_EQ(alone, c.crossings) << c.y;
         std::vector<std::unique_ptr<kestrix::GeoEntity>> items;
         items.push_back(OutlineItem(c.outline));
         technics::ScanLineGenerator generator;
         generator.step = 1.0;
         ASSERT_EQ(Generate(generator, items), 1);
-        EXPECT_EQ(LineAt(c.y), std::vector<double>(c.crossings.begin(), c.crossings.end() - 1)) << c.y;
+        EXPECT_EQ(LineAt(c.y), c.crossings) << c.y;
     }
 }
 
@@ -163,7 +198,7 @@ TEST_F(ScanLineGeneratorTest, OutlinesOutOfReachAreRefusedOnce) {
         ASSERT_EQ(Generate(generator, items), 1) << c;
         EXPECT_EQ(Asked(), asked + 1) << c;
         EXPECT_EQ(LineAt(3.0), (std::vector<double>{0.0, 10.0})) << c;
-        EXPECT_EQ(lines_.size(), 11U) << c;
+        EXPECT_EQ(lines_.size(), 10U) << c;  // 0 to 9: the line on the top edge burns nothing
     }
 }
 
@@ -236,7 +271,7 @@ TEST_F(ScanLineGeneratorTest, FillCirclesInBothDirections) {
 
 // The lines of a layer of outlines as the walk over every outline on every line makes them:
 // each outline the line meets in turn (an odd count loses its largest crossing), sorted by x,
-// with the expansion's lines above and below merged in.
+// crossings at one place cancelled in pairs, with the expansion's lines above and below merged in.
 class PlainWalk {
 public:
     PlainWalk(const std::vector<PointArray>& outlines, const technics::ScanLineGenerator& loaded)
@@ -277,6 +312,7 @@ private:
         }
         if (all.size() == 1) all.clear();
         std::stable_sort(all.begin(), all.end());
+        technics::CancelCoincidentCrossings(all, 0, [](double x) { return x; });
         return all;
     }
 

@@ -97,6 +97,14 @@ TEST_F(BmpRefusals, EachRefusalShowsItsMessageAndGivesNoItem) {
         {"16 colours", Bitmap(10, 10, 4, 0, 0), "Can't support 16-colour bitmap!"},
         {"cut short", Bitmap(10, 10, 24, 0, 0).substr(0, 30), "Invalid file type ! (byte 30)"},
         {"core header", Bitmap(10, 10, 24, 0, 0, 12), "Invalid file type ! (byte 14)"},
+        // Larger than a picture may be: it was taken as an item whose entity could not hold the
+        // picture, and the calculation then could not read it.
+        {"20000 x 20000", Bitmap(20000, 20000, 1, 3780, 3780),
+         "Can't import the picture: a picture may have at most 268435456 pixels (16384 x 16384) and 65536 a side: "
+         "20000 x 20000 pixels"},
+        {"a side too long", Bitmap(70000, -2, 24, 0, 0),
+         "Can't import the picture: a picture may have at most 268435456 pixels (16384 x 16384) and 65536 a side: "
+         "70000 x 2 pixels"},
     };
     for (const auto& c : cases) {
         ui::ModalScript::Instance().Start();

@@ -145,7 +145,8 @@ TEST(GroupCells, OddRowsAndColumnsShift) {
     EXPECT_DOUBLE_EQ(based.y, 4);
 }
 
-// An image entity of a 4 x 2 picture on the box (0, 4) x (0, 2), its picture turned by 90°.
+// An image entity of a 4 x 2 picture on the box (0, 4) x (0, 2), turned by 90° about its centre
+// as the rotate tool turns it: the outline turns with the picture, to (1, 3) x (-1, 3).
 com::ComPtr<IUxDbEntity> TurnedImage(const std::string& file) {
     QImage picture(4, 2, QImage::Format_RGB32);
     picture.fill(Qt::black);
@@ -156,9 +157,10 @@ com::ComPtr<IUxDbEntity> TurnedImage(const std::string& file) {
     entity->put_Geometry(bound.As<IUxGeEntity2d>().Get());
     const auto image = entity.As<IUxDbImage>();
     image->put_ImagePath(com::Bstr::FromUtf8(file).Get());
-    com::ComPtr<IImageDibManage> dib;
-    image->GetDibManage(dib.Put());
-    dib->put_RotateAngle(90);
+    auto centre = Make<IUxGePoint2d>(CLSID_UxGePoint2d);
+    centre->put_X(2);
+    centre->put_Y(1);
+    entity->Rotate(centre.Get(), 90);  // degrees, as the tools pass them
     return entity;
 }
 
@@ -175,7 +177,9 @@ Box4 GeometryBox(IUxDbEntity* entity) {
     return b;
 }
 
-TEST(ItemFromEntity, TurnedImageLeavesTheEntityAlone) {
+// The item takes the box the view draws the turned picture into, the turned outline's; it was
+// turned once more by the picture's angle, which put a picture turned by 90° into the unturned box.
+TEST(ItemFromEntity, TurnedImageTakesTheTurnedOutlinesBoxAndLeavesTheEntityAlone) {
     testing_support::TempFolder folder;
     const auto entity = TurnedImage((folder / "pic.bmp").string());
     const auto item = CreateImportItemFromEntity(entity.Get(), 0.1);
@@ -186,7 +190,10 @@ TEST(ItemFromEntity, TurnedImageLeavesTheEntityAlone) {
     EXPECT_NEAR(item->yMin, -1, 1e-9);
     EXPECT_NEAR(item->yMax, 3, 1e-9);
     const Box4 after = GeometryBox(entity.Get());
-    EXPECT_EQ((std::array<double, 4>{after.x1, after.x2, after.y1, after.y2}), (std::array<double, 4>{0, 4, 0, 2}));
+    EXPECT_NEAR(after.x1, 1, 1e-9);
+    EXPECT_NEAR(after.x2, 3, 1e-9);
+    EXPECT_NEAR(after.y1, -1, 1e-9);
+    EXPECT_NEAR(after.y2, 3, 1e-9);
 }
 
 TEST(TempImages, NeverOverwriteAFileThere) {

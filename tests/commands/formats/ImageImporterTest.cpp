@@ -10,6 +10,7 @@
 
 #include "commands/base/library/LibrarySettings.h"
 #include "tests/commands/formats/ReaderTestSupport.h"
+#include "tests/support/RunCommand.h"
 
 namespace {
 
@@ -115,6 +116,48 @@ TEST_F(PictureReader, DamagedPicturesAreRefusedOnce) {
             << c.name;
     }
     EXPECT_FALSE(Import((folder / "missing.png").string()));
+}
+
+// A valid PNG of 20000 x 20000 pixels, 1-bit or grey, is more than a picture may have: it was
+// refused as a picture that cannot be read. The files are written by Python's zlib, a row at a
+// time, all white: small on disk however large the picture.
+TEST_F(PictureReader, PicturesLargerThanAPictureMayBeAreRefusedWithTheirSize) {
+    const char* const writer = R"(
+import struct, sys, zlib
+path, depth = sys.argv[1], int(sys.argv[2])
+side = 20000
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+row = b'\x00' + (b'\xff' * ((side * depth + 7) // 8))
+packer = zlib.compressobj(1)
+body = b''.join(packer.compress(row) for _ in range(side)) + packer.flush()
+with open(path, 'wb') as out:
+    out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, depth, 0, 0, 0, 0))
+              + chunk(b'IDAT', body) + chunk(b'IEND', b''))
+)";
+    const std::string script = Write("write_png.py", writer);
+    for (const char* depth : {"1", "8"}) {
+        ui::ModalScript::Instance().Start();
+        const std::string path = (folder / (std::string("large") + depth + ".png")).string();
+        ASSERT_TRUE(testing_support::RunCommand("/usr/bin/python3 " + testing_support::Quoted(script) + " " +
+                                                testing_support::Quoted(path) + " " + depth))
+            << depth;
+        EXPECT_NE(PictureCommandOutput("file " + path).find("PNG image data, 20000 x 20000"), std::string::npos)
+            << depth;
+        kestrix::FreeGeoEntityList(items);
+        EXPECT_FALSE(Import(path)) << depth;
+        EXPECT_TRUE(items.empty()) << depth;
+        // The kit's reason names the file, then the picture's size.
+        ASSERT_EQ(Messages().size(), 1u) << depth;
+        EXPECT_EQ(Messages()[0].rfind("Can't import the picture: a picture may have at most 268435456 pixels (16384 x "
+                                      "16384) and 65536 a side: \"" +
+                                          path + "\": ",
+                                      0),
+                  0u)
+            << Messages()[0];
+        EXPECT_TRUE(Messages()[0].ends_with("PNG picture of 20000 x 20000 pixels is too large")) << Messages()[0];
+        EXPECT_EQ(factory.ReadInfo(&summary), 0) << depth;
+    }
 }
 
 }  // namespace

@@ -40,6 +40,12 @@ inline LONG AddOnLayer(IUxDbEntity* entity, IUxLayer* layer) {
     return id;
 }
 
+// The entities on a new feature layer of the colour, in order.
+inline void AddOnCutLayer(OLE_COLOR colour, const std::vector<com::ComPtr<IUxDbEntity>>& entities) {
+    const auto layer = AddCutLayer(colour);
+    for (const auto& entity : entities) AddOnLayer(entity.Get(), layer.Get());
+}
+
 // The ids the curves' entities get go to `ids` when it is given.
 inline void DrawOnCutLayer(OLE_COLOR colour, const std::vector<kestrix_test::Curve>& curves,
                            std::vector<LONG>* ids = nullptr) {

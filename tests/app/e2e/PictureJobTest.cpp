@@ -1,0 +1,130 @@
+// A turned picture engraves as the view draws it: the picture turned with its outline. The program
+// on the shipped settings, a 240 x 120 pixel logo placed at 60 x 30 mm on an Engrave layer and
+// turned about its middle as the rotate tool turns it, Calculate. The engraving, read back from
+// the output data (the independent reader's dump) into a picture at the line step, is held
+// against the logo turned by the same angle, pixel by pixel. A picture turned by 90° was squeezed
+// into the unturned box, one turned by 30° sheared: the picture's box was the turned outline's
+// box turned once more.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/technics/processes/TechnicsFactory.h"
+#include "core/interfaces/ImageInterfaces.h"
+#include "core/interfaces/UxIdentifiers.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/Runtime.h"
+#include "tests/app/e2e/EngravingPicture.h"
+#include "tests/app/e2e/ShippedMachineJob.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+constexpr OLE_COLOR kLayerColour = 5;
+constexpr double kLeft = 400.0, kBottom = 300.0, kWidth = 60.0, kHeight = 30.0;
+constexpr int kPixelsWide = 240, kPixelsHigh = 120;
+constexpr double kLineStep = 0.1;
+
+// A logo that no turn or flip maps onto itself: an L along the left and bottom edges, a square in
+// the upper right, a slanting bar between them; black on white, a 24-bit bitmap.
+QImage Logo() {
+    QImage logo(kPixelsWide, kPixelsHigh, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    QPainter painter(&logo);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRect(10, 10, 24, 100);
+    painter.drawRect(10, 86, 120, 24);
+    painter.drawRect(170, 10, 50, 50);
+    painter.drawPolygon(QPolygon({QPoint(60, 70), QPoint(140, 20), QPoint(150, 36), QPoint(70, 86)}));
+    return logo;
+}
+
+struct TurnCase {
+    const char* name;
+    double degrees;
+};
+void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureJobTest : public shipped_job::ShippedMachineTest, public testing::WithParamInterface<TurnCase> {
+protected:
+    testing_support::TempFolder pictures_;
+};
+
+TEST_P(PictureJobTest, ATurnedPictureEngravesTurned) {
+    const TurnCase& c = GetParam();
+    // A layer whose first entity is a picture takes the process type the settings name for pictures.
+    orvane::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode_IMAGE", technics::kTechnicsLaserEngrave);
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsLaserEngrave));
+    const QImage logo = Logo();
+    const std::string file = (pictures_ / "logo.bmp").string();
+    ASSERT_TRUE(logo.save(QString::fromStdString(file), "BMP"));
+
+    com::ComPtr<IUxDbEntity> picture;
+    ASSERT_EQ(com::CreateInstance(CLSID_UxDbImage, &picture), S_OK);
+    com::ComPtr<IUxGeBound2d> box;
+    ASSERT_EQ(com::CreateInstance(CLSID_UxGeBound2d, &box), S_OK);
+    box->set(kLeft, kLeft + kWidth, kBottom, kBottom + kHeight);
+    ASSERT_EQ(picture->put_Geometry(box.As<IUxGeEntity2d>().Get()), S_OK);
+    ASSERT_EQ(picture.As<IUxDbImage>()->put_ImagePath(com::Bstr::FromUtf8(file).Get()), S_OK);
+    const double cx = kLeft + kWidth / 2, cy = kBottom + kHeight / 2;
+    com::ComPtr<IUxGePoint2d> centre;
+    ASSERT_EQ(com::CreateInstance(CLSID_UxGePoint2d, &centre), S_OK);
+    centre->put_X(cx);
+    centre->put_Y(cy);
+    ASSERT_EQ(picture->Rotate(centre.Get(), c.degrees), S_OK);  // degrees, as the tools pass them
+    frame_test::AddOnCutLayer(kLayerColour, {picture});
+
+    const auto blocks = Calculate();
+    ASSERT_EQ(Asked().size(), startUpMessages_) << AskedText(startUpMessages_);
+    const auto lines = engraving_picture::EngravedLines(blocks);
+    ASSERT_GT(lines.size(), 100U);
+    const engraving_picture::Raster burnt = engraving_picture::RasterOf(lines, kLineStep, 3.0);
+
+    // The logo turned: each pixel of the engraving's picture turned back about the middle finds
+    // the logo's pixel it shows, light outside the logo.
+    const double turn = -c.degrees * std::numbers::pi / 180.0;
+    double sumA = 0, sumB = 0, sumAA = 0, sumBB = 0, sumAB = 0, n = 0;
+    double burntLow = 1e9, burntHigh = -1e9, wantedLow = 1e9, wantedHigh = -1e9;
+    for (int r = 0; r < burnt.rows; ++r) {
+        for (int col = 0; col < burnt.columns; ++col) {
+            const double x = burnt.X(col) - cx, y = burnt.Y(r) - cy;
+            const double u = cx + x * std::cos(turn) - y * std::sin(turn);
+            const double v = cy + x * std::sin(turn) + y * std::cos(turn);
+            const int px = static_cast<int>(std::floor((u - kLeft) / kWidth * kPixelsWide));
+            const int py = static_cast<int>(std::floor((kBottom + kHeight - v) / kHeight * kPixelsHigh));
+            const bool inside = px >= 0 && px < kPixelsWide && py >= 0 && py < kPixelsHigh;
+            const double wanted = inside && QColor(logo.pixel(px, py)).lightness() < 128 ? 1.0 : 0.0;
+            const double got = burnt.At(r, col);
+            sumA += got, sumB += wanted, sumAA += got * got, sumBB += wanted * wanted, sumAB += got * wanted, ++n;
+            if (got > 0) burntLow = std::min(burntLow, burnt.X(col)), burntHigh = std::max(burntHigh, burnt.X(col));
+            if (wanted > 0)
+                wantedLow = std::min(wantedLow, burnt.X(col)), wantedHigh = std::max(wantedHigh, burnt.X(col));
+        }
+    }
+    const double correlation =
+        (n * sumAB - sumA * sumB) / std::sqrt((n * sumAA - sumA * sumA) * (n * sumBB - sumB * sumB));
+    std::printf(
+        "[ figures  ] logo turned by %g degrees: %zu lines, correlation %.3f with the turned logo, dark "
+        "from x %.2f to %.2f (turned logo %.2f to %.2f)\n",
+        c.degrees, lines.size(), correlation, burntLow, burntHigh, wantedLow, wantedHigh);
+    EXPECT_GT(correlation, 0.9);
+    EXPECT_NEAR(burntLow, wantedLow, 0.5);
+    EXPECT_NEAR(burntHigh, wantedHigh, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, PictureJobTest,
+                         testing::Values(TurnCase{"Unturned", 0.0}, TurnCase{"TurnedBy90", 90.0},
+                                         TurnCase{"TurnedBy30", 30.0}),
+                         [](const testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
