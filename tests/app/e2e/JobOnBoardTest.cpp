@@ -273,9 +273,12 @@ TEST_F(JobOnBoardTest, PausedTheShownPositionIsWhereTheHeadStands) {
         stillPumps = axes == stood ? stillPumps + 1 : 0;
         stood = axes;
         if (stillPumps < 5) return;
+        // The library reads the board's registers a while after the head stops: the shown position
+        // may lag behind for some pumps, but must come to where the head stands within the bound.
+        const orvane::LaserPositionState shown = machine_.LaserPosition();
+        if ((shown.x != stood[0] * kPulse || shown.y != stood[1] * kPulse) && heldPumps < 900) return;
         // Short of the rectangle's last corner, which is where its list ends.
         EXPECT_LT(Executed()[0].points.size(), Parts()[0].size());
-        const orvane::LaserPositionState shown = machine_.LaserPosition();
         EXPECT_DOUBLE_EQ(shown.x, stood[0] * kPulse);
         EXPECT_DOUBLE_EQ(shown.y, stood[1] * kPulse);
         compared = true;
