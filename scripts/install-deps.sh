@@ -29,8 +29,8 @@ packages=(
   libusb-1.0-0-dev
   # the R-tree of the drawing's index of entity boxes
   libboost-dev
-  # drives the main program in scripts/idle-cpu.sh
-  xdotool
+  # drives the main program in scripts/idle-cpu.sh, and counts its writes to the X server there
+  xdotool strace
   # checks the installer's launchers
   desktop-file-utils
   # checks that every source keeps the layout of .clang-format
