@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPen>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -188,6 +189,18 @@ void FitTableToFrame(IUxView* view, IBackGround* background) {
     com::ThrowIfFailed(
         transformation->SetVisibleBounds(x - margin, x + tableWidth + margin, y - margin, y + tableHeight + margin),
         IID_IDisplayTransformation);
+}
+
+// The table's outline in the device pixels of the transformation's frame.
+QRectF TableOutlineOnPage(IDisplayTransformation* transformation, IBackGround* background) {
+    LONG width = 0, height = 0;
+    double x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0;
+    com::ThrowIfFailed(background->get_BackWidth(&width), IID_IBackGround);
+    com::ThrowIfFailed(background->get_BackHeight(&height), IID_IBackGround);
+    com::ThrowIfFailed(background->GetOrignPosition(&x, &y), IID_IBackGround);
+    com::ThrowIfFailed(transformation->FromMapPoint(x, y + height, &left, &top), IID_IDisplayTransformation);
+    com::ThrowIfFailed(transformation->FromMapPoint(x + width, y, &right, &bottom), IID_IDisplayTransformation);
+    return QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
 }
 
 // The frame and visible bounds of a transformation, taken and put back.
@@ -604,6 +617,7 @@ bool CTarvelView::PrintOn(QPrinter& printer) {
     const ViewPlace onScreen = ViewPlace::Of(transformation.Get());
     QImage page(pageSize, QImage::Format_RGB32);
     page.fill(Qt::white);
+    QRectF outline;
     SetPrintingLook(background.Get(), true);
     try {
         com::ThrowIfFailed(transformation->SetFrame(0, pageSize.width(), 0, pageSize.height()),
@@ -611,6 +625,7 @@ bool CTarvelView::PrintOn(QPrinter& printer) {
         FitTableToFrame(view.Get(), background.Get());
         gdi::DeviceContext dc(page);
         com::ThrowIfFailed(view->Draw(ux::ToHandle(&dc)), IID_IUxView);
+        outline = TableOutlineOnPage(transformation.Get(), background.Get());
     } catch (...) {
         SetPrintingLook(background.Get(), false);
         onScreen.PutBack(transformation.Get());
@@ -618,7 +633,17 @@ bool CTarvelView::PrintOn(QPrinter& printer) {
     }
     SetPrintingLook(background.Get(), false);
     onScreen.PutBack(transformation.Get());
-    painter.drawImage(painter.window(), page);
+    const QRect window = painter.window();
+    painter.drawImage(window, page);
+    // The table's outline once more as a hairline over the picture: a preview shown small thins
+    // the picture's lines out, and the table's edges went with them.
+    OLE_COLOR colour = 0;
+    com::ThrowIfFailed(background->get_TableBoxColor(&colour), IID_IBackGround);
+    painter.setPen(QPen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF), 0));
+    painter.setBrush(Qt::NoBrush);
+    const double across = double(window.width()) / pageSize.width(), down = double(window.height()) / pageSize.height();
+    painter.drawRect(QRectF(window.left() + outline.left() * across, window.top() + outline.top() * down,
+                            outline.width() * across, outline.height() * down));
     return painter.end();
 }
 

@@ -492,7 +492,7 @@ TEST_F(ViewTest, PrintSetupChoosesThePaperThatPrintingAndItsPreviewUse) {
 
 // Printing draws the table fitted to the paper; the view on screen keeps its frame, scale and
 // origin, so that a drag after a print preview lands where it is aimed. The preview's page, as
-// printed, holds the whole table: its four edges in the table's frame colour.
+// printed, holds the whole table: its four edges, even shown small.
 TEST_F(ViewTest, PrintingAndItsPreviewKeepTheViewsScaleAndOrigin) {
     MakeView();
     struct Bounds {
@@ -517,8 +517,10 @@ TEST_F(ViewTest, PrintingAndItsPreviewKeepTheViewsScaleAndOrigin) {
         auto* preview = dialog.findChild<QPrintPreviewWidget*>();
         ASSERT_NE(preview, nullptr);
         preview->updatePreview();
+        // Small, as the dialog first shows the page (about a third of its size): the picture's
+        // thin lines thin out.
         preview->setZoomMode(QPrintPreviewWidget::FitInView);
-        preview->resize(400, 560);
+        preview->resize(300, 420);
         previewed = preview->grab().toImage();
     });
     frame_->OnCommand(orvane::CTarvelView::kPrintPreviewCommand);
