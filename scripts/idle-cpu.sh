@@ -108,11 +108,15 @@ import_and_calculate "$work/parts.dxf"
 [[ -n "${IDLE_SHOT:-}" ]] && import -window root "$IDLE_SHOT"
 echo "idle with a job loaded: $(measure) % of a core over ${seconds} s"
 
-# The writes of the program to the X server over the idle time: with nothing to show, none.
+# The writes of the program to the X server over the idle time: with nothing to show, none. The
+# X server's ends of its connections are the sockets named X11-unix; the last field ss gives for
+# each is the inode of the client's end, as strace names the client's socket.
 x_writes() {
-  local trace=$work/x-writes.trace
+  local trace=$work/x-writes.trace inodes
   timeout "$seconds" strace -f -yy -e trace=write,writev,sendmsg,sendto -o "$trace" -p "$orvane" 2>/dev/null || true
-  grep -c 'X11-unix' "$trace" || true
+  inodes=$(ss -x | awk '/X11-unix/ { printf "%s%s", sep, $NF; sep = "|" }')
+  [[ -n "$inodes" ]] || fail "no connection to the X server found"
+  grep -cE "UNIX-STREAM:\[($inodes)->" "$trace" || true
 }
 
 datum

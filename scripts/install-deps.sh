@@ -30,7 +30,8 @@ packages=(
   # the R-tree of the drawing's index of entity boxes
   libboost-dev
   # drives the main program in scripts/idle-cpu.sh, and counts its writes to the X server there
-  xdotool strace
+  # (strace, and ss to tell the X connection)
+  xdotool strace iproute2
   # checks the installer's launchers
   desktop-file-utils
   # checks that every source keeps the layout of .clang-format
