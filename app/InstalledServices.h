@@ -26,6 +26,10 @@ using namespace ::shell;
 //    its event filter keeps the key and mouse-button state that GetKeyState answers. Any window
 //    may ask; valid for the application's life.
 void InstallKeyStateTracker();
+// 1b. The toolkit's translation for the program's language (app/shell/program/ToolkitTranslation.h)
+//    on the same application: the file, print and page dialogs and the standard buttons speak
+//    Chinese in a Chinese program. Valid for the application's life.
+void InstallToolkitTexts();
 
 // 2. The component runtime (OleInitialize, CoInitialize): needed by whatever creates a component
 //    (the view's Map control, the SHX service). Valid until ExitInstance ends it, last of all.

@@ -20,6 +20,7 @@
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/program/SettingsWrites.h"
+#include "app/shell/program/ToolkitTranslation.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/MachineSide.h"
@@ -39,6 +40,7 @@
 #include "platform/win/AtomicFile.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/ProfileWriteBack.h"
+#include "platform/win/TextCodec.h"
 #include "shell/localisation/ModuleWords.h"
 #include "shell/settings/PathNames.h"
 
@@ -89,6 +91,11 @@ int FrameResourceOfFace(std::string_view mainFaceType) {
 void MakeConfigFileWritable() { MakeFileWritable(ProgramSettings().SettingsFilePath()); }
 
 void InstallKeyStateTracker() { ui::KeyStateTracker::Instance().Install(QCoreApplication::instance()); }
+
+void InstallToolkitTexts() {
+    if (auto* application = QCoreApplication::instance())
+        InstallToolkitTranslation(*application, win::SystemLanguageId());
+}
 
 void StartComponentRuntime() {
     OleInitialize(nullptr);
@@ -184,6 +191,7 @@ int CTarvelApp::InitInstance() {
     // held together, they reach the three files in a few replacements instead of one a key.
     const win::ProfileWriteBatch startUp;
     InstallKeyStateTracker();
+    InstallToolkitTexts();
     if (StartUp() == 0) return 0;
     InstallRegistryKey();
     const int resource = FrameResourceOfFace(ReadProfileString("ApplicationSetting", "MainFaceType", "0"));

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # scripts/idle-cpu.sh [PROGRAM]: the share of one core that the main program uses while it stands
 # idle, as a new user starts it: a fresh data folder (ORVANE_DATA_DIR), a virtual X server at
-# 1280x800. Measured twice over IDLE_SECONDS (default 10) from the program's user and system
-# time (/proc/PID/stat): after the start, and again once a drawing is imported (Ctrl+I) and
-# calculated (F10), so that a job is loaded. PROGRAM defaults to the optimised tree that
+# 1280x800. Measured three times over IDLE_SECONDS (default 10) from the program's user and system
+# time (/proc/PID/stat): after the start, once a drawing is imported (Ctrl+I) and calculated
+# (F10), so that a job is loaded, and after Datum and that job have run, when it also counts the
+# program's writes to the X server (strace). PROGRAM defaults to the optimised tree that
 # scripts/run.sh builds (build/release/bin/Orvane); IDLE_SHOT=FILE keeps a picture of the screen
-# with the job loaded. Needs Xvfb and xdotool (scripts/install-deps.sh).
+# with the job loaded. Needs Xvfb, xdotool and strace (scripts/install-deps.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program=${1:-$root/build/release/bin/Orvane}
@@ -106,3 +107,19 @@ DXF
 import_and_calculate "$work/parts.dxf"
 [[ -n "${IDLE_SHOT:-}" ]] && import -window root "$IDLE_SHOT"
 echo "idle with a job loaded: $(measure) % of a core over ${seconds} s"
+
+# The writes of the program to the X server over the idle time: with nothing to show, none. The
+# X server's ends of its connections are the sockets named X11-unix; the last field ss gives for
+# each is the inode of the client's end, as strace names the client's socket.
+x_writes() {
+  local trace=$work/x-writes.trace inodes
+  timeout "$seconds" strace -f -yy -e trace=write,writev,sendmsg,sendto -o "$trace" -p "$orvane" 2>/dev/null || true
+  inodes=$(ss -x | awk '/X11-unix/ { printf "%s%s", sep, $NF; sep = "|" }')
+  [[ -n "$inodes" ]] || fail "no connection to the X server found"
+  grep -cE "UNIX-STREAM:\[($inodes)->" "$trace" || true
+}
+
+datum
+run_job 180
+echo "idle after a job: $(measure) % of a core over ${seconds} s"
+echo "writes to the X server while idle after a job: $(x_writes) over ${seconds} s"

@@ -6,6 +6,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6svg6 libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # the toolkit's own dialogs (files, printing) in the program's language
+  qt6-translations-l10n
   breeze-icon-theme fonts-wqy-microhei xvfb x11-utils
   libpng-dev libjpeg-dev libtiff-dev libgif-dev libopenjp2-7-dev zlib1g-dev
   python3-olefile python3-shapely python3-scipy python3-numpy python3-fonttools python3-pil python3-ezdxf imagemagick
@@ -27,8 +29,9 @@ packages=(
   libusb-1.0-0-dev
   # the R-tree of the drawing's index of entity boxes
   libboost-dev
-  # drives the main program in scripts/idle-cpu.sh
-  xdotool
+  # drives the main program in scripts/idle-cpu.sh, and counts its writes to the X server there
+  # (strace, and ss to tell the X connection)
+  xdotool strace iproute2
   # checks the installer's launchers
   desktop-file-utils
   # checks that every source keeps the layout of .clang-format

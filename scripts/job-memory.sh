@@ -24,12 +24,7 @@ if [[ -z "${ORVANE_MEMORY_DISPLAY:-}" ]]; then
   ORVANE_MEMORY_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "${BASH_SOURCE[0]}" "$program"
 fi
 
-# The panel's Datum and Start buttons in the main window, which fills the screen, while the
-# imported drawing is selected and its properties stand between the drawing and the panel.
-datum_button=(1086 351)
-start_button=(1028 592)
-# Seconds: the datum run from the middle of the table takes about 14; one job about 25.
-datum_seconds=25
+# Seconds: one job takes about 25.
 job_limit=180
 
 FAILURE_SHOT=${MEMORY_SHOT:-}
@@ -48,22 +43,12 @@ printf '%s\n' 0 SECTION 2 ENTITIES \
   0 ENDSEC 0 EOF >"$work/parts.dxf"
 import_and_calculate "$work/parts.dxf"
 
-xdotool mousemove --window "$window" "${datum_button[@]}" click 1
-sleep "$datum_seconds"
+datum
 
-# The end of a job writes its work time into the work's settings: taken out before each Start, it
-# comes back when the run ends.
-settings=$work/data/LASER.ini
-ended() { grep -q '^OneWorkNeedTimes=' "$settings"; }
 first=''
 last=''
 for run in $(seq "$runs"); do
-  sed -i '/^OneWorkNeedTimes=/d' "$settings"
-  xdotool mousemove --window "$window" "${start_button[@]}" click 1
-  wait_for "$job_limit" ended ||
-    fail "run $run did not end within $job_limit s: is the Start button at ${start_button[*]}?"
-  # The head goes back and the panel settles.
-  sleep 3
+  run_job "$job_limit"
   size=$(resident_mb)
   echo "after run $run: $size MB"
   [[ -z "$first" ]] && first=$size

@@ -72,3 +72,27 @@ import_and_calculate() {
   wait_for 30 calculated || fail "the drawing was not imported and calculated"
   sleep 2
 }
+
+# The panel's Datum and Start buttons in the main window, which fills a 1280x800 screen, while an
+# imported drawing is selected and its properties stand between the drawing and the panel.
+datum_button=(1086 351)
+start_button=(1028 592)
+# Seconds: the datum run from the middle of the table takes about 14.
+datum_seconds=25
+
+# Datum, then waits while it runs.
+datum() {
+  xdotool mousemove --window "$window" "${datum_button[@]}" click 1
+  sleep "$datum_seconds"
+}
+
+# Starts the job and waits up to $1 seconds for its end, which writes its work time into the
+# work's settings (LASER.ini); the head goes back and the panel settles after it.
+run_job() {
+  local settings=$work/data/LASER.ini
+  [[ -f "$settings" ]] && sed -i '/^OneWorkNeedTimes=/d' "$settings"
+  xdotool mousemove --window "$window" "${start_button[@]}" click 1
+  wait_for "$1" grep -q '^OneWorkNeedTimes=' "$settings" ||
+    fail "the job did not end within $1 s: is the Start button at ${start_button[*]}?"
+  sleep 3
+}

@@ -60,6 +60,8 @@ int LaserApplicationBase::BeginWork() {
     machine->SetState(MACHINE_RUNNING);
     workTimer.accumulatedSeconds = 0;
     workTimer.counting = 0;
+    workUnderWay = true;
+    holeCount = 0;
     SwitchWorkOutputs(0);
     if (startWorkDelay > 0) win::Sleep(static_cast<std::uint32_t>(startWorkDelay) * 1000U);
     return 1;
@@ -73,6 +75,7 @@ int LaserApplicationBase::EndWork() {
     machine->SetState(MACHINE_IDLE);
     workOffsetX = workOffsetY = 0.0;
     SwitchWorkOutputs(1);
+    workUnderWay = false;
     return 1;
 }
 

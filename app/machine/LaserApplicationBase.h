@@ -87,6 +87,11 @@ public:
     double offsetWorkSpeedPer = 1.0;
     // The working height of the lifting axis, mm.
     double alignMachineZPos = 0.0;
+    // A job is under way, from BeginWork to the end of EndWork: only its running time is worked
+    // time, not that of a datum, a hand move or a frame walk outside it.
+    bool workUnderWay = false;
+    // The shots of the hole layers the current job has finished (status pane 3).
+    std::int32_t holeCount = 0;
 
 private:
     void SwitchWorkOutputs(std::int32_t value);

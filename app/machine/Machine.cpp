@@ -1,5 +1,6 @@
 #include "app/machine/Machine.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/machine/LaserMachineApp.h"
@@ -80,7 +81,11 @@ void Machine::SetWorkName(std::string_view workName) {
     if (application) application->SetWorkName(workName);
 }
 
-double Machine::ElapsedWorkSeconds() const { return application ? application->workTimer.GetElapsed(state) : 0; }
+// Outside a job the machine moves (a datum, a hand move) without working.
+double Machine::ElapsedWorkSeconds() const {
+    if (!application) return 0;
+    return application->workTimer.GetElapsed(application->workUnderWay ? state : MACHINE_IDLE);
+}
 
 std::string Machine::StatusText() const { return application ? application->GetStatusText() : std::string(); }
 
@@ -211,7 +216,13 @@ orvane::LaserPositionState Machine::LaserPosition() const {
         position.baseY = application->blockStart;
         position.correctionX = application->penOffsetX;
         position.correctionY = application->penOffsetY;
+        position.holeCount = application->holeCount;
     }
+    const auto& outputs = hardware.Outputs();
+    // An output whose card number is -1 is wired to nothing; its device reads 0, which is "on".
+    position.spindleWired = std::any_of(outputs.begin(), outputs.end(), [](const DeviceEntry& output) {
+        return output.objectId == orvane::kSpindleDevice && output.localNumber >= 0;
+    });
     position.coordinateSystemCount = coordSystems.Count();
     if (auto* second = coordSystems.At(1)) {
         AxisPoint secondPoint{};

@@ -20,6 +20,8 @@ QString AskExportTarget() {
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Its own title: the toolkit's "Save As" read as the project's Save As.
+    dialog.setWindowTitle(QString::fromStdString(LibraryString(kExportTitleText)));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("plt"));
     dialog.setNameFilters(NameFiltersOf(QString::fromStdString(LibraryString(kExportFilterText))));

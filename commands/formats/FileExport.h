@@ -26,9 +26,11 @@ std::string HpglText(const GeoEntityList& items);
 void WritePlateCuttingText(GeoEntityList& items, ExportText& out);
 std::string PlateCuttingText(GeoEntityList& items);
 
-// String numbers of the export's failures.
+// String numbers of the export's texts.
 inline constexpr int kExportFilterText = 143;
 inline constexpr int kExportWriteText = 146;
 inline constexpr int kNothingToExportText = 148;
+// The title of the export's file dialog.
+inline constexpr int kExportTitleText = 150;
 
 }  // namespace kestrix

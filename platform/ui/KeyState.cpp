@@ -2,8 +2,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <algorithm>
+#include <iterator>
 
 namespace ui {
 
@@ -48,6 +52,29 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_Period, VK_OEM_PERIOD},
 };
 
+constexpr int kModifierKeys[] = {VK_SHIFT, VK_CONTROL, VK_MENU};
+constexpr Qt::KeyboardModifier kModifierFlags[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier};
+constexpr int kMouseKeys[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+constexpr Qt::MouseButton kMouseFlags[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+
+bool IsModifierKey(int vk) { return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU; }
+
+void TakeModifiers(KeyStateTracker& tracker, Qt::KeyboardModifiers modifiers) {
+    for (std::size_t i = 0; i < std::size(kModifierKeys); ++i)
+        tracker.Set(kModifierKeys[i], modifiers.testFlag(kModifierFlags[i]));
+}
+
+void TakeMouseButtons(KeyStateTracker& tracker, Qt::MouseButtons buttons) {
+    for (std::size_t i = 0; i < std::size(kMouseKeys); ++i)
+        tracker.Set(kMouseKeys[i], buttons.testFlag(kMouseFlags[i]));
+}
+
+// A key's own press and release set it. A release can still be lost: the toolkit drops every key
+// event of a window that a modal dialog blocks, and a Ctrl let go of while a dialog opened from a
+// Ctrl shortcut went to the blocked main window. So every input event also sets the modifier
+// keys from the state it carries (and a mouse event the buttons), and a window that a dialog
+// leaves unblocked asks the window system what is held now: the keys whose releases may have gone
+// while it was blocked read up.
 class InputFilter final : public QObject {
 public:
     using QObject::QObject;
@@ -60,16 +87,29 @@ protected:
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->isAutoRepeat()) break;
-            if (const int vk = VirtualKeyFromQtKey(key->key())) tracker.Set(vk, event->type() == QEvent::KeyPress);
+            const int vk = VirtualKeyFromQtKey(key->key());
+            // A modifier's own event carries the state before it on some window systems.
+            if (!IsModifierKey(vk)) TakeModifiers(tracker, key->modifiers());
+            if (vk) tracker.Set(vk, event->type() == QEvent::KeyPress);
             break;
         }
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease: {
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (const int vk = VirtualKeyFromQtButton(mouse->button()))
-                tracker.Set(vk, event->type() == QEvent::MouseButtonPress);
+            TakeModifiers(tracker, mouse->modifiers());
+            TakeMouseButtons(tracker, mouse->buttons());
             break;
         }
+        case QEvent::Wheel:
+            TakeModifiers(tracker, static_cast<QInputEvent*>(event)->modifiers());
+            break;
+        case QEvent::WindowUnblocked:
+            for (int vk = 1; vk < 256; ++vk) tracker.Set(vk, false);
+            TakeModifiers(tracker, QGuiApplication::queryKeyboardModifiers());
+            TakeMouseButtons(tracker, QGuiApplication::mouseButtons());
+            break;
         case QEvent::ApplicationDeactivate:
             // Keys released while another program has the input never reach us.
             for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LBUTTON, VK_RBUTTON, VK_MBUTTON}) tracker.Set(vk, false);

@@ -22,6 +22,7 @@ namespace {
 constexpr const char* kMachineControl = "MachineControl";
 constexpr const char* kApplicationSetting = "ApplicationSetting";
 constexpr int kSloganText = 177;
+constexpr int kCompanyInfoHintText = 61965;
 constexpr int kSecondsPerMinute = 60;
 // The table is always the first system; the feed system the check adds comes next.
 constexpr std::int32_t kTableOnly = 1;
@@ -80,6 +81,10 @@ void CCompanyPage::FillFields() {
     SetFieldText(*this, kTelephone, info.telephone);
     SetFieldText(*this, kWebsite, info.http);
     for (const int control : {kCompanyName, kTelephone, kWebsite, kElapsedTime}) MakeReadOnly(*this, control);
+    // Fields that take no typing say why: they looked like any other.
+    const QString fromTheMaker = QString::fromStdString(orvane::ProgramText(kCompanyInfoHintText));
+    for (const int control : {kCompanyName, kTelephone, kWebsite})
+        if (QWidget* field = GetDlgItem(control)) field->setToolTip(fromTheMaker);
     SetFieldText(*this, kSlogan, orvane::ProgramText(kSloganText));
     // The work timer counts whole minutes.
     const std::int32_t minutes = ReadSettingInt("Technics_Laser_Data", "MachineHasWorkMinute", "0");

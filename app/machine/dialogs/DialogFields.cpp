@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPalette>
 #include <QWidget>
 #include <charconv>
 #include <cmath>
@@ -65,7 +66,14 @@ void EnableField(shell::TemplateDialog& dialog, int control, bool enabled) {
 }
 
 void MakeReadOnly(shell::TemplateDialog& dialog, int control) {
-    if (auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(control))) edit->setReadOnly(true);
+    auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(control));
+    if (!edit) return;
+    edit->setReadOnly(true);
+    // Shown as a text rather than as a field that ignores the keys typed into it.
+    edit->setFrame(false);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
 }
 
 void ShowParameterError(QWidget* parent) {

@@ -27,7 +27,8 @@ void SetFieldNumber(shell::TemplateDialog& dialog, int control, double value, in
 bool IsChecked(const shell::TemplateDialog& dialog, int control);
 void SetChecked(shell::TemplateDialog& dialog, int control, bool checked);
 void EnableField(shell::TemplateDialog& dialog, int control, bool enabled);
-// An edit field that shows a value the operator may read and copy but not change.
+// An edit field that shows a value the operator may read and copy but not change, drawn as a
+// text (no frame, the window's background).
 void MakeReadOnly(shell::TemplateDialog& dialog, int control);
 
 // Runs the handler when the push button numbered control is clicked; nothing for another control.

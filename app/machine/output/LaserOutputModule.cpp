@@ -268,6 +268,18 @@ bool LaserOutputModule::SendUnlessStopped(Command&& command) {
 
 // ---- tracking ----
 
+std::int32_t ShotsOf(const OutputRecordList& list) {
+    const std::string* mode = StoredParam(list.header, kLaserGroup, "TECHPATH_OUTPUTMODE_EX");
+    if (!mode || *mode != kTrackPointMode) return 0;
+    std::int32_t shots = 0;
+    for (const auto& record : list.records)
+        if (record->typeId == technics::kCommandRecord) {
+            const auto& command = static_cast<const technics::OutputCommandRecord&>(*record);
+            shots += command.code == kLaserOutputId && command.value != 0 ? 1 : 0;
+        }
+    return shots;
+}
+
 int LaserOutputModule::RunTrack(OutputRecordList& list) {
     auto& hardware = machine->Hardware();
     const bool bigCard = hardware.GetCardType() > kOutputBigCardTypes;
@@ -331,6 +343,9 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
     if (!Stopped()) hardware.StartMove();
     const int result = WaitForCard();
     hardware.SetMoveMode(xAxis, kOutputTrapezoidMode);
+    // The card tells no shot apart while it works through the list: its shots count once all
+    // of them are played, and a stopped list's not at all.
+    if (result == 1 && !Stopped() && machine->Application()) machine->Application()->holeCount += ShotsOf(list);
     return result;
 }
 

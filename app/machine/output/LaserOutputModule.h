@@ -65,6 +65,9 @@ double NumberParam(technics::ParamList& params, std::string_view group, std::str
 std::int32_t IntParam(technics::ParamList& params, std::string_view group, std::string_view key,
                       std::string_view defaultValue);
 
+// The shots of a list of single shots (its laser-on commands); 0 for any other list.
+std::int32_t ShotsOf(const technics::OutputRecordList& list);
+
 enum class OutputMode { Track, Scan, Unknown };
 // The list header's TECHPATH_OUTPUTMODE (tracking when missing), compared without case.
 OutputMode OutputModeOf(const technics::OutputRecordList& list);

@@ -63,6 +63,9 @@ struct CoordinateRange {
     double yEnd = 0;
 };
 
+// The hardware list's object identifier of the spindle.
+inline constexpr long kSpindleDevice = 3;
+
 // What the view's laser mark and position panes read of the machine-side application and of the
 // coordinate systems at one tick.
 struct LaserPositionState {
@@ -81,7 +84,10 @@ struct LaserPositionState {
     // The first value of the second coordinate system's current position.
     double secondX = 0;
     double length = 0;
+    // The shots of hole layers the machine has finished in the current job.
     int32_t holeCount = 0;
+    // Whether the machine has a spindle (the device kSpindleDevice) wired at all.
+    bool spindleWired = true;
 };
 
 class MachineSide {
@@ -101,7 +107,7 @@ public:
     virtual bool FirstCoordinateSystemHomed() const = 0;
     virtual LaserPositionState LaserPosition() const { return {}; }
 
-    // The hardware list: the device value of an object identifier (3, the spindle: 0 on).
+    // The hardware list: the device value of an object identifier (kSpindleDevice: 0 on).
     virtual long QueryDevice(long objectId) = 0;
 
     // The machine-side application.

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPen>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -98,6 +99,7 @@ constexpr int kNotHomedText = 61960;
 constexpr int kSpindleText = 61961;
 constexpr int kSpindleOnText = 61962;
 constexpr int kSpindleOffText = 61963;
+constexpr int kNoSpindleText = 61964;
 constexpr int kSplashEnded = -1;
 constexpr int kSplashEndNow = 100;
 constexpr int kTableMarginUnits = 23;
@@ -106,7 +108,6 @@ constexpr int kZoomToTableCommand = 7010;
 constexpr double kHeadMarkRadius = 8.0;
 constexpr int kEscape = 27;
 constexpr int kF11 = 122;
-constexpr int kSpindleDevice = 3;
 constexpr int kPrintResolution = 150;
 constexpr const char* kPrintDocumentName = "printing for test";
 constexpr const char* kSettingsSection = "ApplicationSetting";
@@ -162,6 +163,64 @@ void LookOfHeadMark(IBackGround* background) {
     com::ThrowIfFailed(symbol->put_PointType(spCircle), IID_IUxSymbol);
     com::ThrowIfFailed(symbol->put_PointSize(kHeadMarkRadius), IID_IUxSymbol);
 }
+
+// The whole table in the transformation's frame, with its margin: 23 device units, or the room
+// the rulers' labels take where that is more (in the program's font 23 units cut off the Y
+// ruler's labels and the unit mark). A table of no size keeps the bounds.
+void FitTableToFrame(IUxView* view, IBackGround* background) {
+    LONG tableWidth = 0, tableHeight = 0;
+    double x = 0, y = 0;
+    com::ThrowIfFailed(background->get_BackWidth(&tableWidth), IID_IBackGround);
+    com::ThrowIfFailed(background->get_BackHeight(&tableHeight), IID_IBackGround);
+    com::ThrowIfFailed(background->GetOrignPosition(&x, &y), IID_IBackGround);
+    if (tableWidth <= 0 || tableHeight <= 0) return;
+    const auto transformation = TransformationOf(view);
+    com::ThrowIfFailed(transformation->SetVisibleBounds(x, x + tableWidth, y, y + tableHeight),
+                       IID_IDisplayTransformation);
+    double resolution = 0;
+    com::ThrowIfFailed(transformation->get_Resolution(&resolution), IID_IDisplayTransformation);
+    double margin = resolution * kTableMarginUnits;
+    LONG left = 0, right = 0, top = 0, bottom = 0;
+    com::ThrowIfFailed(transformation->GetFrame(&left, &right, &top, &bottom), IID_IDisplayTransformation);
+    const int room = RulerRoom(tableHeight);
+    const double across = double(right) - left - 2.0 * room;
+    const double down = double(bottom) - top - 2.0 * room;
+    if (across > 0 && down > 0) margin = std::max(margin, room * std::max(tableWidth / across, tableHeight / down));
+    com::ThrowIfFailed(
+        transformation->SetVisibleBounds(x - margin, x + tableWidth + margin, y - margin, y + tableHeight + margin),
+        IID_IDisplayTransformation);
+}
+
+// The table's outline in the device pixels of the transformation's frame.
+QRectF TableOutlineOnPage(IDisplayTransformation* transformation, IBackGround* background) {
+    LONG width = 0, height = 0;
+    double x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0;
+    com::ThrowIfFailed(background->get_BackWidth(&width), IID_IBackGround);
+    com::ThrowIfFailed(background->get_BackHeight(&height), IID_IBackGround);
+    com::ThrowIfFailed(background->GetOrignPosition(&x, &y), IID_IBackGround);
+    com::ThrowIfFailed(transformation->FromMapPoint(x, y + height, &left, &top), IID_IDisplayTransformation);
+    com::ThrowIfFailed(transformation->FromMapPoint(x + width, y, &right, &bottom), IID_IDisplayTransformation);
+    return QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+}
+
+// The frame and visible bounds of a transformation, taken and put back.
+struct ViewPlace {
+    LONG left = 0, right = 0, top = 0, bottom = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    static ViewPlace Of(IDisplayTransformation* transformation) {
+        ViewPlace place;
+        com::ThrowIfFailed(transformation->GetFrame(&place.left, &place.right, &place.top, &place.bottom),
+                           IID_IDisplayTransformation);
+        com::ThrowIfFailed(transformation->GetVisibleBounds(&place.x1, &place.x2, &place.y1, &place.y2),
+                           IID_IDisplayTransformation);
+        return place;
+    }
+    void PutBack(IDisplayTransformation* transformation) const {
+        com::ThrowIfFailed(transformation->SetFrame(left, right, top, bottom), IID_IDisplayTransformation);
+        com::ThrowIfFailed(transformation->SetVisibleBounds(x1, x2, y1, y2), IID_IDisplayTransformation);
+    }
+};
 
 bool MachineIdle() { return g_Machine && g_Machine->State() == kMachineIdle; }
 bool Simulating() { return g_DataApp && g_DataApp->SimulationRunning() == 1; }
@@ -318,29 +377,7 @@ void CTarvelView::SizeTable() {
                        IID_IBackGround);
     const auto colour = static_cast<OLE_COLOR>(backRed_ | backGreen_ * 256 | backBlue_ * 65536);
     com::ThrowIfFailed(background->put_BackGroundColor(colour), IID_IBackGround);
-    LONG tableWidth = 0, tableHeight = 0;
-    double x = 0, y = 0;
-    com::ThrowIfFailed(background->get_BackWidth(&tableWidth), IID_IBackGround);
-    com::ThrowIfFailed(background->get_BackHeight(&tableHeight), IID_IBackGround);
-    com::ThrowIfFailed(background->GetOrignPosition(&x, &y), IID_IBackGround);
-    if (tableWidth <= 0 || tableHeight <= 0) return;
-    const auto transformation = TransformationOf(view.Get());
-    com::ThrowIfFailed(transformation->SetVisibleBounds(x, x + tableWidth, y, y + tableHeight),
-                       IID_IDisplayTransformation);
-    double resolution = 0;
-    com::ThrowIfFailed(transformation->get_Resolution(&resolution), IID_IDisplayTransformation);
-    // The margin is 23 device units, or the room the rulers' labels take where that is more: in
-    // the program's font 23 units cut off the Y ruler's labels and the unit mark.
-    double margin = resolution * kTableMarginUnits;
-    LONG left = 0, right = 0, top = 0, bottom = 0;
-    com::ThrowIfFailed(transformation->GetFrame(&left, &right, &top, &bottom), IID_IDisplayTransformation);
-    const int room = RulerRoom(tableHeight);
-    const double across = double(right) - left - 2.0 * room;
-    const double down = double(bottom) - top - 2.0 * room;
-    if (across > 0 && down > 0) margin = std::max(margin, room * std::max(tableWidth / across, tableHeight / down));
-    com::ThrowIfFailed(
-        transformation->SetVisibleBounds(x - margin, x + tableWidth + margin, y - margin, y + tableHeight + margin),
-        IID_IDisplayTransformation);
+    FitTableToFrame(view.Get(), background.Get());
 }
 
 void CTarvelView::OnTimer() {
@@ -375,9 +412,14 @@ void CTarvelView::UpdateLaserPosition() {
     // Before a datum the head's place on the table is not known, and the table shows no mark: a
     // mark at the origin stood where the head was not.
     ShowHeadMark(view.Get(), background.Get(), p.homed);
+    // Pane 3 while the machine moves, and at rest when the hole count changed: a job's last
+    // shots count as its last list ends, after the last tick that saw the machine move (a short
+    // job may end between two ticks).
+    if (g_Machine->State() == kMachineMoving || p.holeCount != shownHoles_) ShowSpindleLengthAndHoles(p);
     auto mark = [&](double x, double y) {
-        if (p.homed)
-            com::ThrowIfFailed(background->SetLaserPosition(DisplayOf(view.Get()).Get(), x, y), IID_IBackGround);
+        if (!p.homed || markAt_ == std::pair(x, y)) return;
+        com::ThrowIfFailed(background->SetLaserPosition(DisplayOf(view.Get()).Get(), x, y), IID_IBackGround);
+        markAt_ = std::pair(x, y);
     };
     // Idle, a homed head is shown where a datum, a hand move or a job left it: a datum finds the
     // head while the table is not yet homed, so no moving tick would ever show it there.
@@ -408,11 +450,18 @@ void CTarvelView::UpdateLaserPosition() {
         mark(x, y);
         SetPane(4, PositionText(x, y, p.z));
     }
-    const int spindle = g_Machine->QueryDevice(kSpindleDevice) == 0 ? kSpindleOnText : kSpindleOffText;
+}
+
+// A machine with no spindle wired says so: its device value 0 read as "On".
+void CTarvelView::ShowSpindleLengthAndHoles(const LaserPositionState& p) {
+    const int spindle = !p.spindleWired                               ? kNoSpindleText
+                        : g_Machine->QueryDevice(kSpindleDevice) == 0 ? kSpindleOnText
+                                                                      : kSpindleOffText;
     SetPane(3, QString::fromStdString(ProgramText(kSpindleText))
                    .arg(QString::fromStdString(ProgramText(spindle)), QString::number(static_cast<int32_t>(p.length)),
                         QString::number(p.holeCount))
                    .toStdString());
+    shownHoles_ = p.holeCount;
 }
 
 void CTarvelView::OnElementEvent(const std::vector<LONG>& ids, MapChangeType type) {
@@ -546,30 +595,55 @@ void CTarvelView::PrintPreview() {
     ui::RunModal(dialog);
 }
 
+// The page shows the whole table fitted to the paper, as the screen shows it fitted to the view;
+// the view's own frame, scale and origin are put back afterwards, so that the next drag on screen
+// lands where it is aimed (the page's frame and the screen's bounds together showed the table at
+// another scale and place, on paper as after it).
 bool CTarvelView::PrintOn(QPrinter& printer) {
     if (!g_ZvApplication) return false;
     printer.setDocName(kPrintDocumentName);
     printer.setFromTo(1, 1);
-    // The table is drawn into a picture of the page first: the drawing layer draws on pictures
-    // only. A modest resolution keeps that picture small.
-    printer.setResolution(kPrintResolution);
     QPainter painter;
     if (!painter.begin(&printer)) return false;
+    // The table is drawn into a picture of the page first: the drawing layer draws on pictures
+    // only. A modest resolution keeps that picture small; it is then stretched over the page in
+    // the printer's own units, whatever resolution the printer or its preview paints at.
+    const QSize pageSize = printer.pageLayout().paintRectPixels(kPrintResolution).size();
+    if (pageSize.isEmpty()) return painter.end();
     const auto view = ActiveViewOf(g_ZvApplication);
     com::ThrowIfFailed(SelectionOf(view.Get())->Clear(), IID_ISelection);
     const auto background = BackgroundOf(view.Get());
-    SetPrintingLook(background.Get(), true);
-    const int pageWidth = printer.width();
-    const int pageHeight = printer.height();
-    com::ThrowIfFailed(TransformationOf(view.Get())->SetFrame(0, pageWidth, 0, pageHeight), IID_IDisplayTransformation);
-    QImage page(pageWidth, pageHeight, QImage::Format_RGB32);
+    const auto transformation = TransformationOf(view.Get());
+    const ViewPlace onScreen = ViewPlace::Of(transformation.Get());
+    QImage page(pageSize, QImage::Format_RGB32);
     page.fill(Qt::white);
-    {
+    QRectF outline;
+    SetPrintingLook(background.Get(), true);
+    try {
+        com::ThrowIfFailed(transformation->SetFrame(0, pageSize.width(), 0, pageSize.height()),
+                           IID_IDisplayTransformation);
+        FitTableToFrame(view.Get(), background.Get());
         gdi::DeviceContext dc(page);
         com::ThrowIfFailed(view->Draw(ux::ToHandle(&dc)), IID_IUxView);
+        outline = TableOutlineOnPage(transformation.Get(), background.Get());
+    } catch (...) {
+        SetPrintingLook(background.Get(), false);
+        onScreen.PutBack(transformation.Get());
+        throw;
     }
     SetPrintingLook(background.Get(), false);
-    painter.drawImage(0, 0, page);
+    onScreen.PutBack(transformation.Get());
+    const QRect window = painter.window();
+    painter.drawImage(window, page);
+    // The table's outline once more as a hairline over the picture: a preview shown small thins
+    // the picture's lines out, and the table's edges went with them.
+    OLE_COLOR colour = 0;
+    com::ThrowIfFailed(background->get_TableBoxColor(&colour), IID_IBackGround);
+    painter.setPen(QPen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF), 0));
+    painter.setBrush(Qt::NoBrush);
+    const double across = double(window.width()) / pageSize.width(), down = double(window.height()) / pageSize.height();
+    painter.drawRect(QRectF(window.left() + outline.left() * across, window.top() + outline.top() * down,
+                            outline.width() * across, outline.height() * down));
     return painter.end();
 }
 

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/interfaces/ApplicationInterfaces.h"
@@ -32,6 +34,7 @@ using namespace ::shell;
 
 class AttribBarBinding;
 class MapEventSink;
+struct LaserPositionState;
 
 class CTarvelView : public QWidget {
 public:
@@ -87,6 +90,8 @@ private:
     // it has on screen now.
     void KeepDrawingInPlace(QSize size);
     void UpdateLaserPosition();
+    // Pane 3: the spindle, the length and the hole count.
+    void ShowSpindleLengthAndHoles(const LaserPositionState& p);
     void UpdateWorkTimePane();
     void ShowMousePosition(int32_t lParam);
     void OnKeyDown(int32_t keyCode);
@@ -115,6 +120,11 @@ private:
     int32_t backBlue_ = 255;
     // The frame's size at the view's last resize.
     QSize windowSize_;
+    // Where the head's mark was last put: a tick that finds it there draws nothing (each move
+    // draws the mark away and back, two writes to the window system ten times a second).
+    std::optional<std::pair<double, double>> markAt_;
+    // The hole count pane 3 shows.
+    int32_t shownHoles_ = 0;
 };
 
 }  // namespace orvane

@@ -12,6 +12,7 @@
 // a scanning layer's, so that no motion runs with the laser on but along a planned line.
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <QTest>
 
 #include <algorithm>
@@ -676,5 +677,27 @@ INSTANTIATE_TEST_SUITE_P(
                     PauseCase{"ScanLinePausedByTheOperatePanel", "engrave", Midst::ScanLine, Way::OperatePause},
                     PauseCase{"DwellPausedByTheLid", "hole", Midst::Dwell, Way::Lid}),
     [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+// A hole job's status pane, as the job ends and in the next: the hole count is the number of
+// shots the board played (it stayed 0 through a whole job), and the shipped machine, which has no
+// spindle wired, says so (its device read 0, "On").
+TEST_F(ProcessTypesOnBoardTest, AHoleJobsPaneCountsTheShotsTheBoardPlayed) {
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsLaserHitPoint));
+    const Layer hole{"hole", technics::kTechnicsLaserHitPoint, 0x00FF00, {80, 140}, nullptr};
+    frame_test::DrawOnCutLayer(hole.colour, {kestrix_test::RectangleCurve(90, 540, 104, 554),
+                                             kestrix_test::Arc({125, 548}, 6, 0, 2 * std::numbers::pi)});
+    ASSERT_NO_FATAL_FAILURE(GiveTheLayerItsMode(hole));
+    ASSERT_FALSE(Calculate().empty());
+    ASSERT_NO_FATAL_FAILURE(Datum());
+    for (const char* job : {"first job", "second job"}) {
+        SCOPED_TRACE(job);
+        ASSERT_EQ(Start(), 1);
+        const std::size_t shots = board_trace::Executed().size();
+        ASSERT_GT(shots, 4U);
+        // The view's ticks after the job.
+        QTest::qWait(350);
+        EXPECT_EQ(app_->MainFrame()->PaneText(3), QString("Spindle:None,Length:0,Holes:%1").arg(shots));
+    }
+}
 
 }  // namespace

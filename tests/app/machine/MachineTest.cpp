@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/machine/LaserApplicationBase.h"
 #include "app/machine/Machine.h"
 #include "app/machine/WorkTimer.h"
 #include "platform/win/Clock.h"
@@ -191,6 +192,32 @@ TEST_F(MachineObjectTest, WorkTimeCountsOnlyRunning) {
     RunClock(20);
     EXPECT_NEAR(timer.GetElapsed(MACHINE_RUNNING), 50, 1);
     EXPECT_NEAR(timer.GetElapsed(MACHINE_IDLE), 50, 1);
+}
+
+// The worked time is a job's: a datum before the first job shows none (it showed 00:00:14 after
+// homing), and one after a job leaves that job's time as it was.
+TEST_F(MachineObjectTest, TheWorkedTimeHoldsNoMotionOutsideAJob) {
+    Machine machine;
+    ASSERT_EQ(machine.Create(), 1);
+    ASSERT_NE(machine.Application(), nullptr);
+    HoldClock();
+    const auto moveOutsideAJob = [&](int seconds) {
+        machine.SetState(MACHINE_RUNNING);
+        machine.ElapsedWorkSeconds();
+        RunClock(seconds);
+        const double during = machine.ElapsedWorkSeconds();
+        machine.SetState(MACHINE_IDLE);
+        return during;
+    };
+    EXPECT_NEAR(moveOutsideAJob(14), 0, 1);
+    EXPECT_NEAR(machine.ElapsedWorkSeconds(), 0, 1);
+    ASSERT_EQ(machine.Application()->BeginWork(), 1);
+    machine.ElapsedWorkSeconds();
+    RunClock(20);
+    EXPECT_NEAR(machine.ElapsedWorkSeconds(), 20, 1);
+    ASSERT_EQ(machine.Application()->EndWork(), 1);
+    EXPECT_NEAR(moveOutsideAJob(10), 20, 1);
+    EXPECT_NEAR(machine.ElapsedWorkSeconds(), 20, 1);
 }
 
 TEST_F(MachineObjectTest, MachineWorkMinutesGrowByWholeMinutes) {

@@ -272,6 +272,14 @@ TEST_F(ExportCommand, CancelWritesNothingAndEnabledFollowsTheApplication) {
     EXPECT_EQ(enabled, VARIANT_FALSE);
 }
 
+// The save dialog says what it saves: the toolkit's own title, "Save As", read as the project's.
+TEST_F(ExportCommand, TheSaveDialogIsTitledExport) {
+    ui::ModalScript::Instance().Answer(QDialog::Rejected);
+    EXPECT_EQ(command_->OnClick(), S_OK);
+    ASSERT_EQ(ui::ModalScript::Instance().Asked().size(), 1u);
+    EXPECT_EQ(ui::ModalScript::Instance().Asked()[0].text.toStdString(), "Export");
+}
+
 TEST_F(ExportCommand, EveryOutlineOfATextIsWritten) {
     ClearDrawing();
     const auto text = Text("O");

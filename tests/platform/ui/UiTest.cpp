@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/ui/KeyState.h"
@@ -113,6 +115,44 @@ TEST(KeyState, TracksDownAndToggleStateFromEventsAndTests) {
     QCoreApplication::sendEvent(&target, &release);
     EXPECT_FALSE(GetAsyncKeyState(VK_CONTROL) & 0x8000);
     EXPECT_EQ(GetKeyState(999), 0);
+}
+
+// Ctrl+J opens a modal dialog; the operator lets go of Ctrl while it blocks the main window,
+// whose key events the toolkit then drops. Once the dialog is gone, by a key of its own or
+// without any input, Ctrl reads up: a tool that squares a drag while Ctrl is held drew squares.
+TEST(KeyState, ACtrlReleasedWhileAShortcutsDialogBlocksReadsUpAfterIt) {
+    App();
+    auto& tracker = ui::KeyStateTracker::Instance();
+    tracker.Install(&App());
+    enum class Close { ByEscape, WithoutInput };
+    for (Close close : {Close::ByEscape, Close::WithoutInput}) {
+        tracker.Reset();
+        QWidget main;
+        main.resize(200, 100);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        bool shown = false;
+        QShortcut shortcut(QKeySequence(Qt::CTRL | Qt::Key_J), &main);
+        QObject::connect(&shortcut, &QShortcut::activated, &main, [&] {
+            QDialog dialog(&main);
+            QTimer::singleShot(0, &dialog, [&] {
+                shown = true;
+                EXPECT_TRUE(GetAsyncKeyState(VK_CONTROL) & 0x8000);
+                QTest::keyRelease(main.windowHandle(), Qt::Key_Control, Qt::NoModifier);
+                if (close == Close::ByEscape)
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                else
+                    dialog.reject();
+            });
+            dialog.exec();
+        });
+        // Ctrl goes down, then J, which opens the dialog.
+        QTest::keyPress(main.windowHandle(), Qt::Key_J, Qt::ControlModifier);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(GetAsyncKeyState(VK_CONTROL), 0) << (close == Close::ByEscape ? "closed by Esc" : "closed by code");
+        EXPECT_FALSE(GetKeyState(VK_CONTROL) & 0x8000);
+    }
 }
 
 TEST(KeyState, QtKeysAndVirtualKeysMapBothWays) {

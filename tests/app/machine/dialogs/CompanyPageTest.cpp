@@ -39,8 +39,14 @@ TEST_F(CompanyPageTest, OpensOnTheCompanyAndMachineSettings) {
         {P::kExport, "Create language-file"},
     };
     for (const auto& [control, text] : shown) EXPECT_EQ(TextOf(page, control), text) << control;
-    for (const int control : {P::kCompanyName, P::kTelephone, P::kWebsite, P::kElapsedTime})
+    // They take no typing and look it: no field's frame.
+    for (const int control : {P::kCompanyName, P::kTelephone, P::kWebsite, P::kElapsedTime}) {
         EXPECT_TRUE(ControlOf<QLineEdit>(page, control)->isReadOnly()) << control;
+        EXPECT_FALSE(ControlOf<QLineEdit>(page, control)->hasFrame()) << control;
+    }
+    // The maker's fields say why they take no typing.
+    for (const int control : {P::kCompanyName, P::kTelephone, P::kWebsite})
+        EXPECT_NE(ControlOf<QLineEdit>(page, control)->toolTip().indexOf("[CompanyInfo]"), -1) << control;
     EXPECT_FALSE(ControlOf<QLineEdit>(page, P::kDatumInterval)->isReadOnly());
     EXPECT_TRUE(ControlOf<QAbstractButton>(page, P::kAdvancedOptions)->isChecked());
     EXPECT_TRUE(ControlOf<QAbstractButton>(page, P::kFeed)->isChecked());

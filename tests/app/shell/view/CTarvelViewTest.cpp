@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -215,15 +217,19 @@ TEST_F(ViewTest, MouseMoveShowsTheTablePositionWithTwoDecimals) {
 TEST_F(ViewTest, AMovingMachinesPanesSpeakTheProgramsLanguage) {
     struct Case {
         const char* locale;
+        bool wired;  // the machine has a spindle at all
         long spindle;
         const char* spindlePane;
         const char* homePane;
     };
     const Case cases[] = {
-        {"C.UTF-8", 0, "Spindle:On,Length:12,Holes:3", "Not homed"},
-        {"en_GB.UTF-8", 1, "Spindle:Off,Length:12,Holes:3", "Not homed"},
-        {"zh_CN.UTF-8", 0, "主轴:开,长度:12,孔数:3", "没有回原点"},
-        {"zh_CN.UTF-8", 1, "主轴:关,长度:12,孔数:3", "没有回原点"},
+        {"C.UTF-8", true, 0, "Spindle:On,Length:12,Holes:3", "Not homed"},
+        {"en_GB.UTF-8", true, 1, "Spindle:Off,Length:12,Holes:3", "Not homed"},
+        {"zh_CN.UTF-8", true, 0, "主轴:开,长度:12,孔数:3", "没有回原点"},
+        {"zh_CN.UTF-8", true, 1, "主轴:关,长度:12,孔数:3", "没有回原点"},
+        // No spindle wired: its device reads 0, which said "On".
+        {"C.UTF-8", false, 0, "Spindle:None,Length:12,Holes:3", "Not homed"},
+        {"zh_CN.UTF-8", false, 0, "主轴:无,长度:12,孔数:3", "没有回原点"},
     };
     for (const Case& c : cases) {
         shell_test::ScopedEnvironment language("LC_ALL", c.locale);
@@ -239,11 +245,54 @@ TEST_F(ViewTest, AMovingMachinesPanesSpeakTheProgramsLanguage) {
         machine_->position.homed = false;
         machine_->position.length = 12.7;
         machine_->position.holeCount = 3;
+        machine_->position.spindleWired = c.wired;
         machine_->spindle = c.spindle;
         view.OnTimer();
         EXPECT_EQ(frame_->PaneText(3).toStdString(), c.spindlePane) << c.locale;
         EXPECT_EQ(frame_->PaneText(4).toStdString(), c.homePane) << c.locale;
     }
+}
+
+// A job's last shots are counted as its last list ends, which may come after the last tick that
+// saw the machine move: the machine at rest shows the hole count it ended with.
+TEST_F(ViewTest, TheHoleCountAJobEndsWithShowsAtRest) {
+    auto& view = MakeView();
+    machine_->state = orvane::kMachineMoving;
+    machine_->position.holeCount = 0;
+    view.OnTimer();
+    EXPECT_EQ(frame_->PaneText(3).toStdString(), "Spindle:Off,Length:0,Holes:0");
+    machine_->state = orvane::kMachineIdle;
+    machine_->position.holeCount = 8;
+    view.OnTimer();
+    EXPECT_EQ(frame_->PaneText(3).toStdString(), "Spindle:Off,Length:0,Holes:8");
+}
+
+// Standing idle after a job with its head homed, the view draws nothing: the mark's every tick drew
+// it away and back at the same place, twenty writes a second to the window system.
+TEST_F(ViewTest, AMarkThatStaysWhereItIsIsNotDrawnAgain) {
+    auto& view = MakeView();
+    machine_->position.homed = true;
+    machine_->position.x = 100;
+    machine_->position.y = 200;
+    view.OnTimer();
+    QCoreApplication::processEvents();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    view.MapWindow()->installEventFilter(&counter);
+    for (int tick = 0; tick < 5; ++tick) {
+        view.OnTimer();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(counter.paints, 0);
+    machine_->position.x = 150;
+    view.OnTimer();
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0) << "a mark that moves is drawn";
 }
 
 // The head's mark, read back from the view's picture: none before a datum (the simulated head
@@ -439,6 +488,84 @@ TEST_F(ViewTest, PrintSetupChoosesThePaperThatPrintingAndItsPreviewUse) {
     const std::string pdf = shell_test::ReadFileText(file);
     ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
     EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+}
+
+// Printing draws the table fitted to the paper; the view on screen keeps its frame, scale and
+// origin, so that a drag after a print preview lands where it is aimed. The preview's page, as
+// printed, holds the whole table: its four edges, even shown small.
+TEST_F(ViewTest, PrintingAndItsPreviewKeepTheViewsScaleAndOrigin) {
+    MakeView();
+    struct Bounds {
+        LONG left = 0, right = 0, top = 0, bottom = 0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0, resolution = 0;
+    };
+    const auto now = [this] {
+        Bounds b;
+        Transformation()->GetFrame(&b.left, &b.right, &b.top, &b.bottom);
+        Transformation()->GetVisibleBounds(&b.x1, &b.x2, &b.y1, &b.y2);
+        Transformation()->get_Resolution(&b.resolution);
+        return b;
+    };
+    // A zoomed view, not the fitted one, as after the operator's own zoom.
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    Transformation()->GetVisibleBounds(&x1, &x2, &y1, &y2);
+    Transformation()->SetVisibleBounds(x1 + 100, x2 - 300, y1 + 50, y2 - 100);
+    const Bounds before = now();
+    const std::string file = (DataFolder() / "kept.pdf").string();
+    QImage previewed;
+    ui::ModalScript::Instance().Answer(QDialog::Rejected, [&](QDialog& dialog) {
+        auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        preview->updatePreview();
+        // Small, as the dialog first shows the page (about a third of its size): the picture's
+        // thin lines thin out.
+        preview->setZoomMode(QPrintPreviewWidget::FitInView);
+        preview->resize(300, 420);
+        previewed = preview->grab().toImage();
+    });
+    frame_->OnCommand(orvane::CTarvelView::kPrintPreviewCommand);
+    ui::ModalScript::Instance().Answer(QDialog::Accepted, [&](QDialog& dialog) {
+        QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(file));
+    });
+    frame_->OnCommand(orvane::CTarvelView::kPrintCommand);
+    const Bounds after = now();
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.bottom, before.bottom);
+    EXPECT_DOUBLE_EQ(after.x1, before.x1);
+    EXPECT_DOUBLE_EQ(after.x2, before.x2);
+    EXPECT_DOUBLE_EQ(after.y1, before.y1);
+    EXPECT_DOUBLE_EQ(after.y2, before.y2);
+    EXPECT_DOUBLE_EQ(after.resolution, before.resolution);
+    // The page (bright) on the preview's grey, and the table's outline (dark) on it: whole, with a
+    // left and a right edge, not running off the paper.
+    ASSERT_FALSE(previewed.isNull());
+    const auto dark = [&](int x, int y) { return qGray(previewed.pixel(x, y)) < 100; };
+    QRect page, outline;
+    for (int y = 0; y < previewed.height(); ++y)
+        for (int x = 0; x < previewed.width(); ++x)
+            if (qGray(previewed.pixel(x, y)) > 200) page |= QRect(x, y, 1, 1);
+    for (int y = page.top(); y <= page.bottom(); ++y)
+        for (int x = page.left(); x <= page.right(); ++x)
+            if (dark(x, y)) outline |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(outline.isEmpty());
+    EXPECT_TRUE(page.adjusted(3, 3, -3, -3).contains(outline)) << "the table runs off the page";
+    EXPECT_GT(outline.width(), page.width() / 2);
+    // The edge: a column of the outline's quarter on that side dark over most of its height.
+    const auto edgeIn = [&](int from, int step) {
+        int most = 0;
+        for (int n = 0; n < outline.width() / 4; ++n) {
+            int column = 0;
+            for (int y = outline.top(); y <= outline.bottom(); ++y) column += dark(from + n * step, y) ? 1 : 0;
+            most = std::max(most, column);
+        }
+        return most;
+    };
+    EXPECT_GT(edgeIn(outline.left(), 1), outline.height() / 2) << "no left edge";
+    EXPECT_GT(edgeIn(outline.right(), -1), outline.height() / 2) << "no right edge";
 }
 
 // --- The command table ---
