@@ -683,7 +683,7 @@ INSTANTIATE_TEST_SUITE_P(
 // spindle wired, says so (its device read 0, "On").
 TEST_F(ProcessTypesOnBoardTest, AHoleJobsPaneCountsTheShotsTheBoardPlayed) {
     ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsLaserHitPoint));
-    const Layer hole{"hole", technics::kTechnicsLaserHitPoint, 0x00FF00, {80, 140}, nullptr};
+    const Layer hole{"hole", technics::kTechnicsLaserHitPoint, 0x00FF00, {80, 140}, {}, nullptr};
     frame_test::DrawOnCutLayer(hole.colour, {kestrix_test::RectangleCurve(90, 540, 104, 554),
                                              kestrix_test::Arc({125, 548}, 6, 0, 2 * std::numbers::pi)});
     ASSERT_NO_FATAL_FAILURE(GiveTheLayerItsMode(hole));
