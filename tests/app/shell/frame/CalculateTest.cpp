@@ -232,6 +232,9 @@ TEST_F(CalculateTest, TheOutputReadsEveryArrayCopyWhereTheViewDrawsIt) {
         const char* name;
         std::function<com::ComPtr<IUxDbEntity>()> make;
         size_t copies;
+        // The view draws each copy as one figure, the output reads its outlines: the output is then
+        // the outlines of one copy at each drawn copy.
+        bool drawnWhole = false;
     } cases[] = {
         {"a line, 1 x 3",
          [] {
@@ -277,7 +280,7 @@ TEST_F(CalculateTest, TheOutputReadsEveryArrayCopyWhereTheViewDrawsIt) {
              SetArray(entity.Get(), 2, 2, 1.0, 1.0);
              return entity;
          },
-         4},
+         4, true},
     };
     com::ComPtr<IUxMap> map;
     ASSERT_EQ(g_ZvApplication->GetMap(map.Put()), S_OK);
@@ -291,7 +294,28 @@ TEST_F(CalculateTest, TheOutputReadsEveryArrayCopyWhereTheViewDrawsIt) {
         const Places output = OutputPlaces();
         ASSERT_GE(drawn.size(), c.copies);
         EXPECT_EQ(drawn.size() % c.copies, 0u);
-        EXPECT_EQ(output, drawn);
+        if (c.drawnWhole) {
+            ASSERT_EQ(drawn.size(), c.copies);
+            entity->put_IsArray(VARIANT_FALSE);
+            const Places oneDrawn = DrawnPlaces(entity.Get());
+            const Places oneOutput = OutputPlaces();
+            entity->put_IsArray(VARIANT_TRUE);
+            ASSERT_EQ(oneDrawn.size(), 1u);
+            ASSERT_FALSE(oneOutput.empty());
+            Places expected;
+            for (const auto& copy : drawn)
+                for (const auto& outline : oneOutput)
+                    expected.emplace_back(outline.first + copy.first - oneDrawn[0].first,
+                                          outline.second + copy.second - oneDrawn[0].second);
+            std::sort(expected.begin(), expected.end());
+            ASSERT_EQ(output.size(), expected.size());
+            for (size_t i = 0; i < output.size(); ++i) {
+                EXPECT_NEAR(output[i].first, expected[i].first, 1) << i;
+                EXPECT_NEAR(output[i].second, expected[i].second, 1) << i;
+            }
+        } else {
+            EXPECT_EQ(output, drawn);
+        }
         order->Remove(id);
     }
 
