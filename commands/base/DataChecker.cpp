@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "commands/base/CommandHelpers.h"
+#include "commands/base/geometry/ContourQueries.h"
 #include "commands/base/library/KestrixModule.h"
 #include "commands/base/library/LibrarySettings.h"
 #include "core/interfaces/BoundInterfaces.h"
@@ -42,14 +43,6 @@ bool InsideWithin(const Box& inner, const Box& outer, double t) {
 
 bool OverlapWithin(const Box& a, const Box& b, double t) {
     return a.xMax + t >= b.xMin && b.xMax + t >= a.xMin && a.yMax + t >= b.yMin && b.yMax + t >= a.yMin;
-}
-
-double DistanceToSegment(const ge::Point2d& p, const ge::Point2d& a, const ge::Point2d& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double squared = dx * dx + dy * dy;
-    double t = squared > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / squared : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
 bool Matches(const ge::Point2d& a, const ge::Point2d& b, double tolerance) {

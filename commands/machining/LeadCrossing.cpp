@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/base/geometry/ContourQueries.h"
 #include "commands/base/library/KestrixModule.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -17,14 +18,6 @@ constexpr int kMessageCaption = 100;
 
 double Cross(const ge::Point2d& o, const ge::Point2d& a, const ge::Point2d& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-double DistanceToSegment(const ge::Point2d& p, const ge::Point2d& a, const ge::Point2d& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
 double SegmentDistance(const ge::Point2d& a, const ge::Point2d& b, const ge::Point2d& c, const ge::Point2d& d) {

@@ -18,14 +18,6 @@ bool WithinBoth(const ge::Point2d& a, const ge::Point2d& b, double tol) {
     return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
 }
 
-double DistanceToSegment(const ge::Point2d& p, const ge::Point2d& a, const ge::Point2d& b) {
-    const ge::Vector2d ab = b - a, ap = p - a;
-    const double lengthSquared = ab.lengthSqrd();
-    double t = lengthSquared > 0.0 ? ap.dotProduct(ab) / lengthSquared : 0.0;
-    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
-    return p.distanceTo(a + ab * t);
-}
-
 // The contour's distinct vertices: the closing repeat of the first vertex is left out.
 std::vector<ge::Point2d> DistinctContourVertices(const std::vector<ge::Point2d>& vertices) {
     std::vector<ge::Point2d> distinct = vertices;
@@ -56,6 +48,14 @@ double NearestSegmentOf(double px, double py, const Points& points, Vertex& near
 }
 
 }  // namespace
+
+double DistanceToSegment(const ge::Point2d& p, const ge::Point2d& a, const ge::Point2d& b) {
+    const ge::Vector2d ab = b - a, ap = p - a;
+    const double lengthSquared = ab.lengthSqrd();
+    double t = lengthSquared > 0.0 ? ap.dotProduct(ab) / lengthSquared : 0.0;
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    return p.distanceTo(a + ab * t);
+}
 
 int32_t PointInPolygonTest(const ge::Polyline2d& polyline, double px, double py) {
     const std::vector<ge::Point2d> v = DistinctContourVertices(polyline.points());

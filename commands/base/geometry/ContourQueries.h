@@ -23,6 +23,9 @@ inline constexpr double kPolygonEdgeTolerance = 1e-6;
 // when fewer than three vertices remain (no area to be inside of).
 int32_t PointInPolygonTest(const ge::Polyline2d& polyline, double px, double py);
 
+// The distance from P to the nearest point of segment A-B (to A when the segment has no length).
+double DistanceToSegment(const ge::Point2d& p, const ge::Point2d& a, const ge::Point2d& b);
+
 // The point of segment A-B nearest to P, written to `nearest` (x and y of the foot, zeros in
 // the other fields; an end vertex is copied whole). Returns the distance, or minus the distance
 // when the perpendicular foot falls outside the segment and the nearer end is the answer.
