@@ -105,8 +105,6 @@ constexpr int kSplashEndNow = 100;
 constexpr int kTableMarginUnits = 23;
 constexpr int kZoomToTableCommand = 7010;
 constexpr int kImportCommand = 7104;
-// Half the width of the head's mark, pixels.
-constexpr double kHeadMarkRadius = 8.0;
 constexpr int kEscape = 27;
 constexpr int kF11 = 122;
 constexpr int kPrintResolution = 150;
