@@ -75,8 +75,8 @@ import_and_calculate() {
 
 # The panel's Datum and Start buttons in the main window, which fills a 1280x800 screen, while an
 # imported drawing is selected and its properties stand between the drawing and the panel.
-datum_button=(1086 351)
-start_button=(1028 592)
+datum_button=(1224 606)
+start_button=(1028 645)
 # Seconds: the datum run from the middle of the table takes about 14.
 datum_seconds=25
 

@@ -144,6 +144,7 @@ bool CDialogBarLaserLayerMgrFrom::Create() {
     UpdateFromMachine();
     OnStep();
     SetupModeControls();
+    PinJobControls();
     FillMachineList();
     return true;
 }
@@ -192,6 +193,47 @@ void CDialogBarLaserLayerMgrFrom::BuildForm() {
         });
     }
     ConnectControls();
+}
+
+void CDialogBarLaserLayerMgrFrom::PinJobControls() {
+    QWidget* calculate = Item(kCalculate);
+    QWidget* datum = Item(kDatum);
+    QWidget* start = Item(kStart);
+    QWidget* pause = Item(kPause);
+    QWidget* stop = Item(kStop);
+    QWidget* runBox = Item(kRunBox);
+    if (!calculate || !datum || !start || !pause || !stop || !runBox) return;
+    const QRect startPlace = start->geometry();
+    const int gap = startPlace.top() - runBox->geometry().bottom() - 1;
+    const int row = startPlace.height();
+    pinned_ = new QWidget(this);
+    pinned_->setFixedSize(form_->width(), 2 * row + 3 * gap);
+    const auto pin = [this, row](QWidget* control, int left, int top, int right) {
+        control->setParent(pinned_);
+        control->setGeometry(left, top, right - left + 1, row);
+        control->show();
+    };
+    pin(calculate, startPlace.left(), gap, pause->geometry().right());
+    pin(datum, stop->geometry().left(), gap, stop->geometry().right());
+    for (QWidget* control : {start, pause, stop})
+        pin(control, control->geometry().left(), 2 * gap + row, control->geometry().right());
+    // The rows below the job's buttons (the machine list) close up over them, and the form ends
+    // below its last row shown, with the margin the template leaves under its last row.
+    const QList<QWidget*> controls = form_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    int lowest = 0;
+    for (const QWidget* control : controls) lowest = std::max(lowest, control->geometry().bottom());
+    const int margin = std::max(form_->height() - 1 - lowest, 0);
+    const int freed = row + gap;
+    int shownLowest = 0;
+    for (QWidget* control : controls) {
+        if (control->geometry().top() > startPlace.top()) control->move(control->x(), control->y() - freed);
+        if (!control->isHidden()) shownLowest = std::max(shownLowest, control->geometry().bottom());
+    }
+    form_->setFixedHeight(shownLowest + 1 + margin);
+    if (auto* column = qobject_cast<QBoxLayout*>(layout())) {
+        column->addWidget(pinned_);
+        column->addStretch(1);
+    }
 }
 
 void CDialogBarLaserLayerMgrFrom::ConnectControls() {

@@ -121,6 +121,10 @@ public:
     void OnLayerDown();
     void OnApplyToAllLayers();
 
+    // Calculate, Datum, Start, Pause and Stop: at 800 x 600, with the attribute bar below the
+    // panel, the panel keeps about 210 pixels and these lay below the part in sight.
+    QWidget* PinnedControls() const override { return pinned_.data(); }
+
     QWidget* Item(int control) const;
     shell::CGridListCtrl* LayerList() const;
     bool LaserOn() const { return laserOn_ != 0; }
@@ -140,6 +144,9 @@ private:
     void MarkLevel(int level) const;
 
     void BuildForm();
+    // Moves the pinned controls out of the form into their strip, Calculate and Datum above the
+    // job's three buttons, and closes the form over the row those left.
+    void PinJobControls();
     void ConnectControls();
     void Localize();
     void SetupModeControls();
@@ -181,6 +188,8 @@ private:
     StandAloneJob job_;
     Clock clock_;
     shell::TemplateDialog* form_ = nullptr;
+    // Once the frame holds the strip, the frame's page owns it.
+    QPointer<QWidget> pinned_;
     // The form's controls by number, each searched for once: the timer enables thirty of them
     // twenty times a second, and a search of the form for each was most of an idle program's work.
     mutable std::map<int, QPointer<QWidget>> items_;

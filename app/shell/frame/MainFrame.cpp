@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -106,6 +107,10 @@ int WidthShowing(const QWidget& page, bool tabsShown) {
 class PanelScroller : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
+
+    // The whole panel where the bar has the room, with the pinned controls right below it: the
+    // scroll area's own hint stops at 24 lines of text, which scrolled the panel on any screen.
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
 
 protected:
     bool focusNextPrevChild(bool next) override {
@@ -318,10 +323,25 @@ void CMainFrame::CreateTabDockingBar() {
     panelScroller_->setLayoutDirection(Qt::RightToLeft);
     panel_->setLayoutDirection(layoutDirection());
     panelScroller_->setWidget(panel_);
-    tabBar_->AddPage(panelScroller_, "");
+    tabBar_->AddPage(PageWithPinnedControls(*panelScroller_, panel_->PinnedControls()), "");
     connect(panelScroller_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             [this] { QTimer::singleShot(0, this, [this] { FitTabBarToPanel(); }); });
     FitTabBarToPanel();
+}
+
+// What the panel keeps in sight while it scrolls stands right below the scrolled part, at the
+// frame's edge with the panel; the scrolled part gives up height first.
+QWidget* CMainFrame::PageWithPinnedControls(QScrollArea& scroller, QWidget* pinned) {
+    if (!pinned) return &scroller;
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(&scroller);
+    column->addWidget(pinned, 0, Qt::AlignRight);
+    column->addStretch(1);
+    pinned->setLayoutDirection(layoutDirection());
+    return page;
 }
 
 // The bar is exactly as wide as the panel's controls, and the scroll bar while the panel scrolls:

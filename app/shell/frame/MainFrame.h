@@ -109,6 +109,8 @@ private:
     void DockToolbars();
     void CreateTabDockingBar();
     void FitTabBarToPanel();
+    // The tab bar's page: the scrolled panel, with the panel's pinned controls below it.
+    QWidget* PageWithPinnedControls(QScrollArea& scroller, QWidget* pinned);
     // The attribute bar, made by its ProgID, docked on the right beside the tab bar or below it.
     void CreateAttribBar();
     // Beside the tab bar when the drawing keeps half the frame's width with it there, else below.

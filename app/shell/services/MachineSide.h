@@ -49,6 +49,10 @@ public:
     virtual bool OnCommandRange(int number);
     virtual bool OnUpdateCommandRange(int number, QAction& action);
 
+    // The controls that stay in sight while the panel scrolls, in a strip of their own that the
+    // frame keeps below the scrolled panel; none when every control scrolls with the panel.
+    virtual QWidget* PinnedControls() const { return nullptr; }
+
 private:
     CommandRoute onCommand_;
     CommandStateRoute onUpdate_;

@@ -104,8 +104,7 @@ constexpr int kSplashEnded = -1;
 constexpr int kSplashEndNow = 100;
 constexpr int kTableMarginUnits = 23;
 constexpr int kZoomToTableCommand = 7010;
-// Half the width of the head's mark, pixels.
-constexpr double kHeadMarkRadius = 8.0;
+constexpr int kImportCommand = 7104;
 constexpr int kEscape = 27;
 constexpr int kF11 = 122;
 constexpr int kPrintResolution = 150;
@@ -138,6 +137,22 @@ bool IsPlainRefusal() {
     } catch (const com::ComError& error) {
         return error.Description().empty();
     } catch (...) {
+        return false;
+    }
+}
+
+// A press of a key or a mouse button, or a turn of the wheel, in the drawing: the window's own
+// messages (its size, the cursor) and the pointer passing over it are not the operator's doing.
+bool IsOperatorInput(int32_t message) {
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+        return true;
+    default:
         return false;
     }
 }
@@ -478,6 +493,7 @@ void CTarvelView::OnElementEvent(const std::vector<LONG>& ids, MapChangeType typ
 
 void CTarvelView::OnTranslateMsg(int32_t message, int32_t lowWParam, int32_t, int32_t lParam) {
     if (attribBinding_) attribBinding_->SelectionMayHaveChanged();
+    if (IsOperatorInput(message)) importedWindow_.reset();
     Guarded([&] {
         switch (message) {
         case WM_MOUSEMOVE:
@@ -539,9 +555,14 @@ bool CTarvelView::OnCommand(int number) {
         return true;
     }
     if (number < kFirstRoutedCommand || number > kLastRoutedCommand) return false;
-    Guarded([number] {
+    importedWindow_.reset();
+    Guarded([this, number] {
+        const VisibleWindow before = VisibleWindowOf(g_ZvApplication);
         OnCommandRange(g_ZvApplication, number);
         if (number == kZoomToTableCommand) WidenForRulers(g_ZvApplication);
+        // An import that brought a drawing in fitted the view to it.
+        const VisibleWindow after = VisibleWindowOf(g_ZvApplication);
+        if (number == kImportCommand && after != before) importedWindow_ = after;
     });
     if (attribBinding_) attribBinding_->SelectionMayHaveChanged();
     return true;
@@ -651,13 +672,19 @@ bool CTarvelView::PrintOn(QPrinter& printer) {
 // of the frame (the attribute bar that comes with a selection and goes with it, the panel's bar,
 // a toolbar): the drawing then stays where it was on screen, at its scale, so that the next click
 // lands where the operator aimed. Fitted to the new size, as a resized window is, the table shrank
-// under the pointer when the first selection brought the attribute bar in.
+// under the pointer when the first selection brought the attribute bar in. A drawing just imported
+// is the exception: the bar its selection brings would hide part of it, so it is fitted again into
+// the room the bar leaves, until the operator first acts on the view.
 void CTarvelView::resizeEvent(QResizeEvent* event) {
     const QSize windowSize = window()->size();
     const bool frameLayoutOnly = windowSize == windowSize_;
     windowSize_ = windowSize;
     Guarded([&] {
         if (!g_ZvApplication || event->size().isEmpty()) return;
+        if (frameLayoutOnly && importedWindow_) {
+            FitToWindow(event->size(), *importedWindow_);
+            return;
+        }
         if (frameLayoutOnly) {
             KeepDrawingInPlace(event->size());
             return;
@@ -672,6 +699,13 @@ void CTarvelView::resizeEvent(QResizeEvent* event) {
     });
     if (mapWindow_) mapWindow_->setGeometry(0, 0, event->size().width(), event->size().height());
     QWidget::resizeEvent(event);
+}
+
+void CTarvelView::FitToWindow(QSize size, const VisibleWindow& window) {
+    const auto transformation = TransformationOf(ActiveViewOf(g_ZvApplication).Get());
+    com::ThrowIfFailed(transformation->SetFrame(0, size.width(), 0, size.height()), IID_IDisplayTransformation);
+    com::ThrowIfFailed(transformation->SetVisibleBounds(window[0], window[1], window[2], window[3]),
+                       IID_IDisplayTransformation);
 }
 
 void CTarvelView::KeepDrawingInPlace(QSize size) {

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -89,6 +90,8 @@ private:
     // The visible part of the table for a view of the new size at the scale and top left corner
     // it has on screen now.
     void KeepDrawingInPlace(QSize size);
+    // The window's bounds fitted into a view of the new size.
+    void FitToWindow(QSize size, const std::array<double, 4>& window);
     void UpdateLaserPosition();
     // Pane 3: the spindle, the length and the hole count.
     void ShowSpindleLengthAndHoles(const LaserPositionState& p);
@@ -120,6 +123,10 @@ private:
     int32_t backBlue_ = 255;
     // The frame's size at the view's last resize.
     QSize windowSize_;
+    // The window a drawing just imported was fitted to: the attribute bar that comes with the
+    // imported selection narrows the view after that fit, and the drawing is fitted again into
+    // the room the bar leaves, until the operator next clicks, types or gives a command.
+    std::optional<std::array<double, 4>> importedWindow_;
     // Where the head's mark was last put: a tick that finds it there draws nothing (each move
     // draws the mark away and back, two writes to the window system ten times a second).
     std::optional<std::pair<double, double>> markAt_;

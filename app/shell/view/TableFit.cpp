@@ -26,7 +26,7 @@ std::optional<VisibleWindow> g_wholeTable;
 
 }  // namespace
 
-// The Y ruler's widest label (as many digits as the table's height) beyond its 1 mm gap, the unit
+// The Y ruler's widest label (as many digits as the table's height) beyond its gap, the unit
 // mark left of the X ruler's first label, and the X ruler's labels below their gap, with a clear
 // edge beyond them (a unit mark that ended one pixel from the edge read as cut). The table's
 // drawing writes them in the device context's own font.
@@ -36,7 +36,8 @@ int RulerRoom(LONG tableHeight) {
     constexpr int kClearEdge = 2;
     QImage image(1, 1, QImage::Format_RGB32);
     gdi::DeviceContext dc(image);
-    const int gap = static_cast<int>(dc.GetDeviceCaps(gdi::LOGPIXELSX) / kMillimetresPerInch);
+    const int gap = std::max(static_cast<int>(dc.GetDeviceCaps(gdi::LOGPIXELSX) / kMillimetresPerInch),
+                             static_cast<int>(kHeadMarkRadius) + 1);
     gdi::SIZE label{}, zero{}, unit{};
     if (!dc.GetTextExtentPoint32(std::to_string(tableHeight), &label) || !dc.GetTextExtentPoint32("0", &zero) ||
         !dc.GetTextExtentPoint32("mm", &unit))

@@ -14,6 +14,11 @@ namespace orvane {
 
 using namespace ::shell;
 
+// Half the width of the head's mark, pixels. The table's labels stand a pixel clear of it, beyond
+// their 1 mm gap where that is narrower: at home the mark covered the last digit of the Y ruler's
+// top label.
+inline constexpr double kHeadMarkRadius = 8.0;
+
 // The device units beside the table that its rulers' labels take, for a table of that height.
 int RulerRoom(LONG tableHeight);
 

@@ -101,11 +101,15 @@ HRESULT BackGround::Draw(IDisplay* pDisplay) {
         OLE_HANDLE hdc = 0;
         com::ComPtr<IDisplayTransformation> transform;
         SymbolLineType gridLineType = SymLS_DASH;
+        double markerSize = 0.0;
         HRESULT hr = pDisplay->get_hdc(&hdc);
         if (SUCCEEDED(hr)) hr = pDisplay->get_DisplayTransform(transform.Put());
         if (SUCCEEDED(hr)) hr = gridSymbol_->get_LineType(&gridLineType);
+        if (SUCCEEDED(hr)) hr = laserSymbol_->get_PointSize(&markerSize);
         if (FAILED(hr) || !hdc || !transform) return hr;
-        return DrawTable(*ToDeviceContext(hdc), transform.Get(), settings_, gridLineType);
+        // The marker's half size in pixels and a pixel clear of it; the labels keep their places
+        // whether the marker shows or not.
+        return DrawTable(*ToDeviceContext(hdc), transform.Get(), settings_, gridLineType, markerSize + 1.0);
     });
 }
 

@@ -56,8 +56,8 @@ struct Pens {
 class TablePainter {
 public:
     TablePainter(gdi::DeviceContext& dc, IDisplayTransformation* transform, const BackGroundSettings& s,
-                 int gridLineType)
-        : dc_(dc), map_(transform), s_(s) {
+                 int gridLineType, double markerReach)
+        : dc_(dc), map_(transform), s_(s), markerReach_(std::isfinite(markerReach) ? std::fabs(markerReach) : 0.0) {
         pens_.grid = gdi::CreatePen(gridLineType, 0, s.tableGridColor);
         pens_.outline = gdi::CreatePen(gdi::PS_SOLID, s.tableBoxLineWidth, s.tableBoxColor);
         pens_.crossHair = gdi::CreatePen(gridLineType, 0, static_cast<gdi::COLORREF>(s.centerLineColor));
@@ -94,11 +94,18 @@ private:
     void LabelsAlongX(int32_t m);
     void LabelsAlongY(int32_t m);
     void UnitMark(int32_t m);
+    // The device coordinate of the labels' anchor: the gap's own place, or the marker's reach off
+    // the table's edge where the gap is narrower, on the gap's side.
+    double OffTheEdge(double edge, double byGap) const;
+    // The x labels' top, the y labels' right (their anchors).
+    int32_t XLabelsTop(int32_t m) const;
+    int32_t YLabelsRight(int32_t m) const;
     void ClosedRectangle(gdi::POINT a, gdi::POINT b) { Stroke({{a.x, b.y}, a, {b.x, a.y}, b, {a.x, b.y}}); }
 
     gdi::DeviceContext& dc_;
     TableMapper map_;
     const BackGroundSettings& s_;
+    double markerReach_ = 0.0;
     Pens pens_;
     int32_t width_ = 0;
     int32_t height_ = 0;
@@ -194,12 +201,12 @@ void TablePainter::LabelsAlongX(int32_t m) {
     if (step <= 0) return;
     dc_.SetTextAlign(gdi::TA_CENTER | gdi::TA_TOP);
     const double x = s_.originX, y = s_.originY - m;
+    const int32_t top = XLabelsTop(m);
     const double atFirst = map_.Device(x, y).x;
     const double perLabel = map_.Device(x + double(step), y).x - atFirst;
     for (const int64_t k : IndexesOnScreen(atFirst, perLabel, s_.backWidth / step, width_, kLabelMargin)) {
         const int64_t a = k * step;
-        const gdi::POINT at = map_.Pixel(x + double(a), y);
-        dc_.TextOut(at.x, at.y, std::to_string(a));
+        dc_.TextOut(map_.Pixel(x + double(a), y).x, top, std::to_string(a));
     }
 }
 
@@ -209,12 +216,12 @@ void TablePainter::LabelsAlongY(int32_t m) {
     if (step <= 0) return;
     dc_.SetTextAlign(gdi::TA_RIGHT | gdi::TA_BASELINE);
     const double x = s_.originX - m, y = s_.originY;
+    const int32_t right = YLabelsRight(m);
     const double atFirst = map_.Device(x, y).y;
     const double perLabel = map_.Device(x, y + double(step)).y - atFirst;
     for (const int64_t k : IndexesOnScreen(atFirst, perLabel, s_.backHeight / step, height_, kLabelMargin)) {
         const int64_t a = k * step;
-        const gdi::POINT at = map_.Pixel(x, y + double(a));
-        dc_.TextOut(at.x, at.y, std::to_string(a));
+        dc_.TextOut(right, map_.Pixel(x, y + double(a)).y, std::to_string(a));
     }
 }
 
@@ -223,11 +230,24 @@ void TablePainter::LabelsAlongY(int32_t m) {
 void TablePainter::UnitMark(int32_t m) {
     gdi::SIZE zero{};
     if (!dc_.GetTextExtentPoint32("0", &zero)) return;
-    const gdi::POINT corner = map_.Pixel(s_.originX, s_.originY - m);
+    const gdi::POINT corner{map_.Pixel(s_.originX, s_.originY - m).x, XLabelsTop(m)};
     const bool leftToRight = map_.Device(s_.originX + 1.0, s_.originY).x >= map_.Device(s_.originX, s_.originY).x;
     const int32_t clearance = zero.cx / 2 + kUnitGap;
     dc_.SetTextAlign((leftToRight ? gdi::TA_RIGHT : gdi::TA_LEFT) | gdi::TA_TOP);
     dc_.TextOut(leftToRight ? corner.x - clearance : corner.x + clearance, corner.y, kLabelUnit);
+}
+
+double TablePainter::OffTheEdge(double edge, double byGap) const {
+    if (!(std::fabs(byGap - edge) < markerReach_)) return byGap;
+    return byGap < edge ? edge - markerReach_ : edge + markerReach_;
+}
+
+int32_t TablePainter::XLabelsTop(int32_t m) const {
+    return ToPixel(OffTheEdge(map_.Device(s_.originX, s_.originY).y, map_.Device(s_.originX, s_.originY - m).y));
+}
+
+int32_t TablePainter::YLabelsRight(int32_t m) const {
+    return ToPixel(OffTheEdge(map_.Device(s_.originX, s_.originY).x, map_.Device(s_.originX - m, s_.originY).x));
 }
 
 void TablePainter::DrawCentred() {
@@ -280,10 +300,10 @@ std::vector<int64_t> IndexesOnScreen(double first, double perStep, int64_t last,
 }
 
 HRESULT DrawTable(gdi::DeviceContext& dc, IDisplayTransformation* transform, const BackGroundSettings& settings,
-                  int gridLineType) {
+                  int gridLineType, double markerReach) {
     if (!transform) return E_POINTER;
     const gdi::Pen previousPen = dc.GetCurrentPen();
-    TablePainter painter(dc, transform, settings, gridLineType);
+    TablePainter painter(dc, transform, settings, gridLineType, markerReach);
     if (settings.isCenterCoordinate) {
         painter.DrawCentred();
     } else {

@@ -11,9 +11,11 @@
 namespace ux {
 
 // Draws the table as the settings say, with the grid pen style given; the context's pen, text
-// alignment, background mode and text colour are as before afterwards.
+// alignment, background mode and text colour are as before afterwards. The labels stand at least
+// markerReach pixels off the table's edges, where the laser marker at a corner or an edge (the head
+// at home) would otherwise cover the nearest digits.
 HRESULT DrawTable(gdi::DeviceContext& dc, IDisplayTransformation* transform, const BackGroundSettings& settings,
-                  int gridLineType);
+                  int gridLineType, double markerReach);
 
 // Which of the parallel lines i = 0 .. last, at device position first + i * perStep, fall on the
 // device range [-margin, extent + margin]; where they lie closer than a pixel, only one per pixel,

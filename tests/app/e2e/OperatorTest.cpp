@@ -887,6 +887,41 @@ TEST_F(OperatorTest, TheWorkTimerCountsTheTimeAJobRuns) {
     EXPECT_NEAR(*worked, *planned, 0.1 * *planned) << Pane(2).toStdString() << AskedText();
 }
 
+// A drawing just imported is selected, which brings the attribute bar in beside the drawing: the
+// drawing is fitted into the room the bar leaves, not into the view as it was before the bar came
+// (the fourth of four holes in a row lay behind the bar).
+TEST_F(OperatorTest, AnImportedDrawingLiesWholeInTheRoomTheAttributeBarLeaves) {
+    QDockWidget* attribBar = nullptr;
+    for (QDockWidget* dock : Frame().findChildren<QDockWidget*>())
+        if (shell::ControlNumber(dock) == orvane::kAttribBar) attribBar = dock;
+    ASSERT_NE(attribBar, nullptr);
+    ASSERT_FALSE(attribBar->isVisible());
+    std::string drawing = "0\nSECTION\n2\nENTITIES\n";
+    for (int n = 0; n < 4; ++n) drawing += "0\nCIRCLE\n8\n0\n10\n" + std::to_string(300 * n) + "\n20\n0\n40\n20\n";
+    drawing += "0\nENDSEC\n0\nEOF\n";
+    const std::vector<Object> before = Objects();
+    ImportFile("holes.dxf", drawing);
+    const std::vector<Object> holes = AddedSince(before);
+    ASSERT_EQ(holes.size(), 4u) << AskedText();
+    // The bar comes, and the frame lays the view out anew, a few turns of the event loop later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attribBar->isVisible(); }, 2000));
+    const auto settled = [&] {
+        const QRect bar(attribBar->mapTo(&Frame(), QPoint()), attribBar->size());
+        const QRect view(MapWindow().mapTo(&Frame(), QPoint()), MapWindow().size());
+        return attribBar->width() >= 200 && !bar.intersects(view);
+    };
+    static_cast<void>(QTest::qWaitFor(settled, 2000));
+    QTest::qWait(50);
+    ASSERT_TRUE(settled());
+    for (const Object& hole : holes) {
+        const QRect box = QRect(OnScreen(hole.xmin, hole.ymax), OnScreen(hole.xmax, hole.ymin)).normalized();
+        EXPECT_TRUE(MapWindow().rect().contains(box))
+            << "a hole at " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height()
+            << " in a view of " << MapWindow().width() << "x" << MapWindow().height();
+    }
+    Shoot("imported-beside-the-attribute-bar");
+}
+
 TEST_F(OperatorTest, FromStartUpThroughAJobToTheFrameWalk) {
     for (const Step& step : kSteps) {
         SCOPED_TRACE(step.name);

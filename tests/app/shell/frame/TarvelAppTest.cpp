@@ -422,6 +422,25 @@ std::vector<QPoint> ControlPlaces(const QWidget& panel, const QWidget& frame) {
     return places;
 }
 
+// Calculate, Datum and the job's buttons lie whole in the frame and in no scroll area, so that no
+// scroll is needed to reach them.
+void ExpectTheJobControlsInSight(orvane::CMainFrame& frame, const char* screenSize, const char* when) {
+    using Panel = machine::CDialogBarLaserLayerMgrFrom;
+    for (const int number : {Panel::kCalculate, Panel::kDatum, Panel::kStart, Panel::kPause, Panel::kStop}) {
+        QWidget* control = shell::FindControl(&frame, number);
+        ASSERT_NE(control, nullptr) << number;
+        EXPECT_TRUE(control->isVisible()) << number << " " << screenSize << " " << when;
+        for (QWidget* holder = control->parentWidget(); holder; holder = holder->parentWidget()) {
+            EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(holder), nullptr)
+                << number << " scrolls " << screenSize << " " << when;
+            const QRect place(control->mapTo(holder, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(holder->rect().contains(place))
+                << number << " at " << place.x() << "," << place.y() << " in " << holder->metaObject()->className()
+                << " " << holder->width() << "x" << holder->height() << " " << screenSize << " " << when;
+        }
+    }
+}
+
 // The attribute bar that a selection brings leaves the drawing at least half the frame's width
 // (beside the panel it left a fifth at 800 x 600) and the panel's controls where they were, while
 // it shows and after it goes; its page has room of its own.
@@ -446,6 +465,7 @@ void ExpectTheAttribBarLeavesTheDrawingAndThePanel(orvane::CMainFrame& frame, QD
     EXPECT_GE(attribBar.width(), 200) << screenSize;
     EXPECT_GE(attribBar.height(), 150) << screenSize;
     EXPECT_TRUE(ControlPlaces(panel, frame) == before) << screenSize << ": the panel moved as the bar came";
+    ExpectTheJobControlsInSight(frame, screenSize, "with the attribute bar");
     ASSERT_EQ(frame.AttribEditManager()->DeleteAllPage(), S_OK);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !attribBar.isVisible(); }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ControlPlaces(panel, frame) == before; }, 2000))
@@ -459,7 +479,7 @@ void ExpectTheAttribBarLeavesTheDrawingAndThePanel(orvane::CMainFrame& frame, QD
 void ExpectTheDatumToLeaveThePanelWhereItWas(QWidget& panel, QScrollArea* scroller, const char* screenSize) {
     auto* machine = dynamic_cast<machine::Machine*>(g_Machine);
     ASSERT_NE(machine, nullptr);
-    QWidget* datum = shell::FindControl(&panel, machine::CDialogBarLaserLayerMgrFrom::kDatum);
+    QWidget* datum = shell::FindControl(panel.window(), machine::CDialogBarLaserLayerMgrFrom::kDatum);
     ASSERT_NE(datum, nullptr);
     if (scroller) scroller->verticalScrollBar()->setValue(0);
     datum->setFocus();
@@ -499,7 +519,9 @@ TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
         EXPECT_EQ(scroller->verticalScrollBar()->isVisible(), available.height() < 700) << screenSize;
     }
     int controls = 0;
-    for (QWidget* control : panel->findChildren<QWidget*>()) {
+    QList<QWidget*> panelControls = panel->findChildren<QWidget*>();
+    if (QWidget* pinned = frame.Panel()->PinnedControls()) panelControls += pinned->findChildren<QWidget*>();
+    for (QWidget* control : panelControls) {
         // The panel's form holds the controls; it is the one window the scroll area moves.
         if (!shell::ControlNumber(control) || !control->isVisible() || qobject_cast<QDialog*>(control)) continue;
         ++controls;
@@ -526,6 +548,7 @@ TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
     ASSERT_NE(attribBar, nullptr);
     EXPECT_FALSE(attribBar->isVisible());
 
+    ExpectTheJobControlsInSight(frame, screenSize, "with nothing selected");
     ExpectTheAttribBarLeavesTheDrawingAndThePanel(frame, *attribBar, scroller, screenSize);
     ExpectTheDatumToLeaveThePanelWhereItWas(*panel, scroller, screenSize);
 

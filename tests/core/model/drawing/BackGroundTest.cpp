@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/base/StoredValues.h"
@@ -318,14 +320,17 @@ TEST_F(BackGroundDrawing, LabelsReadMillimetresAndTheUnitStandsBesideTheFirst) {
     background->put_DrawGrid(VARIANT_FALSE);
     background->put_DrawFrameGrid(VARIANT_FALSE);
     Draw();
-    // Three pixels per millimetre at 96 pixels per inch: the x labels hang 3 mm below the table.
-    double x = 0, y = 0;
+    // Three pixels per millimetre at 96 pixels per inch: the x labels hang 3 mm below the table, or
+    // a pixel clear of the laser marker (3 pixels each way) where 3 mm is less.
+    double x = 0, y = 0, edge = 0;
+    transform->FromMapPoint(300, 0, &x, &edge);
     transform->FromMapPoint(300, -3, &x, &y);
-    const int labelX = static_cast<int>(x), labelTop = static_cast<int>(y);
+    const int labelX = static_cast<int>(x), labelTop = static_cast<int>(std::max(y, edge + 4.0));
     Canvas label(800, 600);
     DrawAlone(label, "300", gdi::TA_CENTER | gdi::TA_TOP, labelX, labelTop);
     EXPECT_TRUE(SameInk(canvas, label, labelX - 20, labelTop, labelX + 20, labelTop + 14));
     transform->FromMapPoint(0, -3, &x, &y);
+    ASSERT_LT(y, edge + 4.0) << "the marker's reach, not the gap, places the labels here";
     gdi::SIZE zero{};
     ASSERT_TRUE(canvas.dc.GetTextExtentPoint32("0", &zero));
     const int unitRight = static_cast<int>(x) - zero.cx / 2 - 3;
@@ -333,6 +338,30 @@ TEST_F(BackGroundDrawing, LabelsReadMillimetresAndTheUnitStandsBesideTheFirst) {
     DrawAlone(unit, "mm", gdi::TA_RIGHT | gdi::TA_TOP, unitRight, labelTop);
     EXPECT_TRUE(SameInk(canvas, unit, unitRight - 30, labelTop, unitRight + 2, labelTop + 14));
     EXPECT_GT(canvas.CountNot(kWhite, unitRight - 30, labelTop, unitRight, labelTop + 14), 5);
+}
+
+// The head at a corner of the table (at home), under a marker wider than the labels' gap: no label
+// has a pixel under the marker, and none moves with it, for the marker sizes the views use.
+TEST_F(BackGroundDrawing, TheLabelsStandClearOfTheLaserMarkerAtTheTablesCorners) {
+    background->put_DrawGrid(VARIANT_FALSE);
+    background->put_DrawFrameGrid(VARIANT_FALSE);
+    background->put_DrawLaserPoint(VARIANT_FALSE);
+    com::ComPtr<IUxSymbol> marker;
+    ASSERT_EQ(background->GetLaserSymbol(marker.Put()), S_OK);
+    for (const double halfSize : {3.0, 8.0, 12.0}) {
+        ASSERT_EQ(marker->put_PointSize(halfSize), S_OK);
+        Canvas fresh(800, 600);
+        display->put_hdc(fresh.Handle());
+        Draw();
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 600}, {0, 0}, {800, 0}}) {
+            const int r = static_cast<int>(halfSize);
+            EXPECT_EQ(fresh.CountNot(kWhite, DevX(x) - r, DevY(y) - r, DevX(x) + r, DevY(y) + r), 0)
+                << "a label under a marker " << halfSize << " pixels each way at " << x << "," << y;
+        }
+        // The labels are there, beside the corner.
+        EXPECT_GT(fresh.CountNot(kWhite, DevX(0) - 40, DevY(600) - 14, DevX(0) - 1, DevY(600)), 5) << halfSize;
+        EXPECT_GT(fresh.CountNot(kWhite, DevX(0) - 8, DevY(0) + 1, DevX(0) + 8, DevY(0) + 30), 5) << halfSize;
+    }
 }
 
 struct FrameCase {
