@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/BenchDataFolder.h"
 #include "extensions/barcode/DataMatrixBarcode.h"
 #include "extensions/barcode/Pdf417Barcode.h"
 #include "extensions/barcode/QrCodeBarcode.h"
@@ -134,3 +135,5 @@ BENCHMARK(BM_Pdf417_30x30_Zint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pdf417_30x30_OurEncode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) { return bench_support::RunInDataFolder(argc, argv, "orvane_bench_barcode_encode"); }

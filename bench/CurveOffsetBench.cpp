@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDataFolder.h"
 #include "commands/base/geometry/CurveOffset.h"
 #include "platform/ge/Polyline2d.h"
 #include "tests/commands/base/RandomPolygons.h"
@@ -101,3 +102,5 @@ BENCHMARK(BM_CurveOffsetRound)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CurveOffsetExtended)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+int main(int argc, char** argv) { return bench_support::RunInDataFolder(argc, argv, "orvane_bench_curve_offset"); }

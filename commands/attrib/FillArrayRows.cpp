@@ -90,7 +90,7 @@ bool EditMap::ApplyArrayEdit(IUxDbEntity* entity, const EntityPage& page, std::s
     const auto checkCounts = [&](std::string_view row, LONG held, ux::ArrayCountChange change) {
         change.entity = entity;
         std::string reason;
-        if (ux::ArrayChangeTaken(MapOf(app_.Get()).Get(), change, &reason)) return;
+        if (ux::ArrayChangeTaken(MapOf(app_.Get()).Get(), change, LibraryString, &reason)) return;
         if (!row.empty()) rows.SetValue(row, CountText(held));
         throw com::ComError(E_INVALIDARG, IID_IUxAttribEdit, reason);
     };

@@ -11,9 +11,15 @@
 // An editor asks with the counts it is about to set (ArrayCountChange) before it sets them; a
 // change is taken when the drawing stays within the bound, or when it makes no more copies than
 // the drawing makes already, so that a drawing stored past the bound can always be brought down.
+//
+// A refusal is worded in the program's language from the string table of the library that
+// reports it (the program, the command library and the object-extension library each hold the
+// numbers of DrawingCopiesText), which it reads through its own text lookup (TextLookup).
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "core/base/ArrayGrid.h"
 #include "core/interfaces/DisplayInterfaces.h"
@@ -22,6 +28,23 @@
 #include "platform/com/ComPtr.h"
 
 namespace ux {
+
+// A library's text of a string number, in the program's language.
+using TextLookup = std::string (*)(int number);
+
+// The texts of a refusal, in the string table of every library that reports the bound; %1, %2...
+// stand for what each names.
+enum DrawingCopiesText : int {
+    kDrawingCopiesPastText = 1750,     // the whole refusal: the bound (%1) and what takes it there (%2)
+    kCopiesObjectNumberText = 1751,    // object %1
+    kCopiesTheObjectText = 1752,       // an object without a number
+    kCopiesObjectArrayText = 1753,     // the object (%1) with its array (%2 x %3) and its copies (%4)
+    kCopiesObjectMakesText = 1754,     // the object (%1) and its copies (%2)
+    kCopiesEachRepeatedText = 1755,    // the object's words (%1) repeated by the job's array (%2)
+    kCopiesJobArrayText = 1756,        // the job's array (%1 x %2) and its copies (%3)
+    kCopiesArraysTogetherText = 1757,  // neither an object nor the job's array alone
+    kCopiesMoreThanText = 1758,        // a count past the bound (%1)
+};
 
 // Counts an editor is about to give one array: an entity's, or with no entity the map's own.
 struct ArrayCountChange {
@@ -161,33 +184,55 @@ inline std::string GroupedCount(std::uint64_t count) {
     return digits;
 }
 
-// Why a drawing past the bound is refused, naming what takes it there and its counts.
-inline std::string DrawingCopiesRefusal(const DrawingCopies& counted) {
-    std::string text = "The drawing makes more than " + GroupedCount(kMostDrawingCopies) + " copies, the most it may: ";
-    const auto cells = [](LONG rows, LONG columns) { return std::to_string(rows) + " x " + std::to_string(columns); };
-    const auto many = [](std::int64_t copies) {
-        return copies > kMostDrawingCopies ? "more than " + GroupedCount(kMostDrawingCopies)
-                                           : GroupedCount(static_cast<std::uint64_t>(copies));
-    };
-    if (counted.entity) {
-        text += counted.objectId > 0 ? "object " + std::to_string(counted.objectId) : std::string("the object");
-        if (counted.isArray) text += ", an array of " + cells(counted.rows, counted.columns) + ",";
-        text += " makes " + many(counted.entityCopies) + " copies";
-        if (counted.mapRows > 1 || counted.mapColumns > 1) text += ", each repeated by";
+// The pattern with %1, %2... replaced by the values, in one pass: a value is never read again.
+inline std::string FilledText(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string text;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const std::size_t slot =
+            i + 1 < pattern.size() ? static_cast<std::size_t>(pattern[i + 1] - '1') : values.size();
+        if (pattern[i] == '%' && slot < values.size()) {
+            text += values.begin()[slot];
+            ++i;
+        } else {
+            text += pattern[i];
+        }
     }
-    if (counted.mapRows > 1 || counted.mapColumns > 1) {
-        text += counted.entity ? " " : "";
-        text += "the job's array of " + cells(counted.mapRows, counted.mapColumns);
-        const std::uint64_t mapCells = static_cast<std::uint64_t>(std::max<LONG>(counted.mapRows, 1)) *
-                                       static_cast<std::uint64_t>(std::max<LONG>(counted.mapColumns, 1));
-        text += " (" + GroupedCount(mapCells) + " copies)";
-    }
-    if (!counted.entity && counted.mapRows <= 1 && counted.mapColumns <= 1) text += "its arrays together";
-    return text + ".";
+    return text;
 }
 
-// Whether an editor may give an array the counts of `change`; `reason` gets why not.
-inline bool ArrayChangeTaken(IUxMap* map, const ArrayCountChange& change, std::string* reason = nullptr) {
+// Why a drawing past the bound is refused, naming what takes it there and its counts, in the
+// words of `text`'s library.
+inline std::string DrawingCopiesRefusal(const DrawingCopies& counted, TextLookup text) {
+    const auto many = [&](std::int64_t copies) {
+        return copies > kMostDrawingCopies ? FilledText(text(kCopiesMoreThanText), {GroupedCount(kMostDrawingCopies)})
+                                           : GroupedCount(static_cast<std::uint64_t>(copies));
+    };
+    const bool mapArray = counted.mapRows > 1 || counted.mapColumns > 1;
+    std::string cause;
+    if (counted.entity) {
+        const std::string object = counted.objectId > 0
+                                       ? FilledText(text(kCopiesObjectNumberText), {std::to_string(counted.objectId)})
+                                       : text(kCopiesTheObjectText);
+        cause = counted.isArray ? FilledText(text(kCopiesObjectArrayText),
+                                             {object, std::to_string(counted.rows), std::to_string(counted.columns),
+                                              many(counted.entityCopies)})
+                                : FilledText(text(kCopiesObjectMakesText), {object, many(counted.entityCopies)});
+    }
+    if (mapArray) {
+        const std::uint64_t mapCells = static_cast<std::uint64_t>(std::max<LONG>(counted.mapRows, 1)) *
+                                       static_cast<std::uint64_t>(std::max<LONG>(counted.mapColumns, 1));
+        const std::string job =
+            FilledText(text(kCopiesJobArrayText),
+                       {std::to_string(counted.mapRows), std::to_string(counted.mapColumns), GroupedCount(mapCells)});
+        cause = counted.entity ? FilledText(text(kCopiesEachRepeatedText), {cause, job}) : job;
+    }
+    if (!counted.entity && !mapArray) cause = text(kCopiesArraysTogetherText);
+    return FilledText(text(kDrawingCopiesPastText), {GroupedCount(kMostDrawingCopies), cause});
+}
+
+// Whether an editor may give an array the counts of `change`; `reason` gets why not, in the words
+// of `text`'s library.
+inline bool ArrayChangeTaken(IUxMap* map, const ArrayCountChange& change, TextLookup text, std::string* reason) {
     DrawingCopies after;
     if (map) {
         after = CountDrawingCopies(map, &change);
@@ -217,7 +262,7 @@ inline bool ArrayChangeTaken(IUxMap* map, const ArrayCountChange& change, std::s
         held = exactCells(true, rows, columns);
     }
     if (exactCells(change.isArray, change.rows, change.columns) <= held) return true;
-    if (reason) *reason = DrawingCopiesRefusal(after);
+    if (reason) *reason = DrawingCopiesRefusal(after, text);
     return false;
 }
 

@@ -393,7 +393,8 @@ HRESULT BarcodeEntity<Own>::ApplyCommon(const std::string& code, const std::stri
         com::ComPtr<IUxMap> map;
         if (refApp_) Call(refApp_, &IZvApplication::GetMap, map.Put());
         std::string reason;
-        if (!ux::ArrayChangeTaken(map.Get(), {static_cast<IUxDbEntity*>(this), true, newRows, newColumns}, &reason)) {
+        if (!ux::ArrayChangeTaken(map.Get(), {static_cast<IUxDbEntity*>(this), true, newRows, newColumns},
+                                  LibraryString, &reason)) {
             SetRow(kCommon, code.c_str(), Whole(rows ? settings_.row : settings_.column));
             return Refused(reason);
         }

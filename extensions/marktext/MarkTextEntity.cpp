@@ -147,7 +147,9 @@ HRESULT CheckMarkTextArray(UxDbMarkText& text, std::int32_t rows, std::int32_t c
     com::ComPtr<IUxMap> map;
     if (text.Application()) text.Application()->GetMap(map.Put());
     std::string reason;
-    if (ux::ArrayChangeTaken(map.Get(), {static_cast<IUxDbEntity*>(&text), true, rows, columns}, &reason)) return S_OK;
+    if (ux::ArrayChangeTaken(map.Get(), {static_cast<IUxDbEntity*>(&text), true, rows, columns}, LibraryString,
+                             &reason))
+        return S_OK;
     com::SetErrorDescription(reason, "Marrowby.UxDbMarkText");
     return E_INVALIDARG;
 }

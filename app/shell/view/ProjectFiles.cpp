@@ -316,7 +316,7 @@ int SaveForOutput(MapChangeType changeAtStart) {
     // an array by its outline, and the operator learns which object takes the drawing there.
     const ux::DrawingCopies counted = ux::CountDrawingCopies(Map().Get());
     if (counted.Past()) {
-        Ask(ux::DrawingCopiesRefusal(counted), kFilesWarningCaption, MB_OK | MB_ICONWARNING);
+        Ask(ux::DrawingCopiesRefusal(counted, ProgramText), kFilesWarningCaption, MB_OK | MB_ICONWARNING);
         return 0;
     }
     if (AdvanceVariableTexts() || changeAtStart != ChangeType_No) {

@@ -144,7 +144,7 @@ bool CMoveDataOptionsDlg::ApplyArray(IUxDbEntity* entity) {
     const LONG columns = std::max<LONG>(1, shell::ParseInt(BoxText(arrayBoxes_[kColumns])));
     const bool isArray = rows > 1 || columns > 1;
     std::string reason;
-    if (!ux::ArrayChangeTaken(MapOf(app_.Get()).Get(), {entity, isArray, rows, columns}, &reason)) {
+    if (!ux::ArrayChangeTaken(MapOf(app_.Get()).Get(), {entity, isArray, rows, columns}, LibraryString, &reason)) {
         MessageBox(this, QString::fromStdString(reason), QString::fromStdString(LibraryString(kCaptionText)),
                    MB_OK | MB_ICONWARNING);
         return false;

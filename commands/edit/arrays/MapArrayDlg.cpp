@@ -196,7 +196,7 @@ void MapArrayDlg::ApplyArraySettings() {
     // Counts that take the drawing past the bound of copies are refused: the fields show the
     // job's counts again, and the operator learns why.
     std::string reason;
-    if (!ux::ArrayChangeTaken(MapOf(app).Get(), {nullptr, true, state.rows, state.columns}, &reason)) {
+    if (!ux::ArrayChangeTaken(MapOf(app).Get(), {nullptr, true, state.rows, state.columns}, LibraryString, &reason)) {
         const ArrayOutputState held = ReadArrayOutputState(app);
         SetFieldText(kRowsEdit, QString::number(held.rows));
         SetFieldText(kColumnsEdit, QString::number(held.columns));

@@ -10,6 +10,7 @@
 #include "commands/base/geometry/CoreGeometryAccess.h"
 #include "commands/base/geometry/CurveConversions.h"
 #include "commands/base/library/CoreCalls.h"
+#include "commands/base/library/KestrixModule.h"
 #include "commands/base/library/MachineEngraveInterface.h"
 #include "commands/formats/model/BarcodeInterface.h"
 #include "commands/formats/model/MarkTextInterface.h"
@@ -28,6 +29,9 @@
 namespace kestrix {
 
 namespace {
+
+// An array past the bound of copies: its counts (%1 x %2) and the bound (%3).
+constexpr int kArrayPastTheBoundText = 1759;
 
 // A run of vertices of one kind, which begins with the last vertex of the run before it.
 com::ComPtr<IUxGeCurve2d> RunToCurve(const PathVertices& vertices, size_t first, size_t last, int16_t kind) {
@@ -330,9 +334,10 @@ void RefuseCopies(IUxDbEntity* entity) {
     LONG rows = 1, columns = 1;
     Call(entity, &IUxDbEntity::get_Row, &rows);
     Call(entity, &IUxDbEntity::get_Column, &columns);
-    throw com::ComError(E_INVALIDARG, IID_IUxDbEntity,
-                        "An array of " + std::to_string(rows) + " x " + std::to_string(columns) + " makes more than " +
-                            ux::GroupedCount(ux::kMostDrawingCopies) + " copies, the most a drawing may.");
+    throw com::ComError(
+        E_INVALIDARG, IID_IUxDbEntity,
+        ux::FilledText(LibraryString(kArrayPastTheBoundText),
+                       {std::to_string(rows), std::to_string(columns), ux::GroupedCount(ux::kMostDrawingCopies)}));
 }
 
 void AppendAtArrayCells(GeoEntityList& items, GeoEntityList& made, const ArrayLayout& layout, double baseX,

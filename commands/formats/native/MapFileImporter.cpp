@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "commands/base/library/CoreCalls.h"
+#include "commands/base/library/KestrixModule.h"
 #include "commands/formats/model/DrawingItems.h"
 #include "commands/formats/model/EntityItemConversion.h"
 #include "core/base/DrawingCopies.h"
@@ -115,7 +116,8 @@ int MapFileImporter::ReadItems(int mode, GeoEntityList& items) {
     // never cut from part of its copies.
     if (const auto map = application ? MapOf(application.Get()) : nullptr) {
         const ux::DrawingCopies counted = ux::CountDrawingCopies(map.Get());
-        if (counted.Past()) throw com::ComError(E_INVALIDARG, IID_IUxMap, ux::DrawingCopiesRefusal(counted));
+        if (counted.Past())
+            throw com::ComError(E_INVALIDARG, IID_IUxMap, ux::DrawingCopiesRefusal(counted, LibraryString));
     }
     const auto selection = option ? SelectionOf(application.Get()) : nullptr;
     WalkDrawing(application.Get(), [&](LONG id, IUxDbEntity* entity, IUxLayer* layer, int32_t index) {

@@ -312,7 +312,13 @@ TEST(MarkTextEntity, AStoredArrayOfTwoToTheThirtyFirstCopiesOpensAndIsShownByIts
             EXPECT_EQ(layout.rows * layout.columns, 1);
             continue;
         }
-        EXPECT_THROW(kestrix::ArrayLayoutOf(read.As<IUxDbEntity>().Get(), true), com::ComError);
+        try {
+            kestrix::ArrayLayoutOf(read.As<IUxDbEntity>().Get(), true);
+            ADD_FAILURE() << "an array of 2^31 copies was laid out";
+        } catch (const com::ComError& error) {
+            EXPECT_EQ(error.Description(),
+                      "An array of 65536 x 32768 makes more than 1,000,000 copies, the most a drawing may.");
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "app/shell/mapdata/MapDataExchange.h"
 #include "core/interfaces/EntityInterfaces.h"
@@ -437,6 +438,42 @@ TEST_F(ProjectFilesTest, ADrawingPastTheBoundOfCopiesOpensDrawsIsRefusedAndKeeps
         AnswerFileDialog(saved);
         frame_->OnCommand(6060);
         EXPECT_EQ(NestedCounts(Map().Get()), drawn);
+    }
+}
+
+// The refusal to calculate a drawing past the bound speaks the program's language, with the object,
+// its array, its copies and the job's array that repeats them.
+TEST_F(ProjectFilesTest, TheRefusalOfADrawingPastTheBoundSpeaksTheProgramsLanguage) {
+    const struct {
+        const char* locale;
+        const char* refusal;  // %1: the object's id
+    } cases[] = {
+        {"C.UTF-8",
+         "The drawing makes more than 1,000,000 copies, the most it may: object %1, an array of 1000 x 1000, "
+         "makes 1,000,000 copies, each repeated by the job's array of 2 x 1 (2 copies)."},
+        {"zh_CN.UTF-8",
+         "图形生成的副本超过允许的最多 1,000,000 个：对象 %1（1000 x 1000 的阵列）生成 1,000,000 个副本，"
+         "每个副本再由作业阵列 2 x 1（2 个副本）重复。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        shell_test::ScopedEnvironment language("LC_ALL", c.locale);
+        // The language file keeps the texts of the language that first wrote them.
+        frame_.reset();
+        delete std::exchange(g_ResourceManager, nullptr);
+        fs::remove(LanguageFile());
+        g_ResourceManager = orvane::MakeProgramResourceManager().release();
+        g_ResourceManager->Init("Vorlix");
+        MakeView();
+        auto line = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
+        line->put_Geometry(kestrix_test::Line({0, 0}, {10, 0}).As<IUxGeEntity2d>().Get());
+        const LONG id = frame_test::AddOnLayer(ArrayOf(line, 1000, 1000).Get(), frame_test::AddCutLayer(5).Get());
+        Map()->SetArrayOffsetCfg(2, 1, 1, 1, 0, 0);
+
+        const size_t asked = Asked().size();
+        EXPECT_EQ(orvane::SaveProject(orvane::kSaveForOutput), 0);
+        ASSERT_EQ(Asked().size(), asked + 1);
+        EXPECT_EQ(Asked().back().text.toStdString(), QString::fromUtf8(c.refusal).arg(id).toStdString());
     }
 }
 
