@@ -86,6 +86,22 @@ inline OwnArray OwnArrayOf(IUxDbEntity* entity, const ArrayCountChange* change) 
     return own;
 }
 
+inline std::int64_t CopiesInArrays(IUxDbEntity* entity, bool inArray, const ArrayCountChange* change);
+
+// The copies of the group's members together, each counted as CopiesInArrays counts it; the count
+// stops once it is past the bound.
+inline std::int64_t MembersCopies(IUxDbGroup* group, bool inArray, const ArrayCountChange* change) {
+    LONG count = 0;
+    group->GetCount(&count);
+    std::int64_t members = 0;
+    for (LONG i = 0; i < count && members <= kMostDrawingCopies; ++i) {
+        com::ComPtr<IUxDbEntity> member;
+        group->GetObject(i, member.Put());
+        members = CopiesPlus(members, CopiesInArrays(member.Get(), inArray, change));
+    }
+    return members;
+}
+
 // The copies of the entity's leaves; a leaf outside every array counts only when `inArray`.
 inline std::int64_t CopiesInArrays(IUxDbEntity* entity, bool inArray, const ArrayCountChange* change) {
     if (!entity) return 0;
@@ -94,15 +110,7 @@ inline std::int64_t CopiesInArrays(IUxDbEntity* entity, bool inArray, const Arra
     const bool inside = inArray || cells > 1;
     const auto group = com::ComPtr<IUxDbEntity>(entity).As<IUxDbGroup>();
     if (!group) return inside ? cells : 0;
-    LONG count = 0;
-    group->GetCount(&count);
-    std::int64_t members = 0;
-    for (LONG i = 0; i < count && members <= kMostDrawingCopies; ++i) {
-        com::ComPtr<IUxDbEntity> member;
-        group->GetObject(i, member.Put());
-        members = CopiesPlus(members, CopiesInArrays(member.Get(), inside, change));
-    }
-    return CopiesTimes(cells, members);
+    return CopiesTimes(cells, MembersCopies(group.Get(), inside, change));
 }
 
 }  // namespace copies_detail
@@ -116,16 +124,7 @@ inline std::int64_t EntityCopies(IUxDbEntity* entity, const ArrayCountChange* ch
 // together; 1 for anything else.
 inline std::int64_t CopiesOfOneCell(IUxDbEntity* entity) {
     const auto group = com::ComPtr<IUxDbEntity>(entity).As<IUxDbGroup>();
-    if (!group) return 1;
-    LONG count = 0;
-    group->GetCount(&count);
-    std::int64_t members = 0;
-    for (LONG i = 0; i < count && members <= kMostDrawingCopies; ++i) {
-        com::ComPtr<IUxDbEntity> member;
-        group->GetObject(i, member.Put());
-        members = CopiesPlus(members, EntityCopies(member.Get()));
-    }
-    return members;
+    return group ? copies_detail::MembersCopies(group.Get(), true, nullptr) : 1;
 }
 
 // The copies a drawing makes and, past the bound, what takes it there.
