@@ -1,8 +1,11 @@
 // JPEG through libjpeg. Its errors leave by longjmp, so the functions that call it keep every
 // object with a destructor in their callers.
-#include <jerror.h>
-#include <jpeglib.h>
+// jpeglib.h uses FILE and size_t without including their headers.
 #include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 #include <algorithm>
 #include <cmath>
