@@ -124,7 +124,11 @@ TEST_P(SetupProgram, InstallsTheMediaRegistersTheLibrariesAndWritesTheLaunchers)
     EXPECT_NE(prompts.find(GetParam().outcome), std::string::npos) << prompts;
     ExpectHomeWrittenOnlyWhereAllowed();
     if (GetParam().marrowbyStandIn) {
-        EXPECT_NE(prompts.find("Failed to register DLL"), std::string::npos) << prompts;
+        // The failure is the first word, and the install it stopped leaves nothing to start.
+        EXPECT_EQ(prompts.find("Failed to register DLL"), prompts.find('\t') + 1) << prompts;
+        EXPECT_FALSE(fs::exists(install_));
+        EXPECT_FALSE(fs::exists(home_ / ".local/share/applications/Telmaro50.desktop"));
+        EXPECT_FALSE(fs::exists(home_ / "Desktop/Telmaro50.desktop"));
         return;
     }
 
