@@ -284,7 +284,10 @@ void SetupInstaller::CountFailure(const std::string& path, const std::string& re
 
 bool SetupInstaller::StageCopy(const std::string& source, const std::string& destination) {
     const std::string staged = destination + kStagedSuffix;
-    placed_.push_back({destination});
+    // Media folders of one name below different folders land in one: the last copy wins.
+    if (std::none_of(placed_.begin(), placed_.end(),
+                     [&](const PlacedFile& file) { return file.destination == destination; }))
+        placed_.push_back({destination});
     std::error_code error;
     fs::copy_file(source, staged, fs::copy_options::overwrite_existing, error);
     if (error) {

@@ -120,9 +120,7 @@ SetupOutcome DriverSetup::Install(SetupProgress& progress) {
     return InstallRules(progress, deviceEntries);
 }
 
-std::filesystem::path DriverSetup::RulesFile() const {
-    return options_.root / "etc/udev/rules.d" / kRulesFileName;
-}
+std::filesystem::path DriverSetup::RulesFile() const { return options_.root / "etc/udev/rules.d" / kRulesFileName; }
 
 bool DriverSetup::IsSystemRoot() const {
     std::error_code error;
