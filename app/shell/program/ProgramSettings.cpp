@@ -49,18 +49,18 @@ bool SeedSettingsFromDefaults(const std::filesystem::path& programFolder) {
     const fs::path settings = ProgramSettings().SettingsFilePath();
     const win::detail::FileRead defaults = win::detail::ReadWholeFile(programFolder / kDefaultSettingsFileName);
     const win::detail::FileRead current = win::detail::ReadWholeFile(settings);
-    const bool present = current.status != win::detail::FileRead::Status::Missing;
-    if (defaults.status != win::detail::FileRead::Status::Read) return present;
-    std::string seeded = defaults.bytes;
     if (current.status == win::detail::FileRead::Status::Unreadable) return true;
-    if (present && !current.bytes.empty()) {
+    const bool holdsSettings = current.status == win::detail::FileRead::Status::Read && !current.bytes.empty();
+    if (defaults.status != win::detail::FileRead::Status::Read) return holdsSettings;
+    std::string seeded = defaults.bytes;
+    if (holdsSettings) {
         const std::optional<std::string> merged = SettingsWithMissingDefaults(current.bytes, defaults.bytes);
         if (!merged) return true;
         seeded = *merged;
     }
     if (const win::ReplaceResult replaced = win::ReplaceFileAtomically(settings, seeded); !replaced) {
         NoteSettingsWriteFailure(replaced.message);
-        return present;
+        return holdsSettings;
     }
     return true;
 }
