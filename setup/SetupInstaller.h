@@ -15,13 +15,12 @@
 // too. Each way, what the run copied goes, the files it replaced come back, and the edition's host
 // step (the launchers) is undone or never taken.
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QWidget;
 
 namespace shell {
 class CProcessingDlg;
