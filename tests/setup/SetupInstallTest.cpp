@@ -371,7 +371,9 @@ TEST_P(StoppedInstall, LeavesTheFolderAsItWasAndNoLauncher) {
         before = FolderContents(install_);
     }
     testing_support::FullDisk disk;
-    if (c.stop == Stop::FullDisk) ASSERT_TRUE(disk.Limit(16 * 1024));
+    if (c.stop == Stop::FullDisk) {
+        ASSERT_TRUE(disk.Limit(16 * 1024));
+    }
     if (c.stop == Stop::Cancel) {
         // The operator's click reaches the progress window at its first look for events.
         QTimer::singleShot(0, [] {
