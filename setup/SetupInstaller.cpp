@@ -2,8 +2,14 @@
 
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -102,6 +108,47 @@ bool SameContent(const std::string& a, const std::string& b) {
     std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
     return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
                       std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
+
+// Copies the file's bytes and its permissions, replacing the destination; the system's reason
+// when it fails, empty when it did not. The library's copy reports some refusals of the disk (a
+// file-size limit) as a plain input/output error; the operator is told the disk's own reason.
+std::string CopyBytes(const std::string& source, const std::string& destination) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return std::strerror(errno);
+    struct stat info {};
+    if (::fstat(in, &info) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::close(in);
+        return reason;
+    }
+    const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777);
+    if (out < 0) {
+        const std::string reason = std::strerror(errno);
+        ::close(in);
+        return reason;
+    }
+    std::string reason;
+    std::array<char, 1 << 16> buffer;
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got < 0) reason = std::strerror(errno);
+            break;
+        }
+        for (ssize_t done = 0; done < got && reason.empty();) {
+            const ssize_t wrote = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote < 0) reason = std::strerror(errno);
+            done += std::max<ssize_t>(wrote, 0);
+        }
+        if (!reason.empty()) break;
+    }
+    if (::fchmod(out, info.st_mode & 07777) != 0 && reason.empty()) reason = std::strerror(errno);
+    if (::close(out) != 0 && reason.empty()) reason = std::strerror(errno);
+    ::close(in);
+    return reason;
 }
 
 std::string DescribeEnd(const ProgramEnd& end) {
@@ -288,10 +335,8 @@ bool SetupInstaller::StageCopy(const std::string& source, const std::string& des
     if (std::none_of(placed_.begin(), placed_.end(),
                      [&](const PlacedFile& file) { return file.destination == destination; }))
         placed_.push_back({destination});
-    std::error_code error;
-    fs::copy_file(source, staged, fs::copy_options::overwrite_existing, error);
-    if (error) {
-        CountFailure(destination, error.message());
+    if (const std::string reason = CopyBytes(source, staged); !reason.empty()) {
+        CountFailure(destination, reason);
         return false;
     }
     // Files from read-only media become writable in the install folder.
