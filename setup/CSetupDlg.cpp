@@ -76,7 +76,10 @@ void CSetupDlg::OnOK() {
     }
     const int edition = setUpType_ != 0 ? kProgramEdition : (editions_ ? editions_->currentIndex() : -1);
     const int outcome = InstallEdition(installPath, edition);
-    if (outcome >= 0) ShowWarning(outcome ? kSucceededMessage : kFailedMessage);
+    if (outcome == kCancelledOutcome)
+        ShowWarning(kCancelledMessage);
+    else if (outcome >= 0)
+        ShowWarning(outcome ? kSucceededMessage : kFailedMessage);
     accept();
 }
 
@@ -90,7 +93,7 @@ int CSetupDlg::InstallEdition(const std::string& installPath, int edition) {
         ProgramInstaller installer;
         installer.SetOwner(this);
         installer.m_installPath = installPath;
-        return installer.Run();
+        return Outcome(installer);
     }
     default:
         return 0;
@@ -105,7 +108,7 @@ int CSetupDlg::InstallAcadEdition(const std::string& installPath) {
     }
     installer.SetOwner(this);
     installer.m_installPath = installPath;
-    return installer.Run();
+    return Outcome(installer);
 }
 
 int CSetupDlg::InstallCorelEdition(const std::string& installPath) {
@@ -120,7 +123,12 @@ int CSetupDlg::InstallCorelEdition(const std::string& installPath) {
     installer.m_language = ask && AskYesNo(kChineseQuestion) ? 0 : 1;
     // A version never run has said so; the program ends without an outcome.
     if (!installer.CheckHostRunOnce()) return -1;
-    return installer.Run();
+    return Outcome(installer);
+}
+
+int CSetupDlg::Outcome(SetupInstaller& installer) {
+    const int result = installer.Run();
+    return installer.Cancelled() ? kCancelledOutcome : result;
 }
 
 void CSetupDlg::OnBrowse() {

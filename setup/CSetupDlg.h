@@ -10,6 +10,8 @@ class QLineEdit;
 
 namespace setup {
 
+class SetupInstaller;
+
 class CSetupDlg : public shell::TemplateDialog {
 public:
     static constexpr int IDD = 102;
@@ -41,8 +43,11 @@ private:
     void OnBrowse();
     void OnAbout();
     // The chosen edition's install: 1 success, 0 failure, -1 when the program ends without an
-    // outcome (a host that was never run has said so itself).
+    // outcome (a host that was never run has said so itself), kCancelledOutcome when the
+    // operator cancelled it.
+    static constexpr int kCancelledOutcome = -2;
     int InstallEdition(const std::string& installPath, int edition);
+    static int Outcome(SetupInstaller& installer);
     int InstallAcadEdition(const std::string& installPath);
     int InstallCorelEdition(const std::string& installPath);
 

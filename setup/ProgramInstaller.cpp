@@ -92,8 +92,29 @@ void RefreshMenuDatabase(const fs::path& applications) {
 
 int ProgramInstaller::InstallHostPart() {
     if (CreateDesktopShortcut()) return 1;
+    // A launcher half written would start an install that failed.
+    UndoHostPart();
     ShowWarning(kShortcutFailedMessage, kEmptyCaption);
     return 0;
+}
+
+void ProgramInstaller::UndoHostPart() {
+    for (auto file = written_.rbegin(); file != written_.rend(); ++file) {
+        std::error_code ignored;
+        if (file->before)
+            win::ReplaceFileAtomically(file->path, *file->before);
+        else
+            fs::remove(file->path, ignored);
+    }
+    written_.clear();
+}
+
+void ProgramInstaller::NoteWrite(const std::string& path) {
+    const win::detail::FileRead before = win::detail::ReadWholeFile(path);
+    if (before.status == win::detail::FileRead::Status::Read)
+        written_.push_back({path, before.bytes});
+    else
+        written_.push_back({path, std::nullopt});
 }
 
 int ProgramInstaller::CreateDesktopShortcut() {
@@ -105,13 +126,19 @@ int ProgramInstaller::CreateDesktopShortcut() {
     DesktopEntry entry{name, folder + "/" + program, folder, {}};
     const std::string fileName = name + ".desktop";
     if (DesktopEntryText(entry).empty()) return 0;
-    if (const std::optional<std::string> icon = CopyOfIcon(folder)) entry.icon = *icon;
+    if (const std::optional<std::string> icon = CopyOfIcon(folder)) {
+        entry.icon = *icon;
+        written_.push_back({*icon, std::nullopt});
+    }
     const std::string text = DesktopEntryText(entry);
     if (text.empty()) return 0;
     const fs::path applications = ApplicationsFolder();
+    NoteWrite((applications / fileName).string());
     if (!WriteLauncher(applications, fileName, text, std::nullopt)) return 0;
-    if (const std::optional<fs::path> desktop = DesktopFolder())
+    if (const std::optional<fs::path> desktop = DesktopFolder()) {
+        NoteWrite((*desktop / fileName).string());
         if (!WriteLauncher(*desktop, fileName, text, kDesktopLauncherMode)) return 0;
+    }
     RefreshMenuDatabase(applications);
     return 1;
 }

@@ -7,17 +7,20 @@
 // name begins or ends with "_" go to the install folder's root; files in any other folder go to
 // a folder of the same (last) name below it; nothing below "_VisionSetup_" is copied.
 //
-// A folder, a copy or a removal that fails does not stop the sequence, but it is counted and the
-// install fails at the end with message 113 naming the first failing file; so does a library
-// that does not register (message 118).
+// An install is whole or leaves nothing: the media are copied beside their places first (each
+// file under a name of its own), and only once every copy is whole do they take their places,
+// the files they replace kept aside until the end. The first copy, folder or removal that fails
+// stops the sequence with message 113 naming the file and the system's reason; a library that
+// does not register stops it with message 118 naming the library; the operator's Cancel stops it
+// too. Each way, what the run copied goes, the files it replaced come back, and the edition's host
+// step (the launchers) is undone or never taken.
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QWidget;
 
 namespace shell {
 class CProcessingDlg;
@@ -32,10 +35,15 @@ public:
     SetupInstaller(const SetupInstaller&) = delete;
     SetupInstaller& operator=(const SetupInstaller&) = delete;
 
-    // The sequence; 1 on success, 0 on failure (the caller shows the outcome).
+    // The sequence; 1 on success, 0 on failure or when the operator cancelled (the caller shows
+    // the outcome).
     int Run();
-    // The edition's host step: 1 for success, 0 for failure.
+    // The edition's host step: 1 for success, 0 for failure (having undone what it did).
     virtual int InstallHostPart() { return 1; }
+    // Takes back what a host step that succeeded did, when a later step fails.
+    virtual void UndoHostPart() {}
+    // The operator stopped the run with the progress window's Cancel (or its close box).
+    bool Cancelled() const { return cancelled_; }
 
     int MakeInstallFolder();
     int CollectMediaFiles();
@@ -60,26 +68,49 @@ protected:
     bool CopyFileCounted(const std::string& source, const std::string& destination);
     // Removes a file of the install folder; a missing one is no failure.
     void RemoveFileCounted(const std::string& path);
-    void CountFailure(const std::string& path);
+    void CountFailure(const std::string& path, const std::string& reason = {});
     std::string InstallFile(const std::string& name) const;
 
 private:
+    // One media file on its way into the install folder.
+    struct PlacedFile {
+        std::string destination;
+        bool replacedOld = false;  // the file it replaces waits under its aside name
+        bool placed = false;       // in its place
+    };
+
+    // Copies the media file beside its place; false (counted) when the copy fails.
+    bool StageCopy(const std::string& source, const std::string& destination);
+    // Puts every staged copy in its place; false (counted) at the first that cannot be.
+    bool PlaceStagedFiles();
+    // The files replaced, no longer needed once the install has succeeded.
+    void DropReplacedFiles();
+    // Takes the run back: the copies go, the replaced files come back, the folders the run made
+    // go when empty. With report, message 113 names the first failure.
+    int Abandon(bool report);
+    // Shows the window's text and lets the operator reach its Cancel; true once cancelled.
+    bool PumpAndCheckCancel();
     void OpenProgress(int text, int counter);
     void CloseProgress();
-    // Message 113 naming the first failing file when anything failed; 1 when nothing did.
-    int ReportFailures();
 
     QPointer<QWidget> owner_;
     std::unique_ptr<shell::CProcessingDlg> progress_;
     int failures_ = 0;
     std::string firstFailure_;
-    bool registrationFailed_ = false;
+    bool cancelled_ = false;
+    bool madeInstallFolder_ = false;
+    std::vector<std::string> madeFolders_;
+    std::vector<PlacedFile> placed_;
 };
 
 // The media file's path relative to the install folder; creates its folder below the install
-// folder when it has one.
+// folder when it has one (madeFolder, when given, tells whether this call made it).
 std::string GetInstallRelativePath(const std::string& installPath, const std::string& mediaFile,
-                                   const std::string& mediaFolder);
+                                   const std::string& mediaFolder, bool* madeFolder = nullptr);
+
+// The names of files that users change in an install (settings and texts): "*.ini" and "mil.dat"
+// in any case. An install asks before it replaces one that differs from the media's.
+bool IsUsersOwnFile(const std::string& name);
 
 // The Windows version code: none of the Windows families, so 0 here.
 int GetWindowsVersionCode();

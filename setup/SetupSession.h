@@ -39,6 +39,7 @@ enum SetupText : int {
     kChineseQuestion = 134,
     kVisionProgress = 138,
     kVisionQuestion = 140,
+    kCancelledMessage = 141,
 };
 
 // The installer's own localisation manager, with the release step it takes at exit.

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <system_error>
+#include <vector>
 
 #include "platform/win/DataFolder.h"
+#include "platform/win/Profile.h"
 
 namespace setup {
 namespace {
@@ -23,6 +26,19 @@ std::filesystem::path MediaFolder() {
     return chosen.empty() ? win::ProgramFolder() : chosen;
 }
 
+// Each user installs into a folder of their own choice; the folder one run offered or took is no
+// default for the next user of the same media.
+constexpr std::string_view kInstallPathKey = "InstallPath";
+
+struct DefaultRead {
+    std::string section, key, value;
+};
+
+std::vector<DefaultRead>& DefaultsRead() {
+    static std::vector<DefaultRead> reads;
+    return reads;
+}
+
 }  // namespace
 
 std::filesystem::path UserHomeFolder() {
@@ -37,21 +53,37 @@ std::filesystem::path UserDataHome() {
 
 void SetMediaFolder(const std::filesystem::path& folder) {
     MediaFolderOverride() = folder.empty() ? folder : std::filesystem::absolute(folder);
+    DefaultsRead().clear();
 }
 
 std::string GetSetupFolder() { return SetupSettings().GetModuleFolder(); }
 
 const shell::ModuleSettings& SetupSettings() {
-    static const shell::ModuleSettings settings(&MediaFolder);
+    static const shell::ModuleSettings settings = shell::ModuleSettings::ReadOnly(&MediaFolder);
     return settings;
 }
 
 std::string ReadSetupString(std::string_view section, std::string_view key, std::string_view defaultValue) {
-    return SetupSettings().ReadProfileString(section, key, defaultValue);
+    std::string value = win::GetPrivateProfileString(section, key, "", SetupSettings().SettingsFilePath());
+    if (!value.empty()) return value;
+    if (!EqualsIgnoringCase(key, kInstallPathKey)) {
+        std::vector<DefaultRead>& reads = DefaultsRead();
+        const auto same = [&](const DefaultRead& read) {
+            return EqualsIgnoringCase(read.section, section) && EqualsIgnoringCase(read.key, key);
+        };
+        if (std::none_of(reads.begin(), reads.end(), same))
+            reads.push_back({std::string(section), std::string(key), std::string(defaultValue)});
+    }
+    return std::string(defaultValue);
 }
 
 void WriteSetupString(std::string_view section, std::string_view key, std::string_view value) {
-    SetupSettings().WriteProfileString(section, key, value);
+    win::WritePrivateProfileString(section, key, value, SetupSettings().SettingsFilePath());
+}
+
+void WriteSetupDefaults() {
+    for (const DefaultRead& read : DefaultsRead()) WriteSetupString(read.section, read.key, read.value);
+    DefaultsRead().clear();
 }
 
 std::string DefaultInstallPath(bool superuser) {
@@ -63,8 +95,16 @@ std::string DefaultInstallPath() { return DefaultInstallPath(::geteuid() == 0); 
 
 std::string InstallPathFromSetting(std::string_view value) {
     const std::string path = TrimBlanks(value);
-    if (path.empty() || path.front() != '/' || path.find('\\') != std::string::npos) return DefaultInstallPath();
+    if (path.empty() || path.front() != '/' || path.find('\\') != std::string::npos || !UserMayWriteFolder(path))
+        return DefaultInstallPath();
     return path;
+}
+
+bool UserMayWriteFolder(const std::filesystem::path& folder) {
+    std::filesystem::path existing = folder;
+    std::error_code error;
+    while (!std::filesystem::exists(existing, error) && existing.has_relative_path()) existing = existing.parent_path();
+    return std::filesystem::is_directory(existing, error) && ::access(existing.c_str(), W_OK | X_OK) == 0;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {

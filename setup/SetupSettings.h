@@ -17,10 +17,13 @@ void SetMediaFolder(const std::filesystem::path& folder);
 // The media folder with a trailing separator.
 std::string GetSetupFolder();
 
-// The key's value; an empty or missing value is replaced by the default, which is written back
-// (a failed write on read-only media goes unnoticed) and returned.
+// The key's value; an empty or missing value gives the default. Nothing is written while the
+// installer only looks: the defaults read are kept and written back by WriteSetupDefaults once
+// the operator installs (a failed write on read-only media goes unnoticed), but for the install
+// folder's, which is each user's own.
 std::string ReadSetupString(std::string_view section, std::string_view key, std::string_view defaultValue);
 void WriteSetupString(std::string_view section, std::string_view key, std::string_view value);
+void WriteSetupDefaults();
 
 // The settings of the media folder, as the localisation manager reads them.
 const shell::ModuleSettings& SetupSettings();
@@ -31,8 +34,13 @@ std::string DefaultInstallPath(bool superuser);
 std::string DefaultInstallPath();
 
 // The install folder that a settings value names: the value itself when it is an absolute Linux
-// path, else (a drive letter, backslashes, a relative or empty path) the default.
+// path that this user may write (it, or the nearest folder above it that exists), else (a drive
+// letter, backslashes, a relative or empty path, another user's folder) the default.
 std::string InstallPathFromSetting(std::string_view value);
+
+// Whether this user may make or change the folder: it, or the nearest folder above it that
+// exists, can be written and entered.
+bool UserMayWriteFolder(const std::filesystem::path& folder);
 
 // The user's home folder ($HOME, "/" without one) and data folder ($XDG_DATA_HOME when it is
 // absolute, else ~/.local/share).

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -68,9 +69,57 @@ std::filesystem::path ProgramFolder() {
     return folder;
 }
 
+namespace {
+
+// The folder of this user's data for the program's folder, made when missing; empty when no home
+// or data folder can be told or the folder cannot be made.
+std::filesystem::path UsersOwnDataFolder(const std::filesystem::path& program) {
+    std::filesystem::path base;
+    if (const char* data = NonEmptyEnvironment("XDG_DATA_HOME"); data && *data == '/')
+        base = data;
+    else if (const auto home = HomeFolder())
+        base = *home / ".local" / "share";
+    else
+        return {};
+    // One folder per install: its path, the separators made part of one name.
+    std::string name = program.relative_path().string();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    if (name.empty()) name = "root";
+    const std::filesystem::path folder = base / "orvane" / name;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return std::filesystem::is_directory(folder, error) && access(folder.c_str(), W_OK | X_OK) == 0
+               ? folder
+               : std::filesystem::path();
+}
+
+std::filesystem::path ChooseDataFolder() {
+    const std::filesystem::path program = ProgramFolder();
+    if (access(program.c_str(), W_OK | X_OK) == 0) return program;
+    const std::filesystem::path own = UsersOwnDataFolder(program);
+    return own.empty() ? program : own;
+}
+
+// Chosen once for the user the process runs as; settings are read often, the choice asks the
+// file system.
+std::filesystem::path DefaultDataFolder() {
+    static std::mutex mutex;
+    static std::optional<uid_t> chosenFor;
+    static std::filesystem::path folder;
+    const std::lock_guard lock(mutex);
+    if (chosenFor != geteuid()) {
+        folder = ChooseDataFolder();
+        chosenFor = geteuid();
+    }
+    return folder;
+}
+
+}  // namespace
+
 std::filesystem::path DataFolder() {
     if (const char* folder = NonEmptyEnvironment("ORVANE_DATA_DIR")) return folder;
-    return ProgramFolder();
+    return DefaultDataFolder();
 }
 
 std::filesystem::path UserConfigFolder() {

@@ -12,7 +12,11 @@ namespace win {
 // The folder that holds the running program (and, in a build or install tree, its libraries).
 std::filesystem::path ProgramFolder();
 
-// ORVANE_DATA_DIR when set and not empty, else ProgramFolder(). Read on every call.
+// ORVANE_DATA_DIR when set and not empty, else ProgramFolder() when this user may write it. A
+// user who may not (an install shared by the machine's users) gets a folder of their own,
+// $XDG_DATA_HOME/orvane/<the program folder's path> (or ~/.local/share/...), made on first use;
+// the program's fresh-start rules seed it as they seed any new data folder. Only where no such
+// folder can be made is ProgramFolder() used all the same. The variable is read on every call.
 std::filesystem::path DataFolder();
 
 // The folder of the registry store: the data folder whenever ORVANE_DATA_DIR is set, otherwise

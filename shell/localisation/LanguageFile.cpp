@@ -52,12 +52,12 @@ std::string LanguageFile::Read(std::string_view section, std::string_view key) c
 }
 
 void LanguageFile::Write(std::string_view section, std::string_view key, std::string_view text) const {
-    if (path_.empty()) return;
+    if (path_.empty() || !writable_) return;
     win::WritePrivateProfileString(section, key, StoredForm(text), path_);
 }
 
 void LanguageFile::WriteSection(std::string_view section, const Texts& texts) const {
-    if (path_.empty() || texts.empty()) return;
+    if (path_.empty() || !writable_ || texts.empty()) return;
     // The section's values as they stand in the file, quotes and all, so that the keys this
     // write leaves alone are written back unchanged.
     win::ProfileKeyValues entries = win::GetPrivateProfileSection(section, path_);

@@ -16,7 +16,9 @@ namespace shell {
 class LanguageFile {
 public:
     LanguageFile() = default;
-    explicit LanguageFile(std::filesystem::path path) : path_(std::move(path)) {}
+    // writable false: every write is dropped (a module that records no texts).
+    explicit LanguageFile(std::filesystem::path path, bool writable = true)
+        : path_(std::move(path)), writable_(writable) {}
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -31,6 +33,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    bool writable_ = true;
 };
 
 }  // namespace shell

@@ -35,7 +35,8 @@ ResourceManager::~ResourceManager() = default;
 
 int ResourceManager::Init(std::string_view moduleWord) {
     moduleWord_ = moduleWord;
-    languageFile_ = LanguageFile(std::filesystem::path(settings_.GetModuleFolder()) / "language.ini");
+    languageFile_ =
+        LanguageFile(std::filesystem::path(settings_.GetModuleFolder()) / "language.ini", !settings_.IsReadOnly());
     createDefault_ = ParseInt(settings_.ReadProfileString("ResourceManager", "CreateDefaultLanguageFile", "0"));
     if (createDefault_ != 0) {
         for (int number : resources_.StringNumbers())

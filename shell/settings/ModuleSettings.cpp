@@ -12,6 +12,12 @@ namespace shell {
 ModuleSettings::ModuleSettings(FolderSource folder, const int16_t* configNumber)
     : folder_(std::move(folder)), configNumber_(configNumber) {}
 
+ModuleSettings ModuleSettings::ReadOnly(FolderSource folder) {
+    ModuleSettings settings(std::move(folder));
+    settings.readOnly_ = true;
+    return settings;
+}
+
 std::string ModuleSettings::GetModuleFolder() const {
     std::string folder = folder_().string();
     if (folder.empty() || folder.back() != '/') folder += '/';
@@ -26,14 +32,25 @@ std::filesystem::path ModuleSettings::SettingsFilePath() const {
 
 std::string ModuleSettings::ReadProfileString(std::string_view section, std::string_view key,
                                               std::string_view defaultValue) const {
+    if (readOnly_) {
+        std::string value = win::GetPrivateProfileString(section, key, "", SettingsFilePath());
+        return value.empty() ? std::string(defaultValue) : value;
+    }
     return ReadIniStringWritingDefault(SettingsFilePath(), section, key, defaultValue);
 }
 
 std::vector<std::string> ModuleSettings::ReadProfileStrings(std::span<const IniRead> reads) const {
+    if (readOnly_) {
+        std::vector<std::string> values;
+        for (const IniRead& read : reads)
+            values.push_back(ReadProfileString(read.section, read.key, read.defaultValue));
+        return values;
+    }
     return ReadIniStringsWritingDefaults(SettingsFilePath(), reads);
 }
 
 void ModuleSettings::WriteProfileString(std::string_view section, std::string_view key, std::string_view value) const {
+    if (readOnly_) return;
     win::WritePrivateProfileString(section, key, value, SettingsFilePath());
 }
 

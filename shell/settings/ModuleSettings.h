@@ -26,6 +26,12 @@ public:
     // module that always uses "syscfg.INI".
     explicit ModuleSettings(FolderSource folder, const int16_t* configNumber = nullptr);
 
+    // Settings of a folder that must not change while they are read (an installer's media): a
+    // read gives the default for a missing or empty key without writing it, writes are dropped,
+    // and the localisation manager that reads them records no texts.
+    static ModuleSettings ReadOnly(FolderSource folder);
+    bool IsReadOnly() const { return readOnly_; }
+
     // The module's folder with a trailing separator.
     std::string GetModuleFolder() const;
     // "syscfg.INI", or "syscfg_<n>.INI" while the configuration number n is not 0.
@@ -49,6 +55,7 @@ public:
 private:
     FolderSource folder_;
     const int16_t* configNumber_;
+    bool readOnly_ = false;
 };
 
 // A component library's settings file: "syscfg.INI" in the data folder, never the main program's

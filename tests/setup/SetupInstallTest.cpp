@@ -2,10 +2,14 @@
 // the driver files, the vision setup behind its question, the replace question over an existing
 // install, and the failures that must end in message 113 and a failed install.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,7 +17,9 @@
 #include "setup/CSetupDlg.h"
 #include "setup/ProgramInstaller.h"
 #include "setup/SetupSettings.h"
+#include "shell/localisation/ControlNumbers.h"
 #include "tests/setup/SetupTestSupport.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -92,7 +98,10 @@ class ReplaceQuestion : public SetupInstallTest, public testing::WithParamInterf
 TEST_P(ReplaceQuestion, IsAskedOnceAndNoKeepsTheInstalledFiles) {
     WriteFile(media_ / "syscfg.INI", "[Setup]\r\nOrvaneTip=Orvane51\r\n");
     WriteFile(media_ / "mil.dat", "media mil");
+    WriteFile(media_ / "language.ini", "[Orvane_ResourceString]\r\n100=media\r\n");
     WriteFile(install_ / "syscfg.INI", "[Old]\r\n");
+    // The texts the operator edited in the install.
+    WriteFile(install_ / "language.ini", "[Orvane_ResourceString]\r\n100=edited\r\n");
     if (GetParam().millBefore) WriteFile(install_ / "mil.dat", "old mil");
     ui::ModalScript::Instance().Answer(GetParam().answer);
 
@@ -100,8 +109,20 @@ TEST_P(ReplaceQuestion, IsAskedOnceAndNoKeepsTheInstalledFiles) {
 
     EXPECT_EQ(AskedNumbers(), std::vector<int>{setup::kReplaceSettingsQuestion});
     EXPECT_EQ(shell_test::ReadFileText(install_ / "syscfg.INI") == "[Old]\r\n", !GetParam().replaced);
+    EXPECT_EQ(shell_test::ReadFileText(install_ / "language.ini").find("edited") != std::string::npos,
+              !GetParam().replaced);
     const bool millReplaced = GetParam().replaced || !GetParam().millBefore;
     EXPECT_EQ(shell_test::ReadFileText(install_ / "mil.dat"), millReplaced ? "media mil" : "old mil");
+}
+
+// A settings file the install holds as the media do loses nothing when replaced: no question.
+TEST_F(SetupInstallTest, FilesThatDifferFromNothingAreNotAskedAbout) {
+    for (const fs::path& folder : {media_, install_}) {
+        WriteFile(folder / "syscfg.INI", "[Setup]\r\nOrvaneTip=Orvane51\r\n");
+        WriteFile(folder / "language.ini", "[Setup_ResourceString]\r\n");
+    }
+    EXPECT_EQ(Install(), 1);
+    EXPECT_EQ(AskedNumbers(), std::vector<int>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReplaceQuestion,
@@ -131,8 +152,45 @@ TEST_P(FreshMedia, OffersTheThreeEditionsWithTheStandAloneProgramAndTheDefaultFo
     EXPECT_EQ(editions->itemText(2), "Orvane51");
     EXPECT_EQ(editions->currentIndex(), CSetupDlg::kProgramEdition);
     EXPECT_EQ(dialog.InstallPath(), setup::DefaultInstallPath());
-    const std::string written = win::GetPrivateProfileString("Setup", "OrvaneTip", "", media_ / "syscfg.INI");
-    EXPECT_EQ(written, GetParam().settingsWritable ? "Orvane51" : "");
+    EXPECT_EQ(win::GetPrivateProfileString("Setup", "OrvaneTip", "", media_ / "syscfg.INI"), "")
+        << "nothing is written before Install";
+    // Installing writes back the defaults the media lacked, but for the install folder, which is
+    // each user's own.
+    WriteFile(media_ / "top.txt", "top");
+    const std::string path = install_.string();
+    PressSetup(&path);
+    EXPECT_EQ(win::GetPrivateProfileString("Setup", "OrvaneTip", "", media_ / "syscfg.INI"),
+              GetParam().settingsWritable ? "Orvane51" : "");
+    EXPECT_EQ(win::GetPrivateProfileString("Setup", "InstallPath", "", media_ / "syscfg.INI"), "");
+}
+
+// Everything in a folder, by relative path: the file's bytes (folders as empty texts).
+std::map<std::string, std::string> FolderContents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        contents[fs::relative(entry.path(), folder).string()] =
+            entry.is_regular_file() ? shell_test::ReadFileText(entry.path()) : std::string();
+    return contents;
+}
+
+// One user opens the setup and cancels: the media stay as they were, byte for byte, so the next
+// user of the same media meets them as the first did. A folder the media name that this user
+// cannot make (another user's, or below a file) is not offered: each user gets one of their own.
+TEST_F(SetupInstallTest, LookingAndCancellingWritesNothingAndEachUserIsOfferedAFolderTheyMayWrite) {
+    WriteFile(root_ / "plain", "");
+    WriteFile(media_ / "syscfg.INI", "[Setup]\r\nInstallPath=" + (root_ / "plain/Orvane51").string() + "\r\n");
+    WriteFile(media_ / "top.txt", "top");
+    const auto before = FolderContents(media_);
+    StartSession();
+    {
+        CSetupDlg dialog;
+        dialog.Create();
+        EXPECT_EQ(dialog.InstallPath(), setup::DefaultInstallPath());
+        qobject_cast<QAbstractButton*>(dialog.GetDlgItem(CSetupDlg::kCancelButton))->click();
+    }
+    session_.reset();
+    EXPECT_EQ(FolderContents(media_), before);
+    EXPECT_EQ(AskedNumbers(), std::vector<int>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, FreshMedia,
@@ -240,7 +298,8 @@ TEST_P(InstallFailure, EndsInMessage113AndAFailedInstall) {
     EXPECT_EQ(AskedNumbers(), GetParam().messages);
     if (GetParam().namesPrefix) {
         ASSERT_GE(AskedTexts().size(), 1u);
-        EXPECT_EQ(AskedTexts()[0].section(QLatin1Char('\n'), 1).toStdString(), install_.string());
+        EXPECT_EQ(AskedTexts()[0].section(QLatin1Char('\n'), 1, 1).toStdString(), install_.string());
+        EXPECT_FALSE(AskedTexts()[0].section(QLatin1Char('\n'), 2).isEmpty()) << "the system's reason";
     }
     EXPECT_FALSE(fs::exists(Launcher()));
     EXPECT_FALSE(fs::exists(home_ / "Desktop/Telmaro50.desktop"));
@@ -269,6 +328,110 @@ TEST(SetupPathsTest, TheInstallFolderIsAnAbsoluteLinuxPathOrTheDefault) {
     for (const Case& c : {Case{"C:\\Orvane51", fallback}, Case{"/srv/laser", "/srv/laser"}, Case{" /srv/x ", "/srv/x"},
                           Case{"Orvane51", fallback}, Case{"/srv\\x", fallback}, Case{"", fallback}})
         EXPECT_EQ(setup::InstallPathFromSetting(c.setting), c.expected) << c.setting;
+}
+
+}  // namespace
+
+namespace {
+
+// A media folder of a program install: its libraries, its settings, the installer.
+void WriteProgramMedia(const fs::path& media, char fill) {
+    WriteFile(media / "libKestrix.so", std::string(64 * 1024, fill));
+    WriteFile(media / "libUx.so", std::string(8 * 1024, fill));
+    WriteFile(media / "libMarrowby.so", std::string(8 * 1024, fill));
+    WriteFile(media / "shx/txt.shx", std::string(100, fill));
+    WriteFile(media / "syscfg.INI", "[Setup]\r\nOrvaneTip=Orvane51\r\n");
+}
+
+enum class Stop { FullDisk, Unregistered, Cancel };
+
+struct StopCase {
+    const char* name;
+    Stop stop;
+    bool earlierInstall;
+    std::vector<int> messages;  // what Run says, in order
+};
+
+class StoppedInstall : public SetupInstallTest, public testing::WithParamInterface<StopCase> {};
+
+// An install that cannot finish, or that the operator cancels, leaves the install folder as it
+// found it (no folder when there was none; the earlier install's files byte for byte, no file
+// cut short, no copy on the side), writes no launcher and keeps the one of the earlier install;
+// its first message is the failure with the file and the system's reason.
+TEST_P(StoppedInstall, LeavesTheFolderAsItWasAndNoLauncher) {
+    const StopCase& c = GetParam();
+    WriteProgramMedia(media_, 'n');
+    if (c.stop == Stop::Unregistered) WriteFile(media_ / "uxregsvr", "#!/bin/sh\nexit 3\n", fs::perms(0755));
+    std::map<std::string, std::string> before;
+    const std::string oldLauncher = "[Desktop Entry]\nName=earlier\n";
+    if (c.earlierInstall) {
+        WriteProgramMedia(install_, 'o');
+        WriteFile(install_ / "uxregsvr", "#!/bin/sh\nexit 0\n", fs::perms(0755));
+        WriteFile(Launcher(), oldLauncher);
+        before = FolderContents(install_);
+    }
+    testing_support::FullDisk disk;
+    if (c.stop == Stop::FullDisk) {
+        ASSERT_TRUE(disk.Limit(16 * 1024));
+    }
+    if (c.stop == Stop::Cancel) {
+        // The operator's click reaches the progress window at its first look for events.
+        QTimer::singleShot(0, [] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* cancel = qobject_cast<QAbstractButton*>(shell::FindControl(window, 1017))) cancel->click();
+        });
+    }
+    StartSession();
+    setup::ProgramInstaller installer;
+    installer.m_installPath = install_.string();
+    const int result = installer.Run();
+    disk.Lift();
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(installer.Cancelled(), c.stop == Stop::Cancel);
+    EXPECT_EQ(AskedNumbers(), c.messages);
+    if (c.stop == Stop::FullDisk) {
+        ASSERT_FALSE(AskedTexts().empty());
+        const QString text = AskedTexts().front();
+        EXPECT_EQ(text.section(QLatin1Char('\n'), 1, 1).toStdString(), (install_ / "libKestrix.so").string());
+        EXPECT_EQ(text.section(QLatin1Char('\n'), 2).toStdString(), std::strerror(EFBIG));
+    }
+    if (c.stop == Stop::Unregistered) {
+        ASSERT_FALSE(AskedTexts().empty());
+        EXPECT_TRUE(AskedTexts().front().contains("libUx.so")) << AskedTexts().front().toStdString();
+    }
+    if (c.earlierInstall) {
+        EXPECT_EQ(FolderContents(install_), before);
+        EXPECT_EQ(shell_test::ReadFileText(Launcher()), oldLauncher);
+    } else {
+        EXPECT_FALSE(fs::exists(install_));
+        EXPECT_FALSE(fs::exists(Launcher()));
+    }
+    EXPECT_FALSE(fs::exists(home_ / "Desktop/Telmaro50.desktop"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, StoppedInstall,
+    testing::Values(StopCase{"FullDiskFresh", Stop::FullDisk, false, {setup::kCopyFailedMessage}},
+                    StopCase{"FullDiskOverAnEarlierInstall", Stop::FullDisk, true, {setup::kCopyFailedMessage}},
+                    StopCase{"UnregisteredFresh", Stop::Unregistered, false, {setup::kRegisterFailedMessage}},
+                    StopCase{
+                        "UnregisteredOverAnEarlierInstall", Stop::Unregistered, true, {setup::kRegisterFailedMessage}},
+                    StopCase{"CancelFresh", Stop::Cancel, false, {}},
+                    StopCase{"CancelOverAnEarlierInstall", Stop::Cancel, true, {}}),
+    [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+TEST_F(SetupInstallTest, ACancelledInstallSaysSoAndNotThatItFailed) {
+    WriteProgramMedia(media_, 'n');
+    QTimer::singleShot(0, [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* cancel = qobject_cast<QAbstractButton*>(shell::FindControl(window, 1017))) cancel->click();
+    });
+    StartSession();
+    const std::string path = install_.string();
+    PressSetup(&path);
+    EXPECT_EQ(AskedNumbers(), std::vector<int>{setup::kCancelledMessage});
+    EXPECT_FALSE(fs::exists(install_));
 }
 
 }  // namespace

@@ -124,15 +124,18 @@ TEST_P(SetupProgram, InstallsTheMediaRegistersTheLibrariesAndWritesTheLaunchers)
     EXPECT_NE(prompts.find(GetParam().outcome), std::string::npos) << prompts;
     ExpectHomeWrittenOnlyWhereAllowed();
     if (GetParam().marrowbyStandIn) {
-        EXPECT_NE(prompts.find("Failed to register DLL"), std::string::npos) << prompts;
+        // The failure is the first word, and the install it stopped leaves nothing to start.
+        EXPECT_EQ(prompts.find("Failed to register DLL"), prompts.find('\t') + 1) << prompts;
+        EXPECT_FALSE(fs::exists(install_));
+        EXPECT_FALSE(fs::exists(home_ / ".local/share/applications/Telmaro50.desktop"));
+        EXPECT_FALSE(fs::exists(home_ / "Desktop/Telmaro50.desktop"));
         return;
     }
 
-    // The language file gains texts after the copy, so only its presence is compared.
-    EXPECT_TRUE(RunCommand("diff -r -x language.ini -x setup " + Quoted(media_) + " " + Quoted(install_)))
-        << RunCommand("diff -r -x language.ini -x setup " + Quoted(media_) + " " + Quoted(install_) + "; true")
-               .value_or("");
-    EXPECT_TRUE(fs::exists(install_ / "language.ini"));
+    // The installer writes nothing of its own into the media or the install: its texts are not
+    // the program's, which makes its own language file.
+    EXPECT_TRUE(RunCommand("diff -r -x setup " + Quoted(media_) + " " + Quoted(install_)))
+        << RunCommand("diff -r -x setup " + Quoted(media_) + " " + Quoted(install_) + "; true").value_or("");
     // The default SHX font, which the standard text style of a drawing names.
     EXPECT_EQ(shell_test::ReadFileText(install_ / "shx/txt.shx").rfind("AutoCAD-86 shapes 1.0\r\n", 0), 0u);
     EXPECT_FALSE(fs::exists(install_ / "setup"));

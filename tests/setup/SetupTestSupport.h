@@ -30,7 +30,7 @@ inline void WriteFile(const fs::path& path, const std::string& text, fs::perms m
 // The string number of a prompt's first line (the installer's English texts), 0 for none.
 inline int TextNumber(const QString& text) {
     const QString first = text.section(QLatin1Char('\n'), 0, 0);
-    for (int number = 101; number <= 140; ++number)
+    for (int number = 101; number <= 141; ++number)
         if (!first.isEmpty() && setup::LoadText(number) == first) return number;
     return 0;
 }

@@ -92,13 +92,16 @@ void CSetupKmx40Dlg::BuildControls() {
 
 void CSetupKmx40Dlg::FillTexts() {
     platform_->setText(SetupTextOf(kOperatingSystem) + QString::fromStdString(DriverSetup::PlatformLine()));
-    instructions_->setText(SetupTextOf(kInstructions));
+    instructions_->setText(SetupTextOf(kInstructions).arg(QString::fromStdString(setup_.RulesFile().string())));
     setupButton_->setText(SetupTextOf(kSetupButton));
     exitButton_->setText(SetupTextOf(kExitButton));
     label_->setText(SetupTextOf(kDescriptionLabel));
     const bool chinese = win::SystemLanguageId() == kChinese;
-    setWindowTitle(SetupTextOf(kWindowTitle) + QString::fromStdString(setup_.TitleWords(chinese)) +
-                   QStringLiteral("]"));
+    const QString words = QString::fromStdString(setup_.TitleWords(chinese)).trimmed();
+    const QString title = SetupTextOf(kWindowTitle);
+    // Without the settings' words the title names no platform rather than an empty one.
+    setWindowTitle(words.isEmpty() ? title.left(title.lastIndexOf(QLatin1Char('['))).trimmed()
+                                   : title + words + QStringLiteral("]"));
 }
 
 void CSetupKmx40Dlg::OnSetup() {
@@ -108,7 +111,11 @@ void CSetupKmx40Dlg::OnSetup() {
     QString status = SetupTextOf(outcome.status);
     if (!outcome.reason.empty()) status += QStringLiteral("\n") + QString::fromStdString(outcome.reason);
     status_->setText(status);
-    progress_->setValue(progress_->maximum());
+    // The bar stops where a failed setup stopped; only a whole one fills it.
+    if (outcome.status == kSetupDone) progress_->setValue(progress_->maximum());
+    // A reason longer than the room kept for it: the window grows to show all of it.
+    layout()->activate();
+    adjustSize();
     setupButton_->setEnabled(true);
     exitButton_->setEnabled(true);
 }

@@ -91,9 +91,7 @@ void DriverSetup::ReadFileNames() {
 }
 
 std::vector<DriverSetup::SetupFile> DriverSetup::ExpectedFiles() const {
-    return {{"", kSettingsFileName, kSettingsFile},  {kFolder64, inf_, kInf64}, {kFolder64, driver_, kDriver64},
-            {kFolder64, catalogue64_, kCatalogue64}, {kFolder32, inf_, kInf32}, {kFolder32, driver_, kDriver32},
-            {kFolder32, catalogue32_, kCatalogue32}};
+    return {{"", kSettingsFileName, kSettingsFile}, {kFolder64, inf_, kInf64}, {kFolder32, inf_, kInf32}};
 }
 
 int32_t DriverSetup::CheckFiles(SetupProgress& progress, std::string& missing) const {
@@ -118,9 +116,11 @@ SetupOutcome DriverSetup::Install(SetupProgress& progress) {
     ReadFileNames();
     progress.Step();
     std::string missing;
-    if (CheckFiles(progress, missing) != kEveryFile) return Failed("missing: " + missing);
+    if (CheckFiles(progress, missing) != kRequiredFiles) return Failed("missing: " + missing);
     return InstallRules(progress, deviceEntries);
 }
+
+std::filesystem::path DriverSetup::RulesFile() const { return options_.root / "etc/udev/rules.d" / kRulesFileName; }
 
 bool DriverSetup::IsSystemRoot() const {
     std::error_code error;

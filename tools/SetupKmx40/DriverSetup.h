@@ -46,6 +46,9 @@ enum SetupFileBit : int32_t {
     kDriver32 = 32,
     kCatalogue32 = 64,
     kEveryFile = 127,
+    // What this system needs of them: the settings and the INFs, which name the controller's ids.
+    // The Windows driver and its catalogues are placed nowhere here, so none is asked for.
+    kRequiredFiles = kSettingsFile | kInf64 | kInf32,
 };
 
 class DriverSetup {
@@ -64,6 +67,9 @@ public:
     std::string TitleWords(bool chinese) const;
 
     SetupOutcome Install(SetupProgress& progress);
+
+    // The rules file the install writes.
+    std::filesystem::path RulesFile() const;
 
 private:
     struct SetupFile {

@@ -15,21 +15,23 @@ struct TextPair {
     const char* english;
 };
 
-// The English texts keep the wording the tool always had, slips included.
+// The instructions say, before Setup is pressed, what the tool writes (%1: the rules file) and
+// that it needs the superuser; the Windows tool's words about its new-hardware dialog meant
+// nothing here.
 constexpr TextPair kTexts[] = {
     {kAboutMenu, "关于 SetupKmx40(&A)...", "&About SetupKmx40..."},
     {kCheckingFiles, "正在检查安装文件的完整性...", "Verifying setup files..."},
     {kWritingRules, "正在拷贝文件...", "Copying files..."},
     {kSetupDone, "安装完成，请将设备上电并重新连接到计算机.",
-     "Setup completed. Please connect device to PC with USB cable and power ong the device"},
+     "Setup completed. Please connect the device to the PC with its USB cable and power on the device."},
     {kSetupFailed, "安装失败，可能是安装文件不完整或磁盘操作错误。",
      "Setup failed. Operation to files and disk is wrong."},
     {kInstructions,
-     "在用USB连接线将设备控制器与计算机连接后，对设备上电，出现找到新硬件提示，并出现安装向导对话框，选择取消，"
-     "然后运行此安装程序，单击“安装”进行自动安装；自动安装完成后只需要重新对设备上电一次即可。",
-     "Connect device to PC with USB cable and power on the device. Click [Cancel] to close the 'found new "
-     "hardware' dialog. Then click [Setup] to install drivers. Power on or connect the device again to load "
-     "the drivers."},
+     "单击“安装”后，本程序写入 udev 规则文件 %1，使本机用户可以使用 USB 控制器。写入该文件需要超级用户权限，"
+     "请用 sudo 启动本程序。安装完成后，用USB连接线将设备控制器与计算机连接并上电（已连接的设备请重新上电一次）。",
+     "Clicking [Setup] writes the udev rules file %1, which lets the users of this computer reach the USB "
+     "controller. Writing it needs the superuser's rights: start this tool with sudo. Then connect the device "
+     "to the PC with its USB cable and power it on (a device already connected: power it on again)."},
     {kSetupButton, "安装", "Setup"},
     {kExitButton, "退出", "Exit"},
     {kDescriptionLabel, "安装说明：", "Description:"},

@@ -25,9 +25,9 @@ inline constexpr const char* kDefaultSettingsFileName = "syscfg.default.INI";
 
 // A data folder without a settings file starts from the program's defaults: the defaults shipped
 // in `programFolder` become the data folder's "syscfg.INI", whole, or the file stays missing. An
-// existing settings file is never touched, but for an empty one, which holds no setting. True
-// when the data folder holds a settings file afterwards; a failure to write it is noted for the
-// operator (SettingsWrites.h).
+// empty settings file holds no setting and takes them as a missing one; an existing one gets the
+// keys it lacks, one by one, keeping every key and value it has. True when the data folder holds
+// a settings file afterwards; a failure to write it is noted for the operator (SettingsWrites.h).
 bool SeedSettingsFromDefaults(const std::filesystem::path& programFolder);
 
 std::string GetModuleFolder();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -93,6 +94,49 @@ TEST(DataFolder, WithoutAHomeTheRegistryLivesInAFolderOfTheUsersOwn) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check (see CheckConfigFolderWithoutHome)";
     EXPECT_FALSE(std::filesystem::exists(temporary / ".config")) << "the fixed shared name is not used";
+}
+
+// A user who may not write the program's folder (an install the superuser made): 0 when their
+// data folder is one of their own below their data home, named after the program's folder, made
+// and writable, and the same at every call.
+int CheckDataFolderOfAUserWhoMayNotWriteTheProgramFolder(const std::filesystem::path& home) {
+    const std::filesystem::path folder = win::DataFolder();
+    std::string name = win::ProgramFolder().relative_path().string();
+    std::replace(name.begin(), name.end(), '/', '_');
+    if (folder != home / ".local/share/orvane" / name) return 1;
+    if (!std::filesystem::is_directory(folder) || ::access(folder.c_str(), W_OK) != 0) return 2;
+    if (win::DataFolder() != folder) return 3;
+    ::setenv("XDG_DATA_HOME", (home / "xdg").c_str(), 1);
+    if (win::DataFolder() != folder) return 4;  // chosen once for the user
+    return 0;
+}
+
+TEST(DataFolder, AUserWhoMayNotWriteTheProgramFolderGetsADataFolderOfTheirOwn) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to become a user who may not write the program folder";
+    // The superuser's choice: the program's folder, which it may write.
+    {
+        testing_support::ScopedEnvironment environment;
+        environment.Set("ORVANE_DATA_DIR", std::nullopt);
+        EXPECT_EQ(win::DataFolder(), win::ProgramFolder());
+    }
+    testing_support::TempFolder home;
+    ASSERT_EQ(::chown(home.path().c_str(), kNobody, kNobody), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::unsetenv("ORVANE_DATA_DIR");
+        ::unsetenv("XDG_DATA_HOME");
+        ::setenv("HOME", home.path().c_str(), 1);
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(100);
+        if (::access(win::ProgramFolder().c_str(), W_OK) == 0) ::_exit(101);
+        ::_exit(CheckDataFolderOfAUserWhoMayNotWriteTheProgramFolder(home.path()));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 101) GTEST_SKIP() << "the test user may write the program folder";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check (see CheckDataFolderOfAUserWhoMayNotWriteTheProgramFolder)";
 }
 
 int CheckProcessTempFolder() {

@@ -107,7 +107,7 @@ protected:
 };
 
 const QString kDone =
-    QStringLiteral("Setup completed. Please connect device to PC with USB cable and power ong the device");
+    QStringLiteral("Setup completed. Please connect the device to the PC with its USB cable and power on the device.");
 const QString kFailed = QStringLiteral("Setup failed. Operation to files and disk is wrong.");
 
 TEST_F(SetupKmx40Dialog, WritesTheRuleOfTheInfIdsWithItsMarker) {
@@ -157,13 +157,13 @@ TEST_F(SetupKmx40Dialog, FailsAndWritesNothingWhenTheSetupIsIncomplete) {
         void (*spoil)(const fs::path& data);
         const char* reason;
     } cases[] = {
-        {"no x64 catalogue", [](const fs::path& data) { fs::remove(data / "KXUSBamd64/KXUSBX64.CAT"); },
-         "missing: KXUSBamd64/KXUSBX64.CAT"},
+        {"no 64-bit INF", [](const fs::path& data) { fs::remove(data / "KXUSBamd64/KMX7720.INF"); },
+         "missing: KXUSBamd64/KMX7720.INF"},
         {"no settings file", [](const fs::path& data) { fs::remove(data / "KXSetupCfg.ini"); },
          "missing: KXSetupCfg.ini"},
-        {"a driver named in the settings that is not there",
-         [](const fs::path& data) { WriteBytes(data / "KXSetupCfg.ini", "[SetupDriver]\r\nFile1=other.sys\r\n"); },
-         "missing: KXUSBamd64/other.sys, KXUSBX86/other.sys"},
+        {"an INF named in the settings that is not there",
+         [](const fs::path& data) { WriteBytes(data / "KXSetupCfg.ini", "[SetupDriver]\r\nFile0=other.inf\r\n"); },
+         "missing: KXUSBamd64/other.inf, KXUSBX86/other.inf"},
         {"no valid id in the INF",
          [](const fs::path& data) {
              for (const char* folder : {"KXUSBamd64", "KXUSBX86"})
@@ -258,6 +258,10 @@ TEST_F(SetupKmx40Dialog, ShowsItsTextsInTheSystemsLanguage) {
     EXPECT_EQ(Control<QPushButton>(*english, CSetupKmx40Dlg::kSetupControl)->text(), QStringLiteral("Setup"));
     EXPECT_EQ(Control<QPushButton>(*english, CSetupKmx40Dlg::kExitControl)->text(), QStringLiteral("Exit"));
     EXPECT_EQ(Control<QLabel>(*english, CSetupKmx40Dlg::kLabelControl)->text(), QStringLiteral("Description:"));
+    // Before Setup: what it will write, and that it needs the superuser.
+    const QString instructions = Control<QLabel>(*english, CSetupKmx40Dlg::kInstructionsControl)->text();
+    EXPECT_TRUE(instructions.contains(QString::fromStdString(OurRules().string()))) << instructions.toStdString();
+    EXPECT_TRUE(instructions.contains(QStringLiteral("sudo"))) << instructions.toStdString();
 
     environment_.Set("LC_ALL", "zh_CN.UTF-8");
     const auto chinese = Dialog();
@@ -265,7 +269,26 @@ TEST_F(SetupKmx40Dialog, ShowsItsTextsInTheSystemsLanguage) {
     EXPECT_EQ(Control<QPushButton>(*chinese, CSetupKmx40Dlg::kSetupControl)->text(), QString::fromUtf8("安装"));
     EXPECT_TRUE(Control<QLabel>(*chinese, CSetupKmx40Dlg::kInstructionsControl)
                     ->text()
-                    .startsWith(QString::fromUtf8("在用USB连接线")));
+                    .contains(QString::fromStdString(OurRules().string())));
+
+    // Settings without the title's words: a title without an empty bracket.
+    environment_.Set("LC_ALL", "C");
+    WriteBytes(Data() / "KXSetupCfg.ini", "[SetupDriver]\r\nFile0=KMX7720.INF\r\n");
+    EXPECT_EQ(Dialog()->windowTitle(), QStringLiteral("KX USB drivers setup V2.4"));
+}
+
+// A failure's whole reason shows, however long, and the bar does not claim the setup went through.
+TEST_F(SetupKmx40Dialog, AFailureShowsItsWholeReasonAndLeavesTheBarShort) {
+    fs::remove(Data() / "KXSetupCfg.ini");
+    for (const char* folder : {"KXUSBamd64", "KXUSBX86"}) fs::remove(Data() / folder / "KMX7720.INF");
+    const auto dialog = Dialog();
+    dialog->show();
+    const QString status = Install(*dialog);
+    EXPECT_TRUE(status.contains(QStringLiteral("KXUSBX86/KMX7720.INF"))) << status.toStdString();
+    const auto* label = Control<QLabel>(*dialog, CSetupKmx40Dlg::kStatusControl);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    const auto* progress = dialog->findChild<QProgressBar*>();
+    EXPECT_LT(progress->value(), progress->maximum());
 }
 
 TEST_F(SetupKmx40Dialog, OpensItsAboutBoxThroughTheModalRunner) {

@@ -69,6 +69,38 @@ TEST_F(ProgramSettingsTest, AFreshDataFolderTakesTheProgramsDefaultSettings) {
     EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), changed);
 }
 
+// A settings file that another writer began (a library's registration writes the one key it reads)
+// gets every key of the defaults it lacks at the first start; its own keys and values stay, and a
+// second start changes nothing.
+TEST_F(ProgramSettingsTest, ASettingsFileThatLacksTheShippedKeysGetsThemKeyByKey) {
+    testing_support::TempFolder program;
+    shell_test::WriteFileText(
+        program / orvane::kDefaultSettingsFileName,
+        "; shipped\r\n[ResourceManager]\r\nCreateDefaultLanguageFile=0\r\n\r\n"
+        "[Technics]\r\nCreateTechnicsCodeNumber=5\r\nCreateTechnicsCodeName=TECHNICS_ORVANE\r\n\r\n"
+        "[MotionCard]\r\nVariant=HV\r\n");
+    shell_test::WriteFileText(SettingsFile(),
+                              "[ResourceManager]\r\nCreateDefaultLanguageFile=1\r\n\r\n"
+                              "[Technics]\r\nCreateTechnicsCodeNumber=2\r\n\r\n[Own]\r\nKey=kept\r\n");
+
+    EXPECT_TRUE(orvane::SeedSettingsFromDefaults(program.path()));
+
+    struct Expected {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    for (const Expected& e : {Expected{"ResourceManager", "CreateDefaultLanguageFile", "1"},
+                              Expected{"Technics", "CreateTechnicsCodeNumber", "2"},
+                              Expected{"Technics", "CreateTechnicsCodeName", "TECHNICS_ORVANE"},
+                              Expected{"MotionCard", "Variant", "HV"}, Expected{"Own", "Key", "kept"}})
+        EXPECT_EQ(win::GetPrivateProfileString(e.section, e.key, "<missing>", SettingsFile()), e.value)
+            << e.section << "/" << e.key;
+    const std::string seeded = shell_test::ReadFileText(SettingsFile());
+    EXPECT_TRUE(orvane::SeedSettingsFromDefaults(program.path()));
+    EXPECT_EQ(shell_test::ReadFileText(SettingsFile()), seeded);
+}
+
 // The defaults take the settings file's place whole or not at all. A disk that refuses them (too
 // small, or a size limit of the process in its stead) leaves no settings file, or the empty one
 // that was there, never a short one: the operator is told, with the file and the disk's reason,
