@@ -93,15 +93,23 @@ ModesInDoubt ModesAt(int motionsRun) {
     return modes;
 }
 
-bool LitDelayQueued() {
+// Whether a stretch between two motions holds a delay in another mode than the stretch ends in:
+// only then can the mode at a pause be in doubt.
+bool DoubtQueued() {
     LaserLedger& ledger = Ledger();
     std::lock_guard lock(ledger.mutex);
     int mode = ledger.base;
-    for (const QueuedLaser& entry : ledger.entries) {
+    std::vector<int> atDelays;
+    for (size_t n = 0; n < ledger.entries.size(); ++n) {
+        const QueuedLaser& entry = ledger.entries[n];
         if (!entry.delay)
             mode = entry.mode;
-        else if (mode != 0)
-            return true;
+        else
+            atDelays.push_back(mode);
+        const bool stretchEnds = n + 1 == ledger.entries.size() || ledger.entries[n + 1].motions != entry.motions;
+        if (!stretchEnds) continue;
+        if (std::any_of(atDelays.begin(), atDelays.end(), [&](int at) { return at != mode; })) return true;
+        atDelays.clear();
     }
     return false;
 }
@@ -204,10 +212,9 @@ void ForgetQueuedLaser() {
 int PauseHoldingTheLaser() {
     LibraryState& state = State();
     const bool first = !state.laser_held.exchange(true);
-    // Only a stretch with a lit delay can leave the mode in doubt; the look costs the pause a few
-    // register reads, so it is made only then.
+    // The look costs the pause a few register reads, so it is made only where a doubt can come.
     std::optional<BoardLook> before;
-    if (first && LitDelayQueued()) before = LookAtTheBoard();
+    if (first && DoubtQueued()) before = LookAtTheBoard();
     const int result = PostCommand(kOpMovePause, {2});
     if (!first) return result;
     SendDirect(MakeBoardCommand(kOpSetLaserMode, {0}));
