@@ -114,13 +114,21 @@ bool DoubtQueued() {
     return false;
 }
 
-// The board just before the pause: its command counter, whether an axis ran, and the mode its
-// laser-mode register gives (0 from a board that does not keep one).
+// The board just before the pause: its command counter, whether an axis ran, the mode its
+// laser-mode register gives (0 from a board that does not keep one), and where the axes stood.
 struct BoardLook {
     std::optional<int> motionsRun;
     bool running = false;
     std::optional<int> registerMode;
+    std::array<std::optional<int>, 3> at{};
 };
+
+std::array<std::optional<int>, 3> AxesAt() {
+    std::array<std::optional<int>, 3> at{};
+    for (int axis = 2; axis <= 4; ++axis)
+        at[static_cast<size_t>(axis - 2)] = ask_board_register(kRegAbsolutePosition, axis);
+    return at;
+}
 
 BoardLook LookAtTheBoard() {
     BoardLook look;
@@ -131,6 +139,8 @@ BoardLook LookAtTheBoard() {
         if (!rate || dsp_to_ieee_float(*rate) != 0.0) look.running = true;
     }
     look.registerMode = ask_board_register(kRegLaserMode, 0);
+    // Last, so that only the pause's own way to the board lies between it and the pause.
+    look.at = AxesAt();
     return look;
 }
 
@@ -144,8 +154,12 @@ int ModeInForce(const std::optional<BoardLook>& before) {
     std::vector<int> candidates = modes.atDelays;
     if (before && before->motionsRun == motionsRun) {
         // Nothing ended between the look and now: running then is running motion now, with the
-        // stretch's delays behind it; standing is standing in one of its delays.
-        if (before->running) return modes.end;
+        // stretch's delays behind it; standing then and where it stood now (a delay that ended
+        // after the look has moved the head on) is standing in one of its delays.
+        const std::array<std::optional<int>, 3> at = AxesAt();
+        const bool moved =
+            std::any_of(at.begin(), at.end(), [](const auto& position) { return !position; }) || at != before->at;
+        if (before->running || moved) return modes.end;
         if (std::all_of(candidates.begin(), candidates.end(), [&](int mode) { return mode == candidates[0]; }))
             return candidates[0];
     } else {

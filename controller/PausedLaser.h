@@ -13,9 +13,9 @@
 // has run) then says how far the board has come. Between two motions the board runs everything
 // at once but a delay; where the stretch the board is in holds a delay in another mode than the
 // stretch ends in (a shot: laser on, dwell, laser off), the pause looks at the board just before
-// it: no axis running and no motion finished meanwhile is the board standing in that delay. What
-// stays in doubt is taken as dark, unless the board's laser-mode register (0x700, which a board
-// need not have) names one of the modes in doubt.
+// it: no axis running then, no motion finished meanwhile and the axes where they stood is the
+// board standing in that delay. What stays in doubt is taken as dark, unless the board's
+// laser-mode register (0x700, which a board need not have) names one of the modes in doubt.
 #include "controller/BoardCommand.h"
 
 namespace kmx {

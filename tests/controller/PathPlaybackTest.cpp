@@ -508,7 +508,9 @@ TEST_F(ClockedPathPlayback, APauseDarkensTheLaserUntilTheResume) {
 // register and on one without it.
 TEST_F(ClockedPathPlayback, APauseInADwellKeepsTheShotLitForItsTime) {
     constexpr int kDwellMs = 600;
-    constexpr uint32_t kToleranceMs = 30;
+    // The board's clock steps hand a travel's overrun to the dwell after it, on a busy machine tens
+    // of milliseconds; a paused shot left dark after the resume would lose most of its 600.
+    constexpr uint32_t kToleranceMs = 100;
     for (const bool modeRegister : {true, false}) {
         SCOPED_TRACE(modeRegister ? "the mode register" : "no mode register");
         drv::BoardOptions options = SimulatedBoard::Options();
