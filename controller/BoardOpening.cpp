@@ -9,6 +9,7 @@
 #include "controller/DeviceAccess.h"
 #include "controller/ErrorReport.h"
 #include "controller/LibraryState.h"
+#include "controller/PausedLaser.h"
 #include "controller/kmx40ls.h"
 
 using namespace kmx;
@@ -83,8 +84,9 @@ int init_board(void) {
     // board opened a second time would never be seen done.
     State().batch_counter = 0;
     State().direct_counter = 0;
-    // The reset switched the laser off: a resume after it has no laser to switch on again.
-    State().paused_laser_mode = 0;
+    // The reset switched the laser off: a resume after it has no laser to switch on again, and
+    // nothing queued before it runs.
+    ForgetQueuedLaser();
     ClearRegisterCache();
     const auto version = ReadFlashWord(kFlashVersionAddress);
     if (!version || (*version & kVersionMask) != kMatchingVersion) {

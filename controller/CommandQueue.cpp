@@ -16,6 +16,7 @@
 #include "controller/ErrorReport.h"
 #include "controller/LibraryState.h"
 #include "controller/PathPlayback.h"
+#include "controller/PausedLaser.h"
 #include "platform/win/Clock.h"
 
 namespace kmx {
@@ -376,7 +377,13 @@ int post_command(const board_command* cmd) {
         state.trigger_latch = trigger ? kTriggered : kUntriggered;
         return 0;
     }
-    if (batch && !IsImmediateOpcode(opcode)) return Enqueue(*frame, opcode);
+    if (batch && !IsImmediateOpcode(opcode)) {
+        // A batch frame's lines were counted as they were packed.
+        const int queued = state.batch_counter;
+        const int result = Enqueue(*frame, opcode);
+        if (result == 0) NoteQueuedCommand(*cmd, queued);
+        return result;
+    }
     CountMotion(opcode, batch);
     if (IsStopOpcode(opcode)) {
         state.batch_counter = 0;
@@ -385,6 +392,7 @@ int post_command(const board_command* cmd) {
     ApplyCounterCommand(*cmd);
     if (SendOn(kDirectChannel, *frame) != 0) return -1;
     NoteBoardCounters(*cmd);
+    if (opcode == kOpSetLaserMode) NoteDirectLaserMode(cmd->w(kFirstIntegerWord));
     if (IsStopOpcode(opcode)) return WaitForEmptyBuffers();
     return 0;
 }
@@ -396,8 +404,9 @@ void SendDirect(const board_command& command) {
 
 void flush_before_stops() {
     CountCounter(kCounterStops);
-    // A stopped job does not resume: the laser a pause switched off stays off.
-    State().paused_laser_mode = 0;
+    // A stopped job does not resume: the laser a pause switched off stays off, and nothing
+    // queued runs.
+    ForgetQueuedLaser();
     StopSenderThread();
     ResetPathPlanner();
     CommandFifo& fifo = Fifo();

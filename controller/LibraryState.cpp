@@ -48,6 +48,7 @@ void ResetLibraryState() {
     state.vector_profile[2] = 80000.0;
     state.output_shadow = 0;
     state.extended_output_shadow = 0;
+    state.laser_held = false;
     state.paused_laser_mode = 0;
     for (auto& word : state.board_info) word = 0;
     for (auto& counter : state.counters) counter = 0.0;

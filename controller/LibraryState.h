@@ -39,7 +39,9 @@ struct LibraryState {
     // The 16-bit shadows of the outputs and the extended outputs.
     std::atomic<int> output_shadow{0};
     std::atomic<int> extended_output_shadow{0};
-    // The laser mode a pause switched off, which the resume switches on again; 0 for none.
+    // A pause holds the laser dark until the resume; the mode the resume switches on again, 0 for
+    // none.
+    std::atomic<bool> laser_held{false};
     std::atomic<int> paused_laser_mode{0};
     // The "DEBUGWIN=" switch of software.ini, read at load for the debug window.
     std::atomic<int> debug_switch{0};

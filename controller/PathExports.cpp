@@ -358,9 +358,8 @@ int m_move_stop(void) { return c_move_stop(); }
 
 int c_move_pause(void) {
     if (check_axis(2) != 0) return -1;
-    PostCommand(kOpMovePause, {2});
+    PauseHoldingTheLaser();
     ThePath().state = kPaused;
-    HoldLaserForPause();
     return 0;
 }
 

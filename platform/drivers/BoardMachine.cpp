@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace drv {
 
@@ -326,7 +327,7 @@ void BoardMachine::Stop(const Item& item, uint32_t now, std::vector<TraceRecord>
     powerLineOpen_ = false;
     batchItems_ = dataWords_ = 0;
     counters_ = {};
-    paused_ = false;
+    const bool wasPaused = std::exchange(paused_, false);
     if (!motion_) return;
     const std::vector<int> axes = NamedAxes(item.opcode, item.args);
     Motion& m = *motion_;
@@ -340,13 +341,17 @@ void BoardMachine::Stop(const Item& item, uint32_t now, std::vector<TraceRecord>
         return;
     }
     if (!named) {
-        // The stop still ends whatever the emptied FIFOs held; this motion counts no more.
+        // The stop still ends whatever the emptied FIFOs held; this motion counts no more. A
+        // paused one stays paused: a stop of other axes is no resume.
         m.uncounted = true;
+        paused_ = wasPaused;
         return;
     }
     m.uncounted = true;
     const bool sudden = OpcodeKind(item.opcode) == 0x00;
-    if (sudden || options_.instantMotion || m.profile.acceleration <= 0) {
+    // Paused, the axes stand: there is no speed left to ramp down, and the motion ends where it
+    // stands, whichever stop came.
+    if (wasPaused || sudden || options_.instantMotion || m.profile.acceleration <= 0) {
         Finish(now, false, trace);
         return;
     }
@@ -706,7 +711,7 @@ std::optional<uint32_t> BoardMachine::Register(uint32_t reg, int64_t index, uint
         const auto found = dataRegister_.find(parameter);
         return found == dataRegister_.end() ? 0u : static_cast<uint32_t>(found->second);
     }
-    if (reg == kLaserModeRegister) return static_cast<uint32_t>(laser_.mode);
+    if (reg == kLaserModeRegister && options_.laserModeRegister) return static_cast<uint32_t>(laser_.mode);
     const int slot = AxisSlot(static_cast<int>(index));
     if (slot < 0) return std::nullopt;
     const Axis& axis = axes_[slot];

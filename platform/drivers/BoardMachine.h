@@ -1,7 +1,8 @@
 #pragma once
 // What the simulated board does with the frames it takes: the axes 2..4 with their positions,
 // encoders, speeds and profiles, the batch FIFO and the data buffer, the command counters, the
-// outputs and data words, the laser mode in force (which it reports as register 0x700), and
+// outputs and data words, the laser mode in force (which it reports as register 0x700 unless its
+// options say it has no such register), and
 // motion that takes the time its speeds give on the system clock (or none at all in the instant
 // mode). Home switches end the home moves that reach them, and limit switches end any motion that
 // would carry an axis past them.
@@ -10,7 +11,8 @@
 // count in counter 0 once executed; motion sent without the batch bit waits behind the running
 // motion and counts in counter 1; other direct commands, the stops, pause, resume and the counter
 // command act at once. A stop empties both FIFOs, zeroes both counters and ends the running
-// motion: sudden at once, decel by the deceleration its profile gives.
+// motion: sudden at once, decel by the deceleration its profile gives; a paused motion, whose axes
+// stand, ends where it stands under either.
 #include <array>
 #include <cstdint>
 #include <deque>

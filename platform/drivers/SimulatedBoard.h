@@ -58,6 +58,9 @@ struct BoardOptions {
     int dataBufferWords = 4096;
     // False: long runs keep no trace (frames, queries and executed commands alike).
     bool trace = true;
+    // False: the board keeps no laser-mode register (0x700) and answers 0 for it, as it does for
+    // every register it does not have.
+    bool laserModeRegister = true;
     // The home switch of axes 2..4, in pulses of travel from where the axis stood when the board
     // was made (setting the position counter does not move it): a home move that reaches it
     // ends there, and the axis's status reports the home bit while it stands on it. None: a

@@ -3,6 +3,7 @@
 // and the path the board ran, vertex by vertex, through a pause and up to a stop.
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -432,20 +433,29 @@ TEST_F(ClockedPathPlayback, PauseMidRunHoldsAndResumeLosesAndRepeatsNoLine) {
 // runs anything else, and comes back in its mode before the resume lets the board go on: a path's
 // laser (the path's own laser switches), a scan mode queued as a setting, each paused twice (the
 // second pause finds the laser dark, and must not take that for its mode). A dark board stays dark,
-// and a laser a stop ended stays off through a later resume.
+// and a laser a stop ended stays off through a later resume. All of it on a board that reports the
+// laser mode in force and on one that answers 0 for that register, as a board without it does.
 TEST_F(ClockedPathPlayback, APauseDarkensTheLaserUntilTheResume) {
     struct Case {
         const char* name;
         int mode;
         bool path;  // as a path's action, else as a queued setting
         bool stop;  // stopped while paused, then resumed
+        bool modeRegister;
     };
-    const Case cases[] = {{"a path's laser", 1, true, false},
-                          {"a queued scan mode", 2, false, false},
-                          {"dark", 0, true, false},
-                          {"stopped while paused", 1, true, true}};
+    const Case cases[] = {{"a path's laser", 1, true, false, true},
+                          {"a queued scan mode", 2, false, false, true},
+                          {"dark", 0, true, false, true},
+                          {"stopped while paused", 1, true, true, true},
+                          {"a path's laser, no mode register", 1, true, false, false},
+                          {"a queued scan mode, no mode register", 2, false, false, false},
+                          {"dark, no mode register", 0, true, false, false},
+                          {"stopped while paused, no mode register", 1, true, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        drv::BoardOptions options = SimulatedBoard::Options();
+        options.laserModeRegister = c.modeRegister;
+        SimulatedBoard::Configure(options);
         SimulatedBoard::ClearTrace();
         if (c.path) {
             ASSERT_EQ(c_curve_begin(), 0);
@@ -489,6 +499,67 @@ TEST_F(ClockedPathPlayback, APauseDarkensTheLaserUntilTheResume) {
             EXPECT_EQ(PlayedLines().x, 1200);
             EXPECT_EQ(PlayedLines().y, 0);
         }
+    }
+}
+
+// Paused in a shot's dwell (the laser on, a delay, the laser off, inside a path): the board stands
+// lit in the delay, which the pause must tell from the travel after it, where the stretch's laser
+// is off. The shot keeps its whole time lit, the pause's aside, on a board with the laser-mode
+// register and on one without it.
+TEST_F(ClockedPathPlayback, APauseInADwellKeepsTheShotLitForItsTime) {
+    constexpr int kDwellMs = 600;
+    // The board's clock steps hand a travel's overrun to the dwell after it, on a busy machine tens
+    // of milliseconds; a paused shot left dark after the resume would lose most of its 600.
+    constexpr uint32_t kToleranceMs = 100;
+    for (const bool modeRegister : {true, false}) {
+        SCOPED_TRACE(modeRegister ? "the mode register" : "no mode register");
+        drv::BoardOptions options = SimulatedBoard::Options();
+        options.laserModeRegister = modeRegister;
+        SimulatedBoard::Configure(options);
+        SimulatedBoard::ClearTrace();
+        ASSERT_EQ(c_curve_begin(), 0);
+        for (int shot = 0; shot < 3; ++shot) {
+            for (const PathPoint& line : Zigzag())
+                ASSERT_EQ(c_fast_line2(2, static_cast<int>(line[0]) / 4, 3, static_cast<int>(line[1]) / 4), 0);
+            ASSERT_EQ(c_set_laser_mode(1), 0);
+            ASSERT_EQ(c_delay_time(kDwellMs), 0);
+            ASSERT_EQ(c_set_laser_mode(0), 0);
+        }
+        ASSERT_EQ(c_curve_end(), 0);
+        ASSERT_EQ(c_move_start(), 0);
+        ASSERT_TRUE(WaitFor([] {
+            return SimulatedBoard::Laser().mode == 1 && !SimulatedBoard::Moving(2) && !SimulatedBoard::Moving(3);
+        }));
+        ASSERT_EQ(c_move_pause(), 0);
+        ASSERT_TRUE(BoardTimePasses(200));
+        EXPECT_EQ(SimulatedBoard::Laser().mode, 0);
+        ASSERT_EQ(c_move_resume(), 0);
+        ASSERT_TRUE(WaitFor([] { return check_batch_done() == 0 && !SimulatedBoard::Busy(); }));
+        const auto trace = SimulatedBoard::Trace();
+        const auto pauses = pause_trace::Pauses(trace);
+        ASSERT_EQ(pauses.size(), 1U);
+        EXPECT_EQ(pauses[0].modeAtPause, 1);
+        pause_trace::ExpectDarkWhilePaused(pauses[0]);
+        // Each shot lit for its dwell, the paused one too: its time before the pause and after the
+        // resume together; the pause splits it in two.
+        std::vector<uint32_t> lit;
+        uint32_t since = 0;
+        bool on = false;
+        for (const auto& record : trace) {
+            const auto set = pause_trace::ModeSet(record);
+            if (!set) continue;
+            if (*set != 0 && !on) since = record.boardTime;
+            if (*set == 0 && on) lit.push_back(record.boardTime - since);
+            on = *set != 0;
+        }
+        EXPECT_EQ(lit.size(), 4U);
+        uint32_t total = 0;
+        for (const uint32_t part : lit) total += part;
+        EXPECT_NEAR(static_cast<double>(total), 3.0 * kDwellMs, kToleranceMs);
+        std::cout << "[ figures  ] " << (modeRegister ? "with" : "without")
+                  << " the mode register: " << pauses[0].commandsUntilDark
+                  << " command(s) from the pause to dark, the shots lit " << total << " ms for " << 3 * kDwellMs
+                  << " ms of dwell\n";
     }
 }
 

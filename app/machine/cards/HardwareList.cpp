@@ -85,12 +85,33 @@ void HardwareList::CreateCards() {
     }
 }
 
-int HardwareList::Create() {
-    DeleteAll();
-    CreateCards();
+void HardwareList::ReadTables() {
     axes_ = ReadDeviceTable("MachineAXISNumber", "MotionAxis", "MotionCard_axisOID", "0");
     inputs_ = ReadDeviceTable("MachineInputIONumber", "MotionInputIO", "MotionCard_InputIOOID", "-1");
     outputs_ = ReadDeviceTable("MachineOutputIONumber", "MotionOutputIO", "MotionCard_OutputIOOID", "-1");
+}
+
+bool HardwareList::ReadSettings() {
+    // The cards the settings name, with the section number each reads, as CreateCards makes them.
+    std::vector<std::pair<std::string_view, std::int16_t>> named;
+    const int count = ReadCountSetting(kMachineControlSection, "MachineMotionCardNumber");
+    for (int n = 0; n < count; ++n) {
+        const auto* entry =
+            CardCreators().Find(ReadTextSetting(NumberedSection("MotionCard", n), "MotionCard_Name", "Step40Card"));
+        if (entry) named.emplace_back(entry->typeName, static_cast<std::int16_t>(n));
+    }
+    if (named.size() != cards_.size()) return false;
+    for (std::size_t n = 0; n < named.size(); ++n)
+        if (named[n].first != cards_[n]->TypeName()) return false;
+    for (std::size_t n = 0; n < named.size(); ++n) cards_[n]->ReadSettings(named[n].second);
+    ReadTables();
+    return true;
+}
+
+int HardwareList::Create() {
+    DeleteAll();
+    CreateCards();
+    ReadTables();
     currentCard_ = cards_.empty() ? nullptr : cards_.front().get();
     return 1;
 }

@@ -46,6 +46,11 @@ public:
 
     // Builds the cards and the three tables from the settings file.
     int Create();
+    // The settings read again while the program runs (Machine Options saved them): the three
+    // tables, and each card's own settings, hold from now on; the cards stay open where they
+    // are. False, and nothing read, when the settings name other cards than those there are (a
+    // card model changed): those come with the next start.
+    bool ReadSettings();
     // Opens every card in order; 0 at the first that fails (the later ones stay closed).
     int InitAll();
     int CloseAll();
@@ -114,6 +119,7 @@ private:
     };
     Target Reach(const std::vector<DeviceEntry>& table, std::int16_t objectId);
     void CreateCards();
+    void ReadTables();
     using Line2 = int (MotionCard::*)(std::int16_t, int, std::int16_t, int);
     using Line3 = int (MotionCard::*)(std::int16_t, int, std::int16_t, int, std::int16_t, int);
     int ForwardLine2(Line2 move, std::int16_t xAxisId, int x, std::int16_t yAxisId, int y);

@@ -23,6 +23,8 @@ int MotionCard::Init(std::int16_t index) {
     return 1;
 }
 
+int MotionCard::ReadSettings(std::int16_t index) { return Init(index); }
+
 void MotionCard::LoadPowerTable(const std::string& section) {
     laserMaxPower = ReadShortSetting(section, "LaserMaxPower", "100");
     const int intervals = std::min<int>(ReadShortSetting(section, "LaserPowerTableNumber", "20"), kMaxTableIntervals);

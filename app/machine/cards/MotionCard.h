@@ -27,6 +27,10 @@ public:
 
     // Reads the power table from the section "<typeName>_<index>".
     virtual int Init(std::int16_t index);
+    // The card's settings read again while the program runs (Machine Options saved them): what
+    // the card keeps of them holds from now on, and an open board takes again what its opening
+    // sent of them; the board stays open and keeps its positions. 0 while a stop is under way.
+    virtual int ReadSettings(std::int16_t index);
     virtual int Release();
     virtual int Open();
     virtual int Close();

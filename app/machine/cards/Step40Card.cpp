@@ -36,15 +36,37 @@ constexpr ExtendedInput kExtendedInputs[] = {{27, 4}, {29, 2}, {31, 3}, {33, 1}}
 Step40Card::Step40Card(std::string typeName) : Step40FamilyCard(std::move(typeName), "PCI 运动控制卡 Step40") {}
 
 int Step40Card::Init(std::int16_t index) {
+    ReadCardSettings(index);
+    Guard guard(mutex_);
+    ResetLocked(index);
+    return 1;
+}
+
+void Step40Card::ReadCardSettings(std::int16_t index) {
     const std::string section = ReadFamilySettings(index);
     extendedIO = ReadTextSetting(section, "CardVer", kStep40VariantCodes[0]) == kStep40VariantCodes[0] ? 0 : 1;
     cardMinVer = ReadIntSetting(section, "CardMinVer", "0");
     laserPowerRepairPower = ReadDoubleSetting(section, "LaserPowerRepairPower", "0");
     for (std::size_t i = 0; i < servoValues.size(); ++i)
         servoValues[i] = ReadDoubleSetting(section, kServoKeys[i][0], kServoKeys[i][1]);
-    Guard guard(mutex_);
-    ResetLocked(index);
+}
+
+int Step40Card::ReadSettings(std::int16_t index) {
+    Guard guard;
+    if (!TakeForCommand(guard)) return 0;
+    ReadCardSettings(index);
+    if (opened) SendOpeningSettings();
     return 1;
+}
+
+void Step40Card::SendOpeningSettings() {
+    for (int axis = 2; axis <= 4; ++axis) {
+        set_outmode(axis, axisPulseOutputMode, axisPulseOutputLogic);
+        set_home_mode(axis, homeIOType);
+        set_level_in(axis, validLimitLevel);
+    }
+    set_power_mode(laserPowerMode);
+    set_pwm_frq(static_cast<double>(laserDefaultPulse));
 }
 
 int Step40Card::Open() {

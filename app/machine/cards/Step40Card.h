@@ -51,6 +51,7 @@ public:
     explicit Step40Card(std::string typeName = kTypeName);
 
     int Init(std::int16_t index) override;
+    int ReadSettings(std::int16_t index) override;
     // With the setting OutPutWorkFile the job goes to a file: 1 without touching the board, which
     // stays closed.
     int Open() override;
@@ -83,6 +84,11 @@ private:
     int CheckBatchDone() override;
     int ReadAbsolutePosition(std::int16_t axis, int* position) override;
     int SendLine2(std::int16_t axisA, int positionA, std::int16_t axisB, int positionB) override;
+    // Init's settings, without the card held.
+    void ReadCardSettings(std::int16_t index);
+    // What the opening sends of the settings: the axes' output and home modes and the limit
+    // level, the laser's power mode and PWM frequency.
+    void SendOpeningSettings();
     void CloseCurve();
     // Closes the open path and starts the move, so that a wait for the path sees it run out
     // (a path that was never started would keep the wait until the still-watch ends it).

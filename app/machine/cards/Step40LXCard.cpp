@@ -53,6 +53,14 @@ Step40LXCard::Step40LXCard(std::string typeName, const std::filesystem::path& li
 }
 
 int Step40LXCard::Init(std::int16_t index) {
+    ReadCardSettings(index);
+    Guard guard(mutex_);
+    output4WasOn = output1WasOn = 0;
+    ResetLocked(index);
+    return 1;
+}
+
+void Step40LXCard::ReadCardSettings(std::int16_t index) {
     const std::string section = ReadFamilySettings(index);
     testCardNumber = ReadIntSetting(section, "TestCardNumber", "1");
     supportArcMove = ReadIntSetting(section, "SupportArcMove", "0");
@@ -60,12 +68,28 @@ int Step40LXCard::Init(std::int16_t index) {
     conAccStartSpeed = ReadDoubleSetting(section, "ConAccStartSpeed", "200.0");
     maxTrackNumInBuffer = ReadIntSetting(section, "MaxTrackNumInBuffer", "500");
     laserIONumber = ReadIntSetting(section, "ChangLaserIONumber", "0");
-    Guard guard(mutex_);
-    output4WasOn = output1WasOn = 0;
     // The setting names the level of an idle input; the card waits for the other one.
     inputActiveLevel = validIOLevel == 0 ? 1 : 0;
-    ResetLocked(index);
+}
+
+int Step40LXCard::ReadSettings(std::int16_t index) {
+    Guard guard;
+    if (!TakeForCommand(guard)) return 0;
+    ReadCardSettings(index);
+    if (opened) SendOpeningSettings();
     return 1;
+}
+
+void Step40LXCard::SendOpeningSettings() {
+    for (int axis = 2; axis <= 4; ++axis) {
+        Ra<RaEntry::ra_set_outmode>(axis, axisPulseOutputMode, axisPulseOutputLogic);
+        Ra<RaEntry::ra_set_home_mode>(axis, homeIOType);
+        Ra<RaEntry::ra_set_level_in>(axis, validLimitLevel);
+    }
+    Ra<RaEntry::ra_set_power_mode>(laserPowerMode);
+    Ra<RaEntry::ra_set_pwm_frq>(static_cast<double>(laserDefaultPulse));
+    Ra<RaEntry::ra_set_pwm2_frq>(static_cast<double>(laserLowerPulse));
+    Ra<RaEntry::ra_change_voltage2>(laserLowerPower * 100);
 }
 
 int Step40LXCard::Open() {

@@ -26,6 +26,7 @@ public:
     Step40LXCard(std::string typeName, const std::filesystem::path& library);
 
     int Init(std::int16_t index) override;
+    int ReadSettings(std::int16_t index) override;
     int Open() override;
     int GetCardType() override { return kCardType; }
     int SetAxisRatio(std::int16_t axis, double pulsesPerUnit) override;
@@ -64,6 +65,11 @@ private:
     int Ra(Args... args) const {
         return binding.Call<E>(args...);
     }
+    // Init's settings, without the card held.
+    void ReadCardSettings(std::int16_t index);
+    // What the opening sends of the settings: the axes' output and home modes and the limit
+    // level, the laser's power mode, PWM frequencies and lower power.
+    void SendOpeningSettings();
     void SendStop() override;
     void SendAbsolutePosition(std::int16_t axis, int position) override;
     void SendHomeSearch(std::int16_t axis, std::int16_t direction) override;

@@ -9,6 +9,7 @@
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/technics/MachinePlanning.h"
+#include "platform/ui/ModalRunner.h"
 #include "platform/win/DataFolder.h"
 #include "platform/win/TextCodec.h"
 #include "shell/localisation/ModuleWords.h"
@@ -23,6 +24,8 @@ constexpr const char* kMachineControl = "MachineControl";
 constexpr const char* kApplicationSetting = "ApplicationSetting";
 constexpr int kSloganText = 177;
 constexpr int kCompanyInfoHintText = 61965;
+constexpr int kSystemsRestartText = 61785;
+constexpr int kRestartNoteCaption = 174;
 constexpr int kSecondsPerMinute = 60;
 // The table is always the first system; the feed system the check adds comes next.
 constexpr std::int32_t kTableOnly = 1;
@@ -106,14 +109,22 @@ int CCompanyPage::SavePage() {
     // The feed system's position matters only where it may have systems after it.
     const std::int32_t feedPosition =
         count > kTableOnly + 1 ? ReadSettingInt(kMachineControl, "FeedCoordSystemOID", "-1") : kAddedFeedPosition;
-    orvane::WriteProfileInt(kMachineControl, "CoordSystemNumber",
-                            CoordSystemCountWithFeed(count, IsChecked(*this, kFeed), feedPosition));
+    const std::int32_t systems = CoordSystemCountWithFeed(count, IsChecked(*this, kFeed), feedPosition);
+    const std::int32_t splitBlock = IsChecked(*this, kSplitBlock) ? 1 : 0;
+    // The machine makes its coordinate systems when the program starts, and the job's planning,
+    // the machine and the panel take the split output then: the operator is told at the save.
+    const bool restart = systems != count ||
+                         splitBlock != (ReadSettingInt(kMachineControl, "SupportSplitBlockOutPut", "0") != 0 ? 1 : 0);
+    orvane::WriteProfileInt(kMachineControl, "CoordSystemNumber", systems);
     const std::int32_t advanced = IsChecked(*this, kAdvancedOptions) ? 1 : 0;
     orvane::WriteProfileInt(kApplicationSetting, "UserHighConfige", advanced);
     if (dataApp_) dataApp_->UserHighConfig() = advanced;
     orvane::WriteProfileInt(kMachineControl, "PerWorkTimesApplyHardHome", *interval);
     if (machineApp_) machineApp_->perWorkTimesApplyHardHome = static_cast<std::int16_t>(*interval);
-    orvane::WriteProfileInt(kMachineControl, "SupportSplitBlockOutPut", IsChecked(*this, kSplitBlock) ? 1 : 0);
+    orvane::WriteProfileInt(kMachineControl, "SupportSplitBlockOutPut", splitBlock);
+    if (restart)
+        MessageBox(this, QString::fromStdString(orvane::ProgramText(kSystemsRestartText)),
+                   QString::fromStdString(orvane::ProgramText(kRestartNoteCaption)), MB_OK | MB_ICONINFORMATION);
     return 1;
 }
 

@@ -32,6 +32,7 @@ constexpr const char* kStep40Driver = "Step40Card";
 constexpr const char* kLxDriver = "Step40LXCard";
 constexpr const char* kCardApplicationSection = "ApplicationSetting";
 constexpr int kStandAloneRestartText = 61782;
+constexpr int kCardModelRestartText = 61784;
 constexpr int kRestartNoteCaption = 174;
 constexpr int kInputCount = 14;
 constexpr int kOutputCount = 10;
@@ -190,16 +191,21 @@ int CMotionCardPage::SavePage() {
         AssignIoTable(entry == kLxEntry ? IoTable::kLX : IoTable::kStandard);
     }
     const bool standAlone = entry == kStandAloneEntry;
-    // The frame reads the setting at its start only: the operator is told when the choice comes.
-    if (standAlone != (SettingInt(kCardApplicationSection, "OutPutWorkFile", "0") == 1))
-        MessageBox(this, QString::fromStdString(orvane::ProgramText(kStandAloneRestartText)),
-                   QString::fromStdString(orvane::ProgramText(kRestartNoteCaption)), MB_OK | MB_ICONINFORMATION);
+    const bool standAloneChanged = standAlone != (SettingInt(kCardApplicationSection, "OutPutWorkFile", "0") == 1);
     orvane::WriteProfileString(kCardApplicationSection, "OutPutWorkFile", standAlone ? "1" : "0");
     orvane::WriteProfileString(card.section, "CardVer", card.variant);
     orvane::WriteProfileInt(card.section, "ValidIOLevel", ChosenItem(*this, kIoLevel));
     orvane::WriteProfileInt(card.section, "ValidLimitLevel", ChosenItem(*this, kLimitLevel));
     orvane::WriteProfileInt(card.section, "LaserPowerMode", ChosenItem(*this, kLaserModel));
     orvane::WriteProfileString(card.section, "LaserMaxPower", FieldText(*this, kMaxPower));
+    // The variant, the levels, the laser's settings and the assignment tables hold at once: the
+    // machine's cards read them again. The frame takes the stand-alone controller at its start
+    // only, and another card model needs its own card and board: the operator is told.
+    const bool held = !machine_ || machine_->Hardware().ReadSettings();
+    const int restartText = standAloneChanged ? kStandAloneRestartText : (held ? 0 : kCardModelRestartText);
+    if (restartText != 0)
+        MessageBox(this, QString::fromStdString(orvane::ProgramText(restartText)),
+                   QString::fromStdString(orvane::ProgramText(kRestartNoteCaption)), MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 

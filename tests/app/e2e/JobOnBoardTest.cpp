@@ -298,11 +298,15 @@ TEST_F(JobOnBoardTest, EveryWayOfPausingDarkensTheLaserUntilContinue) {
     struct Way {
         const char* name;
         std::optional<std::int16_t> input;  // the operate panel's entry; none: the state word alone
+        // False: the board answers 0 for the laser-mode register, as a board without one does.
+        bool modeRegister = true;
     };
     const Way ways[] = {{"the panel's Pause", std::nullopt},
                         {"the operate panel's pause", kPauseInput},
                         {"its start, where it pauses", kStartInput},
-                        {"the lid", kLidInput}};
+                        {"the lid", kLidInput},
+                        {"the panel's Pause, no mode register", std::nullopt, false},
+                        {"the lid, no mode register", kLidInput, false}};
     // The start pauses a running job when the settings ask it to, and no earlier than its debounce
     // time after its last press; the panel's commands read that as they are made.
     Set("MachineControl", "StartCmdDoPause", "1");
@@ -319,6 +323,9 @@ TEST_F(JobOnBoardTest, EveryWayOfPausingDarkensTheLaserUntilContinue) {
     ASSERT_NE(start, nullptr);
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
+        drv::BoardOptions options = drv::SimulatedBoard::Options();
+        options.laserModeRegister = way.modeRegister;
+        drv::SimulatedBoard::Configure(options);
         Home();
         bool paused = false;
         int heldPumps = 0;

@@ -9,6 +9,8 @@
 // a trapezoid from the profile's start up to its maximum and down again over the line's length.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -205,5 +207,51 @@ INSTANTIATE_TEST_SUITE_P(
         // Machine Options: another card model and back, which writes the standard output table.
         UnwiringCase{"StandardOutputTable", [] { machine::AssignIoTable(machine::IoTable::kStandard); }}),
     [](const testing::TestParamInfo<UnwiringCase>& info) { return std::string(info.param.name); });
+
+// The same two changes made in Machine Options while the program runs hold from the save: the pen
+// job of the same session stops before any motion. The card models chosen on the way, one after
+// another, are saved in turn; only another model than the program's card says it waits for the
+// next start.
+struct SavedModels {
+    const char* name;
+    std::vector<int> entries;  // Motion-Card entries, each saved
+    std::size_t restartNotes;  // messages the saves gave
+};
+
+class UnwiredInMachineOptionsTest : public PenJobOnBoardTest, public testing::WithParamInterface<SavedModels> {};
+
+TEST_P(UnwiredInMachineOptionsTest, ThePenJobOfTheSameSessionIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsPenCut));
+    {
+        machine::CMotionCardPage page(&Machine(), nullptr, nullptr);
+        ASSERT_TRUE(page.Create());
+        auto* model = qobject_cast<QComboBox*>(page.GetDlgItem(machine::CMotionCardPage::kMotionCard));
+        ASSERT_NE(model, nullptr);
+        for (const int entry : GetParam().entries) {
+            model->setCurrentIndex(entry);
+            page.SavePage();
+        }
+    }
+    ASSERT_EQ(Asked().size(), startUpMessages_ + GetParam().restartNotes) << AskedText(startUpMessages_);
+    const std::size_t before = Asked().size();
+    DrawTheFigures();
+    Calculate();
+    ASSERT_NO_FATAL_FAILURE(Datum());
+    ASSERT_EQ(Start(), 1);
+    ASSERT_EQ(Asked().size(), before + 1) << AskedText(before);
+    const std::string text = Asked().back().text.toStdString();
+    EXPECT_NE(text.find("output 8"), std::string::npos) << text;
+    const auto trace = drv::SimulatedBoard::Trace();
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(), board_trace::IsMotion), 0);
+    EXPECT_EQ(Machine().GetState(), machine::MACHINE_IDLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, UnwiredInMachineOptionsTest,
+                         testing::Values(
+                             // The first card variant, which has no extended outputs.
+                             SavedModels{"FirstCardVariant", {0}, 0},
+                             // Another card model and back, which writes the standard output table.
+                             SavedModels{"StandardOutputTable", {machine::CMotionCardPage::kLxEntry, 1}, 1}),
+                         [](const testing::TestParamInfo<SavedModels>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -493,6 +494,8 @@ struct PauseCase {
     const char* layer;  // of TheLayers()
     Midst midst;
     Way way;
+    // False: the board answers 0 for the laser-mode register, as a board without one does.
+    bool modeRegister = true;
 };
 
 // The engraving's laser mode.
@@ -603,6 +606,7 @@ TEST_P(PauseOnBoardTest, PausedTheLaserIsOffAndTheJobEndsAsPlanned) {
     // The motion on the clock, so that a pause catches it under way.
     drv::BoardOptions options = drv::SimulatedBoard::Options();
     options.instantMotion = false;
+    options.laserModeRegister = c.modeRegister;
     drv::SimulatedBoard::Configure(options);
 
     bool paused = false, continued = false;
@@ -675,8 +679,83 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PauseCase{"CutPausedFromTheControlPanel", "cut", Midst::Cut, Way::Panel},
                     PauseCase{"CutPausedByTheOperatePanelsStart", "cut", Midst::Cut, Way::OperateStart},
                     PauseCase{"ScanLinePausedByTheOperatePanel", "engrave", Midst::ScanLine, Way::OperatePause},
-                    PauseCase{"DwellPausedByTheLid", "hole", Midst::Dwell, Way::Lid}),
+                    PauseCase{"DwellPausedByTheLid", "hole", Midst::Dwell, Way::Lid},
+                    PauseCase{"CutPausedOnABoardWithoutTheModeRegister", "cut", Midst::Cut, Way::Panel, false},
+                    PauseCase{"ScanLinePausedOnABoardWithoutTheModeRegister", "engrave", Midst::ScanLine,
+                              Way::OperatePause, false},
+                    PauseCase{"DwellPausedOnABoardWithoutTheModeRegister", "hole", Midst::Dwell, Way::Lid, false}),
     [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+// Paused in the midst of its work, held, then stopped: the head stands where the pause left it
+// and nothing moves from the stop on, the laser dark throughout. The stop comes through the
+// control panel's Stop, as the operator gives it.
+class StopWhilePausedTest : public PauseOnBoardTest {};
+
+TEST_P(StopWhilePausedTest, TheHeadStaysWhereThePauseLeftIt) {
+    const PauseCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsOrvane));
+    std::vector<Layer> layers = TheLayers();
+    const auto layer =
+        std::find_if(layers.begin(), layers.end(), [&](const Layer& l) { return l.name == std::string_view(c.layer); });
+    ASSERT_NE(layer, layers.end());
+    frame_test::DrawOnCutLayer(layer->colour, layer->shapes);
+    ASSERT_NO_FATAL_FAILURE(GiveTheLayerItsMode(*layer));
+    ASSERT_FALSE(Calculate().empty());
+    axes_ = Axes();
+    ASSERT_NO_FATAL_FAILURE(Datum());
+    drv::BoardOptions options = drv::SimulatedBoard::Options();
+    options.instantMotion = false;
+    drv::SimulatedBoard::Configure(options);
+
+    bool paused = false, stopped = false;
+    int pausedPumps = 0;
+    std::uint32_t pausedAt = 0;
+    Machine().SetMessagePump([&] {
+        if (!paused && Machine().GetState() == MACHINE_RUNNING && InTheMidst(c.midst)) {
+            paused = true;
+            Press(c.way);
+        } else if (paused && !stopped && Machine().GetState() == MACHINE_PAUSED && !pause_trace::Pauses().empty()) {
+            if (pausedAt == 0) pausedAt = win::GetTickCount();
+            if (++pausedPumps >= kPausedPumps && win::GetTickCount() - pausedAt >= kPausedBoardMilliseconds) {
+                stopped = true;
+                g_WorkControl->Stop();
+            }
+        }
+        return shell::PumpWaitingMessages();
+    });
+    Start();
+    Machine().SetMessagePump(shell::PumpWaitingMessages);
+    ASSERT_TRUE(paused) << "the job never showed the head in the midst of its work";
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(Machine().GetState(), MACHINE_IDLE);
+
+    const std::vector<drv::TraceRecord> trace = drv::SimulatedBoard::Trace();
+    const auto pauses = pause_trace::Pauses(trace);
+    ASSERT_EQ(pauses.size(), 1U);
+    EXPECT_FALSE(pauses[0].modeAtResume.has_value()) << "the stop came as a resume";
+    pause_trace::ExpectDarkWhilePaused(pauses[0]);
+    const auto pause = std::find_if(trace.begin(), trace.end(), [](const drv::TraceRecord& record) {
+        return pause_trace::IsExecuted(record, kmx::kOpMovePause);
+    });
+    const auto stop = std::find_if(pause, trace.end(), pause_trace::IsStopRecord);
+    ASSERT_NE(stop, trace.end());
+    for (auto record = stop; record != trace.end(); ++record) {
+        EXPECT_FALSE(pause_trace::IsMotionRecord(*record))
+            << "a motion ran after the stop: " << std::hex << record->opcode << std::dec << " ending at "
+            << record->positions[0] << "," << record->positions[1];
+        EXPECT_EQ(pause_trace::ModeSet(*record).value_or(0), 0);
+    }
+    const std::array<std::int32_t, 3> end = drv::SimulatedBoard::Positions();
+    const double travel = std::hypot(end[0] - pauses[0].at[0], end[1] - pauses[0].at[1]) * kPulse;
+    std::cout << "[ figures  ] " << c.name << ": the head ran " << travel << " mm after the stop\n";
+    EXPECT_EQ(end, pauses[0].at);
+    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, StopWhilePausedTest,
+                         testing::Values(PauseCase{"ScanLinePausedThenStopped", "engrave", Midst::ScanLine, Way::Panel},
+                                         PauseCase{"CutPausedThenStopped", "cut", Midst::Cut, Way::Panel}),
+                         [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
 
 // A hole job's status pane, as the job ends and in the next: the hole count is the number of
 // shots the board played (it stayed 0 through a whole job), and the shipped machine, which has no

@@ -50,6 +50,40 @@ TEST_F(HardwareListTest, CardNamesAreComparedWithoutCaseAndUnknownOnesMakeNothin
     EXPECT_EQ(win::GetPrivateProfileString("RecordingCard_2", "LaserPowerTableNumber", "?", SettingsFile()), "20");
 }
 
+// Settings saved while the program runs (Machine Options): the tables and each card's own
+// settings hold at once on the cards there are; settings that name another card change nothing,
+// and the list says so.
+TEST_F(HardwareListTest, SettingsReadAgainHoldOnTheSameCardsOnly) {
+    Set("MachineControl", "MachineMotionCardNumber", "2");
+    Set("MotionCard_0", "MotionCard_Name", RecordingCard::kTypeName);
+    Set("MotionCard_1", "MotionCard_Name", RecordingCard::kTypeName);
+    Set("MachineControl", "MachineOutputIONumber", "2");
+    Set("MotionOutputIO_1", "MotionCard_Index", "1");
+    Set("MotionOutputIO_1", "MotionCard_OutputIOOID", "3");
+    HardwareList list;
+    list.Create();
+    ASSERT_EQ(list.Cards().size(), 2u);
+    const MotionCard* first = list.Cards()[0].get();
+    EXPECT_EQ(list.Cards()[1]->LaserMaxPower(), 100);
+
+    Set("MotionOutputIO_1", "MotionCard_Index", "0");
+    Set("MotionOutputIO_1", "MotionCard_OutputIOOID", "5");
+    Set("RecordingCard_1", "LaserMaxPower", "80");
+    EXPECT_TRUE(list.ReadSettings());
+    ASSERT_EQ(list.Cards().size(), 2u);
+    EXPECT_EQ(list.Cards()[0].get(), first);
+    ASSERT_EQ(list.Outputs().size(), 2u);
+    EXPECT_EQ(list.Outputs()[1].cardIndex, 0);
+    EXPECT_EQ(list.Outputs()[1].localNumber, 5);
+    EXPECT_EQ(list.Cards()[1]->LaserMaxPower(), 80);
+
+    Set("MotionCard_1", "MotionCard_Name", "gtqgcard");
+    Set("MotionOutputIO_1", "MotionCard_OutputIOOID", "6");
+    EXPECT_FALSE(list.ReadSettings());
+    EXPECT_EQ(list.Cards()[1]->TypeName(), RecordingCard::kTypeName);
+    EXPECT_EQ(list.Outputs()[1].localNumber, 5);
+}
+
 TEST_F(HardwareListTest, BadCountsKeepTheDefaultWithAMessage) {
     for (const char* count : {"-1", "1000"}) {
         SCOPED_TRACE(count);

@@ -155,6 +155,48 @@ TEST_F(BoardMachineTest, PauseHoldsAndResumeContinues) {
     EXPECT_EQ(Reg(0x100, 2), 200u);
 }
 
+// A stop given while paused: the axes stand, so the motion ends where the pause left it, at the
+// stop, whichever stop it is; nothing moves after it. A stop of axes the motion does not use ends
+// nothing and is no resume.
+TEST_F(BoardMachineTest, AStopWhilePausedEndsTheMotionWhereItStands) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> stop;
+        bool ends;
+    };
+    const Case cases[] = {{"decel stop", {0x01010102, 2}, true},
+                          {"decel stop of three axes", {0x01030102, 2 | 3 << 8 | 4 << 16}, true},
+                          {"sudden stop", {0x01010002, 2}, true},
+                          {"decel stop of another axis", {0x01010102, 3}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace_.clear();
+        machine_.Reset();
+        machine_.Restart(0);
+        // Up to 8000 in 75 ms over 375 pulses, then cruising: 575 pulses at 100 ms.
+        Take({0x02014040, 2, 1750}, 1);
+        At(0);
+        At(100);
+        Take({0x01010202, 2}, 2, 100);
+        At(400);
+        Take(c.stop, 2, 400);
+        At(2000);
+        EXPECT_EQ(Reg(0x100, 2), 575u);
+        if (!c.ends) {
+            EXPECT_TRUE(Executed().empty());
+            EXPECT_TRUE(machine_.Busy());
+            continue;
+        }
+        const auto done = Executed();
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_TRUE(done[0].cutShort);
+        EXPECT_EQ(done[0].endTime, 400u);
+        EXPECT_EQ(done[0].positions[0], 575);
+        EXPECT_EQ(Reg(0x300, 2), BoardFloat(0.0));
+        EXPECT_FALSE(machine_.Busy());
+    }
+}
+
 // A test's hold: the board stands after the command that made the condition true, whatever time
 // passes, and the next resume (or pause or stop) lets it go on.
 TEST_F(BoardMachineTest, AHoldStandsBetweenCommandsUntilTheNextResume) {

@@ -86,7 +86,8 @@ inline std::vector<Pause> Pauses(const std::vector<drv::TraceRecord>& trace = dr
             continue;
         }
         if (record.kind == drv::TraceKind::Executed && !darkSeen) ++pause.commandsUntilDark;
-        if (IsMotionRecord(record)) ++pause.motionsWhilePaused;
+        // A motion a stop ended where the pause held it did not run.
+        if (IsMotionRecord(record) && !(record.cutShort && record.positions == pause.at)) ++pause.motionsWhilePaused;
         if (const auto set = ModeSet(record)) {
             if (mode != 0 && *set == 0) pause.litMilliseconds += now - litSince;
             if (mode == 0 && *set != 0) litSince = now;

@@ -1,5 +1,6 @@
-// The company page: what it shows, what Apply stores (and hands to the two applications), the
-// feed system added or removed alone, and the export of every text into the language file.
+// The company page: what it shows, what Apply stores (and hands to the two applications, or says
+// waits for the next start), the feed system added or removed alone, and the export of every text
+// into the language file.
 #include "app/machine/dialogs/CompanyPage.h"
 
 #include <gtest/gtest.h>
@@ -67,18 +68,22 @@ TEST_F(CompanyPageTest, ApplyStoresTheOptionsAndHandsThemToTheApplications) {
         int result;
         const char* storedSystems;
         const char* storedInterval;
+        // The feed system or the split output changed: they wait for the next start, and the
+        // save says so.
+        bool restartNote;
     };
     const Case cases[] = {
-        {"the feed added to the table", "1", nullptr, true, true, false, "5", 1, "2", "5"},
-        {"the feed removed", "2", nullptr, false, false, true, "0", 1, "1", "0"},
-        {"a third system kept", "3", nullptr, true, false, false, "3", 1, "3", "3"},
-        {"the last system removed as the feed", "3", "2", false, false, false, "3", 1, "2", "3"},
-        {"a feed before another system kept", "3", "1", false, false, false, "3", 1, "3", "3"},
-        {"no feed on the table", "1", nullptr, false, false, false, " 7 ", 1, "1", "7"},
-        {"an interval that is no number", "2", nullptr, false, true, false, "x", 0, "2", "0"},
-        {"an interval beyond 16 bits", "2", nullptr, false, true, false, "40000", 0, "2", "0"},
-        {"a negative interval", "2", nullptr, false, true, false, "-1", 0, "2", "0"},
-        {"a fraction", "2", nullptr, false, true, false, "2.5", 0, "2", "0"},
+        {"the feed added to the table", "1", nullptr, true, true, false, "5", 1, "2", "5", true},
+        {"the feed removed", "2", nullptr, false, false, true, "0", 1, "1", "0", true},
+        {"a third system kept", "3", nullptr, true, false, false, "3", 1, "3", "3", false},
+        {"the last system removed as the feed", "3", "2", false, false, false, "3", 1, "2", "3", true},
+        {"a feed before another system kept", "3", "1", false, false, false, "3", 1, "3", "3", false},
+        {"no feed on the table", "1", nullptr, false, false, false, " 7 ", 1, "1", "7", false},
+        {"the split output taken", "2", nullptr, true, false, true, "0", 1, "2", "0", true},
+        {"an interval that is no number", "2", nullptr, false, true, false, "x", 0, "2", "0", false},
+        {"an interval beyond 16 bits", "2", nullptr, false, true, false, "40000", 0, "2", "0", false},
+        {"a negative interval", "2", nullptr, false, true, false, "-1", 0, "2", "0", false},
+        {"a fraction", "2", nullptr, false, true, false, "2.5", 0, "2", "0", false},
     };
     technics::LaserDataApp dataApp;
     LaserMachineApp machineApp;
@@ -98,7 +103,12 @@ TEST_F(CompanyPageTest, ApplyStoresTheOptionsAndHandsThemToTheApplications) {
         Type(page, P::kDatumInterval, c.interval);
         const std::string before = shell_test::ReadFileText(SettingsFile());
         EXPECT_EQ(page.SavePage(), c.result);
-        EXPECT_EQ(MessageBoxes(), c.result ? NoMessage() : ParameterError());
+        if (c.restartNote) {
+            ASSERT_EQ(MessageBoxes().size(), 1U);
+            EXPECT_NE(MessageBoxes()[0].find("starts again"), std::string::npos) << MessageBoxes()[0];
+        } else {
+            EXPECT_EQ(MessageBoxes(), c.result ? NoMessage() : ParameterError());
+        }
         EXPECT_EQ(Stored("MachineControl", "CoordSystemNumber"), c.storedSystems);
         EXPECT_EQ(Stored("MachineControl", "PerWorkTimesApplyHardHome"), c.storedInterval);
         if (!c.result) {
