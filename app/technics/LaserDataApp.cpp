@@ -535,6 +535,15 @@ void LaserDataApp::AssignBlockNumbers(kestrix::GeoEntityList& items) {
 
 // ------------------------------------------------------------------------------------ output
 
+kestrix::GeoEntityList LaserDataApp::TakeBlockItems(kestrix::GeoEntityList& items, size_t block) {
+    kestrix::GeoEntityList selected;
+    for (auto& item : items) {
+        if (item && item->GetParam(kSplitGroup, kBlockKey, "0") == std::to_string(block))
+            selected.push_back(std::move(item));
+    }
+    return selected;
+}
+
 // The records of every list of the layer are numbered on from pointIndex, then the lists are
 // written TechnicsWorkTimes times (copies carry the same numbers).
 bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& pointIndex) {
@@ -547,11 +556,7 @@ bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& 
     OutputRecordLists lists;
     bool generated = true;
     for (size_t b = 0; b + 1 < blockBoundaries.size() && generated; ++b) {
-        kestrix::GeoEntityList selected;
-        for (auto& item : items) {
-            if (item && item->GetParam(kSplitGroup, kBlockKey, "0") == std::to_string(b))
-                selected.push_back(std::move(item));
-        }
+        kestrix::GeoEntityList selected = TakeBlockItems(items, b);
         OutputRecordLists blockLists;
         generated = technics_.GenerateLayer(layer, selected, blockLists);
         for (auto& item : selected) items.push_back(std::move(item));
