@@ -1,5 +1,7 @@
 #include "app/technics/LaserDataApp.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QString>
 
@@ -19,6 +21,7 @@
 #include "app/technics/records/OutputDataFile.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/ge/detail/SlotArena.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/Profile.h"
 #include "shell/progress/CProcessingDlg.h"
@@ -537,9 +540,9 @@ void LaserDataApp::AssignBlockNumbers(kestrix::GeoEntityList& items) {
 
 kestrix::GeoEntityList LaserDataApp::TakeBlockItems(kestrix::GeoEntityList& items, size_t block) {
     kestrix::GeoEntityList selected;
+    const std::string wanted = std::to_string(block);
     for (auto& item : items) {
-        if (item && item->GetParam(kSplitGroup, kBlockKey, "0") == std::to_string(block))
-            selected.push_back(std::move(item));
+        if (item && item->GetParam(kSplitGroup, kBlockKey, "0") == wanted) selected.push_back(std::move(item));
     }
     return selected;
 }
@@ -576,6 +579,19 @@ bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& 
     FreeOutputRecordLists(lists);
     return generated;
 }
+
+// The items and records of a large job are freed by the time its file is written, but the heap
+// and the slabs of the curves keep their pages for a next burst: a million copies left 2.4 GB
+// resident until the program quit. They go back to the system now; the next Calculate makes them
+// again, at a small part of its own cost.
+namespace {
+
+void GiveBackFreedMemory() {
+    ge::detail::ReleaseSpareSlabs();
+    malloc_trim(0);
+}
+
+}  // namespace
 
 // Writes only at level 2. A failed layer, or a cancel, ends the file with the blocks written so
 // far (the end tag is always written), leaves level 2 and answers 0: a partial file must not be
@@ -632,6 +648,7 @@ int LaserDataApp::WriteOutputData() {
     if (!twin.empty()) shell::WriteIniInt(twin, kDataSection, "ModifyTechCFG", kOutputChanged);
     failed = !writer.Close() || failed;
     dialog.reset();
+    GiveBackFreedMemory();
     if (cancelled) ShowDataMessage(kCalculationCancelledText, MB_ICONINFORMATION);
     technics_.MarkModified(failed ? kOutputChanged : kOutputUpToDate);
     if (!twin.empty()) {
