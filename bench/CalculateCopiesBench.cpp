@@ -46,6 +46,7 @@
 #include "app/shell/program/ProgramSettings.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/planning/PathOrdering.h"
+#include "app/technics/processes/OrvaneTechnics.h"
 #include "app/technics/processes/TechnicsFactory.h"
 #include "app/technics/records/OutputDataFile.h"
 #include "bench/BenchDataFolder.h"
@@ -123,8 +124,8 @@ public:
         resources_->Init(shell::kProgramModuleWord);
         g_ResourceManager = resources_.get();
         technics::SetMachineCoordSystems(&system_);
-        orvane::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode",
-                                   std::string(technics::kTechnicsOrvane));
+        technics::RegisterOrvaneTechnics();
+        orvane::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode", std::string(technics::kTechnicsOrvane));
         auto line = com::CreateInstance<IUxGeLineSeg2d>(CLSID_UxGeLineSeg2d);
         auto entity = com::CreateInstance<IUxDbEntity>(CLSID_UxDbGraphics);
         if (!line || !entity) std::abort();
@@ -185,12 +186,13 @@ int CalculateOnce(long copies, const char* keep) {
         std::fprintf(stderr, "Calculate failed\n");
         return 1;
     }
-    if (keep) std::filesystem::copy_file(app.GetOutputFileName(), keep, std::filesystem::copy_options::overwrite_existing);
+    if (keep)
+        std::filesystem::copy_file(app.GetOutputFileName(), keep, std::filesystem::copy_options::overwrite_existing);
     const double made = static_cast<double>(side * side);
     std::printf("copies %.0f\nseconds %.3f\nprogress_updates %llu\nheap_peak_per_copy %.1f\n", made, seconds,
                 static_cast<unsigned long long>(shell::CProcessingDlg::Pumps() - pumpsBefore), heapPeak / made);
-    std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\nafter_minus_before_mb %.1f\ng00_bytes %llu\n",
-                Mb(peak), Mb(before), Mb(after), Mb(after - before), static_cast<unsigned long long>(bytes));
+    std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\nafter_minus_before_mb %.1f\ng00_bytes %llu\n", Mb(peak),
+                Mb(before), Mb(after), Mb(after - before), static_cast<unsigned long long>(bytes));
     return 0;
 }
 
@@ -247,8 +249,8 @@ int Stages(long copies) {
 std::map<std::string, double> ChildRows(long copies) {
     const std::filesystem::path report =
         std::filesystem::temp_directory_path() / ("calculate-copies-" + std::to_string(::getpid()) + ".txt");
-    const std::string command = bench_support::OwnProgram() + " " + kCalculateOnce + " " + std::to_string(copies) +
-                                " > " + report.string();
+    const std::string command =
+        bench_support::OwnProgram() + " " + kCalculateOnce + " " + std::to_string(copies) + " > " + report.string();
     std::map<std::string, double> rows;
     if (std::system(command.c_str()) != 0) return rows;
     std::ifstream in(report);
