@@ -541,8 +541,17 @@ void LaserDataApp::AssignBlockNumbers(kestrix::GeoEntityList& items) {
 kestrix::GeoEntityList LaserDataApp::TakeBlockItems(kestrix::GeoEntityList& items, size_t block) {
     kestrix::GeoEntityList selected;
     const std::string wanted = std::to_string(block);
+    const auto inBlock = [&](const auto& item) {
+        return item && item->GetParam(kSplitGroup, kBlockKey, "0") == wanted;
+    };
+    // Without split blocks every item is in the one block: the list is handed over whole, not
+    // copied into a second one beside a list of nulls while the layer is planned.
+    if (std::all_of(items.begin(), items.end(), inBlock)) {
+        selected.swap(items);
+        return selected;
+    }
     for (auto& item : items) {
-        if (item && item->GetParam(kSplitGroup, kBlockKey, "0") == wanted) selected.push_back(std::move(item));
+        if (inBlock(item)) selected.push_back(std::move(item));
     }
     return selected;
 }
