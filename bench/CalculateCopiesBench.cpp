@@ -14,8 +14,9 @@
 //     bench_calculate_copies --stages COPIES
 //
 // prints the CPU seconds of each stage of the same work, done one after another as Calculate does
-// them: the read for output, the block selection, the ordering, the record building (the layer's
-// generation less its ordering), the writing of the file and the freeing of items and records.
+// them: the read for output, the block selection, the layer's generation (planning), of which the
+// ordering (run once more on its own) and the record building (the rest), the writing of the file
+// and the freeing of items and records.
 //
 // The benchmarks run the child at 100,000 and 1,000,000 copies (a smoke run, ORVANE_BENCH_SMOKE,
 // at 2,500). scripts/bench-counts.sh prints the rows beside their goals. The window is that of
@@ -63,7 +64,6 @@ namespace {
 
 constexpr char kCalculateOnce[] = "--calculate-once";
 constexpr char kStages[] = "--stages";
-constexpr std::int32_t kLayer = 10;
 
 bool Smoke() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
 
@@ -196,11 +196,18 @@ int CalculateOnce(long copies, const char* keep) {
     return 0;
 }
 
-// The stages one after another, on the public steps of the data side and the technics.
+// The stages one after another, on the public steps of the data side and the technics; the
+// ordering alone with the cut layer's own settings.
 int Stages(long copies) {
     const long side = Side(copies);
     CalculateSetting setting(side);
     technics::LaserDataApp& app = setting.App();
+    if (app.WorkData().identifiers.empty()) return 1;
+    const std::int32_t layer = app.WorkData().identifiers.front();
+    auto* cut = dynamic_cast<technics::OrvaneTechnics*>(app.Technics().FindTechnics(technics::kTechnicsOrvane));
+    if (!cut) return 1;
+    cut->BindLayer(app.Technics().GetSettingsFile(), layer);
+    cut->ReadLayerSettings();
     std::map<std::string, double> cpu;
     double mark = ThreadCpuSeconds();
     const auto lap = [&](const char* stage) {
@@ -209,25 +216,34 @@ int Stages(long copies) {
         mark = now;
     };
     kestrix::GeoEntityList items;
-    if (app.GetLayerItems(kLayer, items) == 0) return 1;
+    if (app.GetLayerItems(layer, items) == 0) return 1;
     lap("read");
     app.ComputeSplitBlocks();
     app.AssignBlockNumbers(items);
     kestrix::GeoEntityList selected = technics::LaserDataApp::TakeBlockItems(items, 0);
     lap("select");
+    technics::OutputRecordLists lists;
+    if (!app.Technics().GenerateLayer(layer, selected, lists)) return 1;
+    lap("planning");
+    // The ordering alone, as the generation ran it, once more on the same items: the records are
+    // the generation less this.
     {
         technics::PathOrdering ordering;
-        ordering.currentPos = {0.0, 0.0};
+        ordering.mode = cut->orderType;
+        ordering.currentPos = technics::OrderingStart(cut->startPositionType, app.GetWorkPlacement());
+        ordering.sortByArea = cut->innerToOuter;
+        ordering.useBands = cut->downToUp;
+        ordering.bandHeight = cut->blockHeight;
+        ordering.allowStartChange = cut->autoDirection;
+        ordering.nestFlags = cut->innerToOuter2 == 0 ? 1 : 0;
+        ordering.cornerStartsOnly = cut->startAtCorner;
         std::vector<kestrix::GeoEntity*> ordered;
         std::vector<std::int16_t> directions;
         ordering.Build(selected);
         ordering.Order(ordered, directions);
     }
     lap("ordering");
-    technics::OutputRecordLists lists;
-    if (!app.Technics().GenerateLayer(kLayer, selected, lists)) return 1;
-    lap("records");
-    cpu["records"] -= cpu["ordering"];
+    cpu["records"] = cpu["planning"] - cpu["ordering"];
     technics::OutputDataWriter writer;
     if (!writer.Create((setting.Folder() / "STAGES.G00").string())) return 1;
     std::int32_t pointIndex = 0;
@@ -240,7 +256,7 @@ int Stages(long copies) {
     kestrix::FreeGeoEntityList(items);
     lap("freeing");
     std::printf("copies %ld\n", side * side);
-    for (const char* stage : {"read", "select", "ordering", "records", "write", "freeing"})
+    for (const char* stage : {"read", "select", "planning", "ordering", "records", "write", "freeing"})
         std::printf("%s %.4f\n", stage, cpu[stage]);
     return 0;
 }

@@ -103,20 +103,27 @@ for count in 100000 1000000; do
             }
         }' "$scratch/calculate.$count"
 done
-echo "== Calculate's stages: CPU seconds, and growth per four times the copies (goal <= 4.4)"
-for count in 10000 40000 160000 640000; do
-    "$bin/bench_calculate_copies" --stages "$count" >"$scratch/stages.$count"
+echo "== Calculate's stages: CPU seconds (least of three runs), and growth per four times the copies (goal <= 4.4)"
+sizes=(10000 40000 160000 640000)
+for size in "${!sizes[@]}"; do
+    for run in 1 2 3; do
+        "$bin/bench_calculate_copies" --stages "${sizes[$size]}" | sed "s/^/$size /" >>"$scratch/stages"
+    done
 done
-awk 'FNR == 1 { ++size } $1 != "copies" { cpu[$1, size] = $2; if (size == 1) order[++stages] = $1 }
+awk '$2 != "copies" {
+        key = $2 SUBSEP $1
+        if (!(key in cpu) || $3 < cpu[key]) cpu[key] = $3
+        if (!($2 in seen)) { seen[$2] = 1; order[++stages] = $2 }
+    }
     END {
         printf "%-9s %9s %9s %9s %9s  %s\n", "stage", "10k", "40k", "160k", "640k", "growth per x4 (each step; over all)"
         for (s = 1; s <= stages; ++s) {
             name = order[s]
             # A stage too short for the clock at 10k counts as one millisecond.
-            for (k = 1; k <= 4; ++k) t[k] = cpu[name, k] < 0.001 ? 0.001 : cpu[name, k]
-            overall = exp(log(t[4] / t[1]) / 3)
-            printf "%-9s %9.3f %9.3f %9.3f %9.3f  %.2f %.2f %.2f; %.2f: %s\n", name, cpu[name, 1], cpu[name, 2],
-                cpu[name, 3], cpu[name, 4], t[2] / t[1], t[3] / t[2], t[4] / t[3], overall,
+            for (k = 0; k < 4; ++k) t[k] = cpu[name, k] < 0.001 ? 0.001 : cpu[name, k]
+            overall = exp(log(t[3] / t[0]) / 3)
+            printf "%-9s %9.3f %9.3f %9.3f %9.3f  %.2f %.2f %.2f; %.2f: %s\n", name, cpu[name, 0], cpu[name, 1],
+                cpu[name, 2], cpu[name, 3], t[1] / t[0], t[2] / t[1], t[3] / t[2], overall,
                 overall <= 4.4 ? "met" : "NOT MET"
         }
-    }' "$scratch/stages.10000" "$scratch/stages.40000" "$scratch/stages.160000" "$scratch/stages.640000"
+    }' "$scratch/stages"
