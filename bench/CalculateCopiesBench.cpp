@@ -18,6 +18,10 @@
 // ordering (run once more on its own) and the record building (the rest), the writing of the file
 // and the freeing of items and records.
 //
+//     bench_calculate_copies --write-project COPIES FILE
+//
+// writes the drawing as a project file, for the program itself to open and calculate.
+//
 // The benchmarks run the child at 100,000 and 1,000,000 copies (a smoke run, ORVANE_BENCH_SMOKE,
 // at 2,500). scripts/bench-counts.sh prints the rows beside their goals. The window is that of
 // the offscreen platform unless QT_QPA_PLATFORM names another (under xvfb-run, xcb).
@@ -56,6 +60,7 @@
 #include "bench/PeakMemory.h"
 #include "bench/PlanningBench.h"
 #include "core/interfaces/LineSegInterfaces.h"
+#include "platform/com/Bstr.h"
 #include "platform/ui/ModalRunner.h"
 #include "shell/localisation/ModuleWords.h"
 #include "shell/progress/CProcessingDlg.h"
@@ -64,6 +69,7 @@ namespace {
 
 constexpr char kCalculateOnce[] = "--calculate-once";
 constexpr char kStages[] = "--stages";
+constexpr char kWriteProject[] = "--write-project";
 
 bool Smoke() { return std::getenv("ORVANE_BENCH_SMOKE") != nullptr; }
 
@@ -153,6 +159,7 @@ public:
     CalculateSetting& operator=(const CalculateSetting&) = delete;
 
     technics::LaserDataApp& App() { return *app_; }
+    IZvApplication* Drawing() const { return drawing_.App(); }
     const std::filesystem::path& Folder() const { return folder_.Path(); }
 
 private:
@@ -261,6 +268,14 @@ int Stages(long copies) {
     return 0;
 }
 
+// The drawing as a project file, for a run of the program itself (scripts/calculate-copies.sh).
+int WriteProject(long copies, const char* file) {
+    CalculateSetting setting(Side(copies));
+    VARIANT_BOOL written = VARIANT_FALSE;
+    setting.Drawing()->WriteFile(com::Bstr(std::filesystem::path(file).u16string()).Get(), nullptr, 1000, &written);
+    return written ? 0 : 1;
+}
+
 // One child's rows, read back from its output.
 std::map<std::string, double> ChildRows(long copies) {
     const std::filesystem::path report =
@@ -308,6 +323,10 @@ int main(int argc, char** argv) {
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == kCalculateOnce) {
         QApplication application(argc, argv);
         return CalculateOnce(std::atol(argv[2]), argc == 4 ? argv[3] : nullptr);
+    }
+    if (argc == 4 && std::string(argv[1]) == kWriteProject) {
+        QApplication application(argc, argv);
+        return WriteProject(std::atol(argv[2]), argv[3]);
     }
     if (argc == 3 && std::string(argv[1]) == kStages) {
         QApplication application(argc, argv);

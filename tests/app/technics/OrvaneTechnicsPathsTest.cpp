@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
+#include "app/technics/planning/PlanningSupport.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/Profile.h"
 #include "shell/settings/IniFile.h"

@@ -2,6 +2,7 @@
 // a contour (a million contours made a million repaints and round trips to the display), still
 // showing the work move, and its Stop still ending the planning at once.
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 
 #include <chrono>
@@ -61,12 +62,14 @@ TEST_F(PlanningProgressTest, StopEndsThePlanningWithinASecond) {
     MakeItems(20000);
     technics::PlanningProgress progress;
     Clock::time_point stopped{};
-    // The operator presses Stop (Escape in the window) 0.3 s after the start.
+    // The operator presses the window's button 0.3 s after the start.
     QTimer::singleShot(300, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* dialog = dynamic_cast<shell::CProcessingDlg*>(widget)) {
-                stopped = Clock::now();
-                dialog->reject();
+                if (auto* stop = dialog->findChild<QPushButton*>()) {
+                    stopped = Clock::now();
+                    stop->click();
+                }
             }
         }
     });

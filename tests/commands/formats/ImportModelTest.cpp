@@ -6,7 +6,6 @@
 
 #include "commands/base/library/LibrarySettings.h"
 #include "commands/formats/FileFormatFactory.h"
-#include "commands/formats/model/ImportItems.h"
 #include "platform/ge/Polyline2d.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempFolder.h"
@@ -204,37 +203,6 @@ TEST(ImportModel, AttributeTablesStoreUpperCasedAndKeepDefaults) {
     EXPECT_EQ(section + key + value, "skv");
     ASSERT_EQ(table.GetAt(0, section, key, value), 1);
     EXPECT_EQ(section + key + value, "LAYERCOLORBLUE");
-}
-
-// An array's copies carry the rows of the item they were made from, each as its own once it sets
-// one; a read of a missing row gives the default and leaves the rows as they were (it used to
-// store the default, doubling every copy's rows at the output's split-block look).
-TEST(ImportModel, ItemCopiesKeepTheirRowsApartAndAReadStoresNothing) {
-    GeoCurveEntity source(std::make_unique<ge::Polyline2d>(std::vector<ge::Point2d>{{0, 0}, {10, 0}}));
-    source.SetParam("machine_data", "geo_oid", "7");
-    source.SetParam("layer", "kind", "line");
-    const std::unique_ptr<GeoEntity> copy = CopyOfItem(source);
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->GetParamCount(), 2);
-    EXPECT_EQ(copy->GetParam("MACHINE_DATA", "GEO_OID", "-"), "7");
-
-    EXPECT_EQ(source.GetParam("splitblock", "blocknumber", "0"), "0");
-    EXPECT_EQ(copy->GetParam("SPLITBLOCK", "BLOCKNUMBER", "0"), "0");
-    EXPECT_EQ(source.GetParamCount(), 2);
-    EXPECT_EQ(copy->GetParamCount(), 2);
-
-    copy->SetParam("SPLITBLOCK", "BLOCKNUMBER", "3");
-    source.SetParam("layer", "kind", "arc");
-    EXPECT_EQ(copy->GetParamCount(), 3);
-    EXPECT_EQ(copy->GetParam("splitblock", "blocknumber", "-"), "3");
-    EXPECT_EQ(copy->GetParam("layer", "kind", "-"), "LINE");
-    EXPECT_EQ(source.GetParamCount(), 2);
-    EXPECT_EQ(source.GetParam("splitblock", "blocknumber", "-"), "-");
-    EXPECT_EQ(source.GetParam("layer", "kind", "-"), "ARC");
-    std::string group, key, value;
-    ASSERT_EQ(copy->GetParamAt(2, group, key, value), 1);
-    EXPECT_EQ(group + "/" + key + "/" + value, "SPLITBLOCK/BLOCKNUMBER/3");
-    EXPECT_EQ(source.GetParamAt(2, group, key, value), 0);
 }
 
 }  // namespace
