@@ -32,14 +32,7 @@ QT_QPA_PLATFORM=offscreen "$writer" --write-project "$copies" "$project" >/dev/n
   fail "the project was not written"
 
 start_program "$program"
-windows_before=$(visible_windows)
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers ctrl+o
-wait_for 20 more_windows || fail "the open dialog did not open"
-sleep 1
-xdotool type --delay 20 "$project"
-xdotool key Return
-wait_for 60 no_more_windows || fail "the open dialog did not close"
+file_through_dialog ctrl+o "$project" 60
 sleep 3
 before=$(status_mb VmRSS:)
 # The output data file of the work, wherever the program keeps it.
@@ -47,19 +40,23 @@ output_file() { find "$work" -name '*.G00' -size +0 | head -1; }
 xdotool windowfocus --sync "$window"
 start=$(date +%s.%N)
 xdotool key F10
-# Idle: the output file is there and the program used no CPU over half a second.
+# The output file takes its place once whole.
+written() { [[ -n "$(output_file)" ]]; }
+# Idle: the program used at most a clock tick (10 ms) of CPU over half a second.
 idle() {
-  [[ -n "$(output_file)" ]] || return 1
   local a b
   a=$(cpu_ticks)
   sleep 0.5
   b=$(cpu_ticks)
-  [[ $a == "$b" ]]
+  ((b - a <= 1))
 }
-wait_for 600 idle || fail "Calculate did not end within 600 s"
+wait_for 600 written || fail "Calculate did not write the output data within 600 s"
+file_at=$(date +%s.%N)
+wait_for 60 idle || fail "the program did not come to rest within 60 s of Calculate"
 end=$(date +%s.%N)
-# The half second of idleness that told the end is not Calculate's.
-awk -v s="$start" -v e="$end" 'BEGIN { printf "F10 to idle: %.1f s (at most 0.7 s of it the idle check)\n", e - s - 0.5 }'
+# The half second of rest that told the end is not Calculate's.
+awk -v s="$start" -v f="$file_at" -v e="$end" \
+  'BEGIN { printf "F10 to the output data written: %.1f s; to idle: %.1f s\n", f - s, e - s - 0.5 }'
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "resident before $before MB, peak $(status_mb VmHWM:) MB, after $(status_mb VmRSS:) MB"
 echo "output data: $(stat -c %s "$(output_file)") bytes"
