@@ -6,7 +6,8 @@
 //
 //     bench_calculate_copies --calculate-once COPIES [G00COPY]
 //
-// prints, one "name value" a line: the seconds from the start of Calculate to its end, the
+// prints, one "name value" a line: the seconds from the start of Calculate to its end and its CPU
+// seconds (what it takes of a quiet machine; the heap sampler's share is a few milliseconds), the
 // progress window's updates, the heap in use at its peak (malloc's bytes in use, sampled every
 // millisecond) per copy, the peak resident size, the resident size before and after, and the
 // output file's size; with G00COPY the output data file is kept there.
@@ -109,6 +110,13 @@ private:
     std::thread sampler_;
 };
 
+// The CPU seconds of the whole process (user and system), what Calculate takes of a quiet machine.
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
 double ThreadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -178,6 +186,7 @@ int CalculateOnce(long copies, const char* keep) {
     const double before = bench_support::ResidentMemoryKb();
     bench_support::ResetPeakMemory();
     const auto pumpsBefore = shell::CProcessingDlg::Pumps();
+    const double cpuBefore = ProcessCpuSeconds();
     HeapPeak heap;
     const auto start = std::chrono::steady_clock::now();
     const int written = app.WriteOutputData();
@@ -185,6 +194,7 @@ int CalculateOnce(long copies, const char* keep) {
     QCoreApplication::processEvents();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double heapPeak = heap.Stop();
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
     const double peak = bench_support::PeakMemoryKb();
     const double after = bench_support::ResidentMemoryKb();
     std::error_code error;
@@ -196,8 +206,9 @@ int CalculateOnce(long copies, const char* keep) {
     if (keep)
         std::filesystem::copy_file(app.GetOutputFileName(), keep, std::filesystem::copy_options::overwrite_existing);
     const double made = static_cast<double>(side * side);
-    std::printf("copies %.0f\nseconds %.3f\nprogress_updates %llu\nheap_peak_per_copy %.1f\n", made, seconds,
-                static_cast<unsigned long long>(shell::CProcessingDlg::Pumps() - pumpsBefore), heapPeak / made);
+    std::printf("copies %.0f\nseconds %.3f\ncpu_seconds %.3f\nprogress_updates %llu\nheap_peak_per_copy %.1f\n", made,
+                seconds, cpu, static_cast<unsigned long long>(shell::CProcessingDlg::Pumps() - pumpsBefore),
+                heapPeak / made);
     std::printf("peak_mb %.1f\nbefore_mb %.1f\nafter_mb %.1f\nafter_minus_before_mb %.1f\ng00_bytes %llu\n", Mb(peak),
                 Mb(before), Mb(after), Mb(after - before), static_cast<unsigned long long>(bytes));
     return 0;

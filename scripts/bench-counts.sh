@@ -98,8 +98,8 @@ for count in 100000 1000000; do
             if (count == 1000000) {
                 printf "%7d copies: peak resident %.0f MB, goal <= 800: %s\n", count, row["peak_mb"],
                     row["peak_mb"] <= 800 ? "met" : "NOT MET"
-                printf "%7d copies: Calculate %.2f s, goal <= 10 on a quiet machine: %s\n", count, row["seconds"],
-                    row["seconds"] <= 10 ? "met" : "NOT MET"
+                printf "%7d copies: Calculate %.2f s (%.2f s of CPU), goal <= 10 on a quiet machine: %s\n", count,
+                    row["seconds"], row["cpu_seconds"], row["seconds"] <= 10 ? "met" : "NOT MET"
             }
         }' "$scratch/calculate.$count"
 done
