@@ -24,7 +24,7 @@
 // writes the drawing as a project file, for the program itself to open and calculate.
 //
 // The benchmarks run the child at 100,000 and 1,000,000 copies (a smoke run, ORVANE_BENCH_SMOKE,
-// at 2,500). scripts/bench-counts.sh prints the rows beside their goals. The window is that of
+// at 400). scripts/bench-counts.sh prints the rows beside their goals. The window is that of
 // the offscreen platform unless QT_QPA_PLATFORM names another (under xvfb-run, xcb).
 #include <benchmark/benchmark.h>
 
@@ -319,7 +319,7 @@ void BM_CalculateCopies(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
     if (Smoke()) {
-        benchmark->Arg(2500);
+        benchmark->Arg(400);
     } else {
         benchmark->Arg(100000)->Arg(1000000);
     }
