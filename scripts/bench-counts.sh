@@ -1,8 +1,8 @@
 #!/bin/bash
 # The counted rows of the export, ordering and engraving benchmarks, each beside its goal: counts
 # that do not drift with the machine's load as times do. Needs the optimised tree with the
-# benchmarks (build/release, -DORVANE_BENCH_TESTS=ON; targets bench_export, bench_ordering and
-# bench_engrave) and valgrind.
+# benchmarks (build/release, -DORVANE_BENCH_TESTS=ON; targets bench_export, bench_ordering,
+# bench_engrave and bench_calculate_copies) and valgrind.
 #
 #   scripts/bench-counts.sh [build folder]
 #
@@ -12,13 +12,17 @@
 # - Ordering: callgrind's simulated last-level misses of PathOrdering::Order (data and
 #   instructions, 1 MB and 4 MB caches) at 40,000 parts over those at 10,000.
 # - Engraving: fresh pages a run takes after the first at x16 over x1.
+# - Calculate of a line with 100,000 and 1,000,000 array copies (bench_calculate_copies, a child
+#   each): the progress window's updates, the heap in use at the peak per copy, the peak resident
+#   size, the resident size kept after it, and its seconds (quoted with the load); then the CPU
+#   seconds of each stage from 10,000 to 640,000 copies, and their growth per four times the copies.
 # The times of the same rows are those of `ctest -L bench` (medians of five repetitions).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/release}"
 bin="$build/bin"
-for program in bench_export bench_ordering bench_engrave; do
+for program in bench_export bench_ordering bench_engrave bench_calculate_copies; do
     [ -x "$bin/$program" ] || { echo "missing $bin/$program: build the optimised tree with the benchmarks" >&2; exit 1; }
 done
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
@@ -75,3 +79,51 @@ x1, x16 = rows["BM_EngraveText/1"]["faults"], rows["BM_EngraveText/16"]["faults"
 ratio = x16 / max(x1, 1.0)
 print(f"x1 {x1:.0f}  x16 {x16:.0f}  ratio {ratio:.2f}, goal <= 16: {'met' if ratio <= 16 else 'NOT MET'}")
 EOF
+
+echo "== Calculate of a line with array copies (load $(cut -d' ' -f1-3 /proc/loadavg))"
+for count in 100000 1000000; do
+    "$bin/bench_calculate_copies" --calculate-once "$count" >"$scratch/calculate.$count"
+    awk -v count="$count" '{ row[$1] = $2 }
+        END {
+            verdict = "met"
+            # The window at most every 100 ms, and the few steps that always show it.
+            most = 10 * row["seconds"] + 20
+            if (row["progress_updates"] > most) verdict = "NOT MET"
+            printf "%7d copies: progress updates %d in %.2f s, goal <= %.0f (10 a second and the steps): %s\n",
+                count, row["progress_updates"], row["seconds"], most, verdict
+            printf "%7d copies: heap in use at the peak per copy %.0f B, goal <= 400: %s\n", count,
+                row["heap_peak_per_copy"], row["heap_peak_per_copy"] <= 400 ? "met" : "NOT MET"
+            printf "%7d copies: resident after minus before %+.0f MB, goal <= 100: %s\n", count,
+                row["after_minus_before_mb"], row["after_minus_before_mb"] <= 100 ? "met" : "NOT MET"
+            if (count == 1000000) {
+                printf "%7d copies: peak resident %.0f MB, goal <= 800: %s\n", count, row["peak_mb"],
+                    row["peak_mb"] <= 800 ? "met" : "NOT MET"
+                printf "%7d copies: Calculate %.2f s (%.2f s of CPU), goal <= 10 on a quiet machine: %s\n", count,
+                    row["seconds"], row["cpu_seconds"], row["seconds"] <= 10 ? "met" : "NOT MET"
+            }
+        }' "$scratch/calculate.$count"
+done
+echo "== Calculate's stages: CPU seconds (least of three runs), and growth per four times the copies (goal <= 4.4)"
+sizes=(10000 40000 160000 640000)
+for size in "${!sizes[@]}"; do
+    for run in 1 2 3; do
+        "$bin/bench_calculate_copies" --stages "${sizes[$size]}" | sed "s/^/$size /" >>"$scratch/stages"
+    done
+done
+awk '$2 != "copies" {
+        key = $2 SUBSEP $1
+        if (!(key in cpu) || $3 < cpu[key]) cpu[key] = $3
+        if (!($2 in seen)) { seen[$2] = 1; order[++stages] = $2 }
+    }
+    END {
+        printf "%-9s %9s %9s %9s %9s  %s\n", "stage", "10k", "40k", "160k", "640k", "growth per x4 (each step; over all)"
+        for (s = 1; s <= stages; ++s) {
+            name = order[s]
+            # A stage too short for the clock at 10k counts as one millisecond.
+            for (k = 0; k < 4; ++k) t[k] = cpu[name, k] < 0.001 ? 0.001 : cpu[name, k]
+            overall = exp(log(t[3] / t[0]) / 3)
+            printf "%-9s %9.3f %9.3f %9.3f %9.3f  %.2f %.2f %.2f; %.2f: %s\n", name, cpu[name, 0], cpu[name, 1],
+                cpu[name, 2], cpu[name, 3], t[1] / t[0], t[2] / t[1], t[3] / t[2], overall,
+                overall <= 4.4 ? "met" : "NOT MET"
+        }
+    }' "$scratch/stages"

@@ -55,17 +55,23 @@ start_program() {
   sleep 5
 }
 
+# Opens the file dialog of the keys $1 (xdotool's names), types the file $2 into it, and waits up
+# to $3 seconds for it to close.
+file_through_dialog() {
+  windows_before=$(visible_windows)
+  xdotool windowfocus --sync "$window"
+  xdotool key --clearmodifiers "$1"
+  wait_for 20 more_windows || fail "the dialog of $1 did not open"
+  sleep 1
+  xdotool type --delay 20 "$2"
+  xdotool key Return
+  wait_for "$3" no_more_windows || fail "the dialog of $1 did not close"
+}
+
 # Imports the DXF file $1 through the import dialog (Ctrl+I) and calculates it (F10); the
 # calculation writes the work's output data beside the work.
 import_and_calculate() {
-  windows_before=$(visible_windows)
-  xdotool windowfocus --sync "$window"
-  xdotool key --clearmodifiers ctrl+i
-  wait_for 20 more_windows || fail "the import dialog did not open"
-  sleep 1
-  xdotool type --delay 20 "$1"
-  xdotool key Return
-  wait_for 20 no_more_windows || fail "the import dialog did not close"
+  file_through_dialog ctrl+i "$1" 20
   sleep 2
   xdotool windowfocus --sync "$window"
   xdotool key F10

@@ -1,5 +1,7 @@
 #include "app/technics/LaserDataApp.h"
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QString>
 
@@ -19,6 +21,7 @@
 #include "app/technics/records/OutputDataFile.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/ge/detail/SlotArena.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/win/Profile.h"
 #include "shell/progress/CProcessingDlg.h"
@@ -535,6 +538,24 @@ void LaserDataApp::AssignBlockNumbers(kestrix::GeoEntityList& items) {
 
 // ------------------------------------------------------------------------------------ output
 
+kestrix::GeoEntityList LaserDataApp::TakeBlockItems(kestrix::GeoEntityList& items, size_t block) {
+    kestrix::GeoEntityList selected;
+    const std::string wanted = std::to_string(block);
+    const auto inBlock = [&](const auto& item) {
+        return item && item->GetParam(kSplitGroup, kBlockKey, "0") == wanted;
+    };
+    // Without split blocks every item is in the one block: the list is handed over whole, not
+    // copied into a second one beside a list of nulls while the layer is planned.
+    if (std::all_of(items.begin(), items.end(), inBlock)) {
+        selected.swap(items);
+        return selected;
+    }
+    for (auto& item : items) {
+        if (inBlock(item)) selected.push_back(std::move(item));
+    }
+    return selected;
+}
+
 // The records of every list of the layer are numbered on from pointIndex, then the lists are
 // written TechnicsWorkTimes times (copies carry the same numbers).
 bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& pointIndex) {
@@ -547,11 +568,7 @@ bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& 
     OutputRecordLists lists;
     bool generated = true;
     for (size_t b = 0; b + 1 < blockBoundaries.size() && generated; ++b) {
-        kestrix::GeoEntityList selected;
-        for (auto& item : items) {
-            if (item && item->GetParam(kSplitGroup, kBlockKey, "0") == std::to_string(b))
-                selected.push_back(std::move(item));
-        }
+        kestrix::GeoEntityList selected = TakeBlockItems(items, b);
         OutputRecordLists blockLists;
         generated = technics_.GenerateLayer(layer, selected, blockLists);
         for (auto& item : selected) items.push_back(std::move(item));
@@ -571,6 +588,19 @@ bool LaserDataApp::WriteLayer(OutputDataWriter& writer, int32_t layer, int32_t& 
     FreeOutputRecordLists(lists);
     return generated;
 }
+
+// The items and records of a large job are freed by the time its file is written, but the heap
+// and the slabs of the curves keep their pages for a next burst: a million copies left 2.4 GB
+// resident until the program quit. They go back to the system now; the next Calculate makes them
+// again, at a small part of its own cost.
+namespace {
+
+void GiveBackFreedMemory() {
+    ge::detail::ReleaseSpareSlabs();
+    malloc_trim(0);
+}
+
+}  // namespace
 
 // Writes only at level 2. A failed layer, or a cancel, ends the file with the blocks written so
 // far (the end tag is always written), leaves level 2 and answers 0: a partial file must not be
@@ -627,6 +657,7 @@ int LaserDataApp::WriteOutputData() {
     if (!twin.empty()) shell::WriteIniInt(twin, kDataSection, "ModifyTechCFG", kOutputChanged);
     failed = !writer.Close() || failed;
     dialog.reset();
+    GiveBackFreedMemory();
     if (cancelled) ShowDataMessage(kCalculationCancelledText, MB_ICONINFORMATION);
     technics_.MarkModified(failed ? kOutputChanged : kOutputUpToDate);
     if (!twin.empty()) {

@@ -113,6 +113,9 @@ public:
     // The split blocks into the twin, once the output data file they describe is in place.
     void WriteSplitBlocks(const std::string& twin) const;
     void AssignBlockNumbers(kestrix::GeoEntityList& items);
+    // The items of the split block (its number in their SPLITBLOCK row, block 0 without one), moved
+    // out of items in their order; what they leave behind is null (or nothing, when all went).
+    static kestrix::GeoEntityList TakeBlockItems(kestrix::GeoEntityList& items, size_t block);
     // One replay per array copy, each going on from where the last ended, stopping at the first
     // that is stopped; when all ran, the stroke back to the logic origin. 1 when all ran.
     int Simulate();

@@ -19,6 +19,7 @@ bool CProcessingDlg::OnInitDialog() {
 }
 
 int CProcessingDlg::Pump() {
+    ++pumps_;
     if (QWidget* message = GetDlgItem(layout_.messageControl)) SetWindowText(message, m_text);
     return PumpWaitingMessages();
 }

@@ -37,6 +37,9 @@ public:
     // request to quit was met (it stays queued for the main loop). The cancel flag, not this
     // result, is what stops an operation.
     int Pump();
+    // How many times a window of this kind was brought up to date (Pump) since the program
+    // started: what the benchmarks of long operations count.
+    static std::uint64_t Pumps() { return pumps_; }
 
     std::string m_text;
     // 1 once the operator asked to cancel (Cancel, Escape, or closing the window); never reset
@@ -54,6 +57,7 @@ private:
 
     const ResourceManager& localiser_;
     ProcessingTemplate layout_;
+    static inline std::uint64_t pumps_ = 0;
 };
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -47,6 +48,9 @@ constexpr double kNestOther = 0.01;
 constexpr int kVisitProgressEvery = 80;
 constexpr int kInputProgressEvery = 200;
 constexpr int kNestingProgressEvery = 100;
+// At most this often is the window brought up to date: each update is a repaint and a round trip
+// to the display, and a layer of a million items made tens of thousands of them.
+constexpr std::chrono::milliseconds kProgressInterval{100};
 constexpr int kMemberLeaf = 256;    // a member of at most this many entry points is one leaf
 constexpr int kLeafSize = 32;       // points per leaf of a larger member
 constexpr int kBucketMembers = 4;   // small members that share a leaf of the index ...
@@ -1028,6 +1032,8 @@ int PathOrdering::Order(std::vector<kestrix::GeoEntity*>& outItems, std::vector<
     if (::g_ResourceManager) {
         dialog_ = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
         if (dialog_->Create()) dialog_->show();
+        progressText_ = orvane::ProgramText(kCalculatingText);
+        nextProgress_ = {};
         Progress(0, 1);
     }
     if (mode == 0) {
@@ -1045,8 +1051,12 @@ int PathOrdering::Order(std::vector<kestrix::GeoEntity*>& outItems, std::vector<
 bool PathOrdering::Progress(int counter, int every) {
     if (!dialog_) return !cancelled_;
     if (counter % every == 0) {
-        dialog_->m_text = shell::MakeProgressText(orvane::ProgramText(kCalculatingText), counter / every);
-        dialog_->Pump();
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextProgress_) {
+            dialog_->m_text = shell::MakeProgressText(progressText_, counter / every);
+            dialog_->Pump();
+            nextProgress_ = now + kProgressInterval;
+        }
     }
     if (dialog_->m_cancel) cancelled_ = true;
     return !cancelled_;

@@ -20,9 +20,11 @@
 // Nesting flags (nestFlags set): 1 an outer contour (it has inner items or no parent), -1 an
 // innermost hole, 0 an item of zero area or one that is not ordered.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "commands/formats/model/ImportItems.h"
@@ -190,6 +192,9 @@ private:
     std::vector<kestrix::GeoEntity*>* outItems_ = nullptr;
     std::vector<int16_t>* outDirections_ = nullptr;
     std::unique_ptr<shell::CProcessingDlg> dialog_;
+    // The window's text, read once an ordering, and when the window may next be brought up to date.
+    std::string progressText_;
+    std::chrono::steady_clock::time_point nextProgress_{};
     bool cancelled_ = false;
     // Per node: its children not emitted yet; whether it has any, apart from the node's second
     // cache line, which an index would read for nothing else; whether it is emitted, apart from

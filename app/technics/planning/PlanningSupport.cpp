@@ -37,14 +37,20 @@ PlanningProgress::PlanningProgress() {
     if (!::g_ResourceManager) return;
     dialog_ = std::make_unique<shell::CProcessingDlg>(*::g_ResourceManager, QApplication::activeWindow());
     if (dialog_->Create()) dialog_->show();
+    text_ = orvane::ProgramText(kCalculatingText);
 }
 
 PlanningProgress::~PlanningProgress() = default;
 
 void PlanningProgress::Show(int counter) {
     if (!dialog_) return;
-    dialog_->m_text = shell::MakeProgressText(orvane::ProgramText(kCalculatingText), counter);
+    dialog_->m_text = shell::MakeProgressText(text_, counter);
     dialog_->Pump();
+    nextUpdate_ = std::chrono::steady_clock::now() + kUpdateInterval;
+}
+
+void PlanningProgress::Tick(int counter) {
+    if (dialog_ && std::chrono::steady_clock::now() >= nextUpdate_) Show(counter);
 }
 
 bool PlanningProgress::Cancelled() const { return dialog_ && dialog_->m_cancel; }

@@ -2,6 +2,7 @@
 // What the path generators of every process type share: the message boxes that refuse or report
 // a layer, the processing window of one layer, the conversion of millimetre values into
 // controller pulses, and the appending of the common records to a layer's block.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -43,6 +44,11 @@ void ShowItemsLeftOut(int text, std::size_t count);
 // The processing window of one layer, when the program's texts are there to show it.
 class PlanningProgress {
 public:
+    // How often the window is brought up to date while the contours are planned: each update is
+    // a repaint and a round trip to the display, which a layer of a million contours cannot
+    // afford once a contour; ten a second still show the work moving and let Stop end it at once.
+    static constexpr std::chrono::milliseconds kUpdateInterval{100};
+
     PlanningProgress();
     ~PlanningProgress();
     PlanningProgress(const PlanningProgress&) = delete;
@@ -50,6 +56,8 @@ public:
 
     // "Calculating data" with the marks of counter, then the pending events.
     void Show(int counter);
+    // Show, when kUpdateInterval has passed since the window was last brought up to date.
+    void Tick(int counter);
     bool Cancelled() const;
     void Close();
     // The layer is refused: closes the window, then shows the error. 0.
@@ -57,13 +65,17 @@ public:
 
 private:
     std::unique_ptr<shell::CProcessingDlg> dialog_;
+    // The program's "Calculating data", read once: the text lives in the language file.
+    std::string text_;
+    std::chrono::steady_clock::time_point nextUpdate_{};
 };
 
 // The system with the id when it is a two-axis one; none otherwise.
 const CoordSystemView* FindTwoAxisSystem(std::int32_t id);
 
 // The ordered items of kind 1 and 3 in turn, the progress shown before each (firstCounter plus
-// its position); stops before the next item once the operator cancelled, and sets cancelled.
+// its position) when its interval has passed; stops before the next item once the operator
+// cancelled, and sets cancelled.
 // plan(item, direction, position) answers false for an item it could not plan; returns how many
 // did.
 template <class Plan>
@@ -74,7 +86,7 @@ std::size_t PlanOrderedItems(const std::vector<kestrix::GeoEntity*>& ordered,
     for (std::size_t i = 0; i < ordered.size() && !cancelled; ++i) {
         kestrix::GeoEntity& item = *ordered[i];
         if (item.itemKind != kestrix::kGeoCurveItem && item.itemKind != kestrix::kGeoVertexListItem) continue;
-        progress.Show(static_cast<int>(i) + firstCounter);
+        progress.Tick(static_cast<int>(i) + firstCounter);
         if (progress.Cancelled()) {
             cancelled = true;
             break;

@@ -208,6 +208,7 @@ ge::Point2d OrderingStart(std::int16_t startPositionType, const WorkPlacement& p
 int OrvaneTechnics::EmitDashedCut(OutputRecordList& list, const kestrix::PointArray& cutPoints) {
     if (cutPoints.size() < 2) return 0;
     PathWriter writer(*this, list);
+    writer.KeepCompact();
     bool dash = !spaceFirst;
     double target = dash ? dashLength : dashSpace;
     kestrix::PointArray piece{cutPoints.front()};
@@ -238,17 +239,16 @@ int OrvaneTechnics::EmitDashedCut(OutputRecordList& list, const kestrix::PointAr
 
 int OrvaneTechnics::RemoveStrayPoints(OutputRecordList& list) {
     ge::Point2d end{kNoPathEnd, kNoPathEnd};
-    std::vector<bool> stray(list.records.size(), false);
-    for (std::size_t i = 0; i < list.records.size(); ++i) {
-        const auto* path = dynamic_cast<const OutputPolylineRecord*>(list.records[i].get());
-        if (!path || !path->polyline || path->polyline->numFitPoints() == 0) continue;
-        const std::vector<ge::Point2d>& points = path->polyline->points();
+    // The paths are read where they lie: a layer's compact records stay compact unless one is
+    // stray.
+    std::vector<std::size_t> stray;
+    list.records.VisitPaths([&](std::size_t i, const ge::Point2d& front, const ge::Point2d& back, std::size_t points) {
         const bool first = end.x == kNoPathEnd && end.y == kNoPathEnd;
-        if (!first && points.size() == 1 && points.front().distanceTo(end) < kStrayDistance) stray[i] = true;
-        end = points.back();
-    }
-    for (std::size_t i = list.records.size(); i-- > 0;)
-        if (stray[i]) list.records.erase(list.records.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!first && points == 1 && front.distanceTo(end) < kStrayDistance) stray.push_back(i);
+        end = back;
+    });
+    for (auto i = stray.rbegin(); i != stray.rend(); ++i)
+        list.records.erase(list.records.begin() + static_cast<std::ptrdiff_t>(*i));
     return 1;
 }
 
@@ -293,6 +293,9 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     list->header.SetParam(kLaserGroup, "TECHPATH_REF_FSPEED", shell::FormatFixed(speed, 2));
     PathWriter writer(*this, *list, axes.spaceSpeed, oneAxis ? oneAxis->GetSpaceSpeed() : 0.0);
     writer.Configuration(pulses);
+    // A layer's contours make a handful of records each, millions for a large array: from here on
+    // the commands, delays and paths go to the compact store.
+    writer.KeepCompact();
     writer.LayerStart();
     const WorkPlacement placement = GetWorkPlacement();
     previousEnd = {placement.logicOrgX, placement.logicOrgY};

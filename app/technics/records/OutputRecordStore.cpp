@@ -195,6 +195,24 @@ std::int32_t OutputRecordStore::AssignPointIndices(std::int32_t next) {
     return next + static_cast<std::int32_t>(tailPoints_);
 }
 
+void OutputRecordStore::VisitPaths(
+    const std::function<void(std::size_t, const ge::Point2d&, const ge::Point2d&, std::size_t)>& visit) const {
+    std::size_t position = 0;
+    for (const auto& record : objects_) {
+        const auto* path = dynamic_cast<const OutputPolylineRecord*>(record.get());
+        if (path && path->polyline && path->polyline->numFitPoints() > 0) {
+            const std::vector<ge::Point2d>& points = path->polyline->points();
+            visit(position, points.front(), points.back(), points.size());
+        }
+        ++position;
+    }
+    VisitTail([&](const TailEntry& entry) {
+        if (entry.kind != kTailValue && entry.kind != kTailCommand && entry.pointCount > 0)
+            visit(position, entry.PointAt(0), entry.PointAt(entry.pointCount - 1), entry.pointCount);
+        ++position;
+    });
+}
+
 void OutputRecordStore::Write(Archive& archive) const {
     for (const auto& record : objects_) {
         archive.WriteInt16(static_cast<std::int16_t>(record->typeId));

@@ -14,6 +14,7 @@
 // into objects.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,11 @@ public:
     void AppendPath(double value, const kestrix::PointArray& points, bool vertexValues);
 
     // ------------------------------------------------------------------ whole-block work
+    // Every path record (301) with at least one fit point, objects and tail alike, in record
+    // order, without turning the tail into objects: visit(position, first point, last point,
+    // number of points).
+    void VisitPaths(
+        const std::function<void(std::size_t, const ge::Point2d&, const ge::Point2d&, std::size_t)>& visit) const;
     // Numbers every record as OutputRecord::AssignPointIndex does, from next on; the next number.
     std::int32_t AssignPointIndices(std::int32_t next);
     // Each record behind its int16 type id, in order.

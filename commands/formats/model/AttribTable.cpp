@@ -14,6 +14,14 @@ std::string UpperCased(std::string_view text) {
     return upper;
 }
 
+// Whether the stored (upper-cased) text equals the text upper-cased, without making a copy of it.
+bool EqualsUpperCased(const std::string& stored, std::string_view text) {
+    if (stored.size() != text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))) != stored[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 void AttribTable::SetValue(std::string_view section, std::string_view key, std::string_view value) {
@@ -28,12 +36,15 @@ void AttribTable::SetValue(std::string_view section, std::string_view key, std::
 }
 
 std::string AttribTable::GetValue(std::string_view section, std::string_view key, std::string_view defaultValue) {
-    const std::string upperSection = UpperCased(section);
-    const std::string upperKey = UpperCased(key);
-    for (const AttribEntry& existing : entries)
-        if (existing.section == upperSection && existing.key == upperKey) return existing.value;
+    if (const AttribEntry* existing = Find(section, key)) return existing->value;
     SetValue(section, key, defaultValue);
     return std::string(defaultValue);
+}
+
+const AttribEntry* AttribTable::Find(std::string_view section, std::string_view key) const {
+    for (const AttribEntry& existing : entries)
+        if (EqualsUpperCased(existing.section, section) && EqualsUpperCased(existing.key, key)) return &existing;
+    return nullptr;
 }
 
 int32_t AttribTable::GetAt(int32_t index, std::string& section, std::string& key, std::string& value) const {

@@ -25,6 +25,9 @@ public:
     // The value of the first equal row; when there is none the default is stored (upper-cased)
     // and returned unchanged.
     std::string GetValue(std::string_view section, std::string_view key, std::string_view defaultValue);
+    // The first row whose section and key equal these (compared upper-cased); null for none.
+    // Stores nothing.
+    const AttribEntry* Find(std::string_view section, std::string_view key) const;
     int32_t GetCount() const { return static_cast<int32_t>(entries.size()); }
     // 1 with the row's three texts for 0 <= index < count; 0, texts untouched, otherwise.
     int32_t GetAt(int32_t index, std::string& section, std::string& key, std::string& value) const;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -343,6 +344,13 @@ void RefuseCopies(IUxDbEntity* entity) {
 void AppendAtArrayCells(GeoEntityList& items, GeoEntityList& made, const ArrayLayout& layout, double baseX,
                         double baseY) {
     std::erase_if(made, [](const auto& item) { return !item; });
+    // Room for all the copies at once (grown a copy at a time, a million of them were moved a
+    // dozen times over), but never less than doubling, as many small arrays follow each other.
+    if (layout.rows > 0 && layout.columns > 0) {
+        const size_t needed =
+            items.size() + static_cast<size_t>(layout.rows) * static_cast<size_t>(layout.columns) * made.size();
+        if (needed > items.capacity()) items.reserve(std::max(needed, 2 * items.capacity()));
+    }
     for (int32_t r = 0; r < layout.rows; ++r) {
         for (int32_t c = 0; c < layout.columns; ++c) {
             const ge::Point2d at = ArrayCellPosition(layout, r, c, baseX, baseY);

@@ -58,6 +58,21 @@ void GeoEntity::Translate(double dx, double dy) {
     yMax += dy;
 }
 
+void GeoEntity::SetParam(std::string_view group, std::string_view key, std::string_view value) {
+    // A table shared with copies is copied before it changes, so that they keep their rows.
+    if (!params_) {
+        params_ = std::make_shared<AttribTable>();
+    } else if (params_.use_count() > 1) {
+        params_ = std::make_shared<AttribTable>(*params_);
+    }
+    params_->SetValue(group, key, value);
+}
+
+std::string GeoEntity::GetParam(std::string_view group, std::string_view key, std::string_view defaultValue) const {
+    const AttribEntry* row = params_ ? params_->Find(group, key) : nullptr;
+    return row ? row->value : std::string(defaultValue);
+}
+
 bool GeoEntity::BoundsUnset() const {
     return xMin == kUnsetBound && xMax == kUnsetBound && yMin == kUnsetBound && yMax == kUnsetBound;
 }
@@ -275,7 +290,7 @@ std::unique_ptr<GeoEntity> CopyOfItem(const GeoEntity& item) {
     copy->colourKey = item.colourKey;
     copy->xMin = item.xMin, copy->xMax = item.xMax, copy->yMin = item.yMin, copy->yMax = item.yMax;
     copy->enclosedArea = item.enclosedArea;
-    copy->attribStrings.entries = item.attribStrings.entries;
+    copy->ShareParamsOf(item);
     return copy;
 }
 

@@ -55,16 +55,18 @@ public:
     void SetBoundsOf(const PointArray& points);
 
     // The item's attribute strings (group, key, value), kept as an attribute table keeps its rows.
-    void SetParam(std::string_view group, std::string_view key, std::string_view value) {
-        attribStrings.SetValue(group, key, value);
-    }
-    std::string GetParam(std::string_view group, std::string_view key, std::string_view defaultValue) {
-        return attribStrings.GetValue(group, key, defaultValue);
-    }
-    int32_t GetParamCount() const { return attribStrings.GetCount(); }
+    // Copies of an item (CopyOfItem) share its rows until one of them sets a row of its own: an
+    // array of a million copies holds one table of rows, not a million. Items that share rows are
+    // used by one thread at a time, as every list of items is.
+    void SetParam(std::string_view group, std::string_view key, std::string_view value);
+    // The value of the row, or the default when there is none; a read stores nothing.
+    std::string GetParam(std::string_view group, std::string_view key, std::string_view defaultValue) const;
+    int32_t GetParamCount() const { return params_ ? params_->GetCount() : 0; }
     int32_t GetParamAt(int32_t index, std::string& group, std::string& key, std::string& value) const {
-        return attribStrings.GetAt(index, group, key, value);
+        return params_ ? params_->GetAt(index, group, key, value) : 0;
     }
+    // This item's rows become those of `other`, shared until either sets a row.
+    void ShareParamsOf(const GeoEntity& other) { params_ = other.params_; }
 
     int32_t colourKey = -1;
     const int32_t itemKind;
@@ -73,7 +75,6 @@ public:
     double yMin = kUnsetBound;
     double yMax = kUnsetBound;
     double enclosedArea = 0.0;
-    AttribTable attribStrings;
 
 protected:
     explicit GeoEntity(int32_t kind) : itemKind(kind) {}
@@ -85,6 +86,10 @@ protected:
     void AnalyseByPolylines(double tolerance, bool closed);
     // The same from that first curve, given (nothing when it is no polyline or has no points).
     void AnalysePolyline(const ge::Polyline2d* polyline, bool closed);
+
+private:
+    // The attribute rows, shared with the copies of the item; null while it has none.
+    std::shared_ptr<AttribTable> params_;
 };
 
 // Where machining of an item starts and whether it follows the path's own direction.

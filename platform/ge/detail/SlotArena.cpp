@@ -3,8 +3,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 namespace ge::detail {
 
@@ -60,15 +62,51 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = (sizeof(void*) * 6 + kSlotAlignment - 1) / kSlotAlignment * kSlotAlignment;
 
+// The arenas alive, for ReleaseSpareSlabs; never destroyed, as the arenas of classes are not.
+struct LiveArenas {
+    std::mutex mutex;
+    std::vector<SlotArena*> arenas;
+};
+
+LiveArenas& Arenas() {
+    static LiveArenas& live = *new LiveArenas;
+    return live;
+}
+
 }  // namespace
 
 SlotArena::SlotArena(std::size_t slotBytes, std::size_t keptSlabs)
     : slotBytes_(RoundedSlot(slotBytes)), slotsPerSlab_((kSlabBytes - kHeaderBytes) / slotBytes_),
       keptSlabs_(keptSlabs) {
     static_assert(sizeof(Slab) <= kHeaderBytes);
+    LiveArenas& live = Arenas();
+    std::lock_guard lock(live.mutex);
+    live.arenas.push_back(this);
+}
+
+void ReleaseSpareSlabs() {
+    LiveArenas& live = Arenas();
+    std::lock_guard lock(live.mutex);
+    for (SlotArena* arena : live.arenas) arena->ReleaseSpares();
+}
+
+void SlotArena::ReleaseSpares() {
+    std::lock_guard lock(mutex_);
+    while (spare_) {
+        Slab* slab = spare_;
+        spare_ = slab->next;
+        ::munmap(slab, kSlabBytes);
+        --spares_;
+        --slabs_;
+    }
 }
 
 SlotArena::~SlotArena() {
+    {
+        LiveArenas& live = Arenas();
+        std::lock_guard lock(live.mutex);
+        std::erase(live.arenas, this);
+    }
     while (open_) {
         Slab* slab = open_;
         Close(slab);

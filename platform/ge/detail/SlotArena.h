@@ -54,6 +54,8 @@ public:
     std::size_t SlotBytes() const { return slotBytes_; }
     // Slabs held now (the kept empty ones included), for tests.
     std::size_t SlabCount() const;
+    // Gives the kept empty slabs back to the system.
+    void ReleaseSpares();
 
 private:
     struct Slab;
@@ -71,6 +73,10 @@ private:
     std::size_t spares_ = 0;
     std::size_t slabs_ = 0;
 };
+
+// Every arena's kept empty slabs back to the system: once a large job is written, what its
+// items took is not kept for a burst that may never come.
+void ReleaseSpareSlabs();
 
 // The arena of one class's objects, made at its first use and never destroyed: objects may
 // outlive every other static object.

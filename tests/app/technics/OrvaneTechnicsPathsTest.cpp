@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/shell/program/ProgramSettings.h"
+#include "app/technics/planning/PlanningSupport.h"
 #include "platform/ge/Polyline2d.h"
 #include "platform/win/Profile.h"
 #include "shell/settings/IniFile.h"
@@ -315,21 +316,22 @@ TEST_F(CutPathsTest, ContoursWithOddCoordinatesAreReportedAndTheRestIsCut) {
 }
 
 TEST_F(CutPathsTest, StrayPointsOnThePreviousEndAreRemoved) {
-    OutputRecordList list;
-    auto path = [&](kestrix::PointArray points) {
-        auto record = std::make_unique<technics::OutputPolylineRecord>();
-        record->polyline = std::make_unique<ge::Polyline2d>(std::move(points));
-        list.records.push_back(std::move(record));
-    };
-    path({{0, 0}});  // the first path stays
-    path({{0, 0}, {5, 0}});
-    path({{5, 0.0005}});  // on the end before it: removed
-    list.records.push_back(std::make_unique<technics::OutputCommandRecord>());
-    path({{5, 0.0005}});  // on the end of the one removed: removed too
-    path({{6, 0}});       // elsewhere: stays
-    EXPECT_EQ(technics::OrvaneTechnics::RemoveStrayPoints(list), 1);
-    ASSERT_EQ(list.records.size(), 4U);
-    EXPECT_EQ(Word(*list.records[3]), "P0");
+    // The same records as objects and in the block's compact store, which the layer's writer uses.
+    for (const bool compact : {false, true}) {
+        OutputRecordList list;
+        technics::RecordWriter writer(list);
+        if (compact) writer.KeepCompact();
+        writer.Path(1.0, {{0, 0}}, false);  // the first path stays
+        writer.Path(1.0, {{0, 0}, {5, 0}}, false);
+        writer.Path(1.0, {{5, 0.0005}}, false);  // on the end before it: removed
+        writer.Command(0, 1);
+        writer.Path(1.0, {{5, 0.0005}}, false);  // on the end of the one removed: removed too
+        writer.Path(1.0, {{6, 0}}, false);       // elsewhere: stays
+        EXPECT_EQ(technics::OrvaneTechnics::RemoveStrayPoints(list), 1);
+        ASSERT_EQ(list.records.size(), 4U) << compact;
+        EXPECT_EQ(Word(*list.records[2]), "C0,1") << compact;
+        EXPECT_EQ(Word(*list.records[3]), "P1") << compact;
+    }
 }
 
 }  // namespace

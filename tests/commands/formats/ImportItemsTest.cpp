@@ -329,17 +329,48 @@ TEST(ImportItems, TranslateMovesGeometryBoundsAndStartPoint) {
     EXPECT_EQ(list.vertices[1].x, 0);
 }
 
-TEST(ImportItems, ParamsAreStoredUpperCasedAndDefaultsKept) {
+// A read of a missing row gives the default and stores nothing: it used to store it, and the
+// output's look at every copy's split block doubled each copy's rows.
+TEST(ImportItems, ParamsAreStoredUpperCasedAndAReadStoresNothing) {
     GeoCurveEntity item;
     item.SetParam("tech_oid", "oid", "abc");
     item.SetParam("TECH_OID", "OID", "def");
     EXPECT_EQ(item.GetParamCount(), 1);
     EXPECT_EQ(item.GetParam("Tech_Oid", "Oid", "x"), "DEF");
     EXPECT_EQ(item.GetParam("lead", "in", "yes"), "yes");
+    EXPECT_EQ(item.GetParam("lead", "in", "no"), "no");
+    EXPECT_EQ(item.GetParamCount(), 1);
     std::string group, key, value;
-    ASSERT_EQ(item.GetParamAt(1, group, key, value), 1);
-    EXPECT_EQ(group + key + value, "LEADINYES");
-    EXPECT_EQ(item.GetParamAt(2, group, key, value), 0);
+    ASSERT_EQ(item.GetParamAt(0, group, key, value), 1);
+    EXPECT_EQ(group + key + value, "TECH_OIDOIDDEF");
+    EXPECT_EQ(item.GetParamAt(1, group, key, value), 0);
+}
+
+// An array's copies carry the rows of the item they were made from, each as its own once it sets
+// one.
+TEST(ImportItems, CopiesKeepTheirRowsApart) {
+    GeoCurveEntity source(PolylineOf({{0, 0}, {10, 0}}));
+    source.SetParam("machine_data", "geo_oid", "7");
+    source.SetParam("layer", "kind", "line");
+    const std::unique_ptr<GeoEntity> copy = CopyOfItem(source);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetParamCount(), 2);
+    EXPECT_EQ(copy->GetParam("MACHINE_DATA", "GEO_OID", "-"), "7");
+    copy->SetParam("SPLITBLOCK", "BLOCKNUMBER", "3");
+    source.SetParam("layer", "kind", "arc");
+    EXPECT_EQ(copy->GetParamCount(), 3);
+    EXPECT_EQ(copy->GetParam("splitblock", "blocknumber", "-"), "3");
+    EXPECT_EQ(copy->GetParam("layer", "kind", "-"), "LINE");
+    EXPECT_EQ(source.GetParamCount(), 2);
+    EXPECT_EQ(source.GetParam("splitblock", "blocknumber", "-"), "-");
+    EXPECT_EQ(source.GetParam("layer", "kind", "-"), "ARC");
+    std::string group, key, value;
+    ASSERT_EQ(copy->GetParamAt(2, group, key, value), 1);
+    EXPECT_EQ(group + "/" + key + "/" + value, "SPLITBLOCK/BLOCKNUMBER/3");
+    EXPECT_EQ(source.GetParamAt(2, group, key, value), 0);
+    // A copy of a copy reads what the copy holds.
+    const std::unique_ptr<GeoEntity> second = CopyOfItem(*copy);
+    EXPECT_EQ(second->GetParam("splitblock", "blocknumber", "-"), "3");
 }
 
 TEST(ImportItems, FreeingAListExitsEachEntityBeforeRelease) {

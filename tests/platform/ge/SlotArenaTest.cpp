@@ -1,7 +1,7 @@
 // The slabs that imported curves are made in: slots are aligned, distinct and reused, a slab that
 // fills opens the next, slabs whose slots all came back go back to the system but as many as
 // the arena keeps, which the next burst fills first, and threads taking and giving at once lose
-// no slot.
+// no slot; asked, every arena gives its kept slabs back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -101,6 +101,26 @@ TEST(SlotArenaTest, ThreadsTakeAndGiveAtOnce) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(arena.SlabCount(), 1u);
+}
+
+// Once a large job is written, the kept slabs of every arena go back to the system; the next burst
+// makes new ones.
+TEST(SlotArenaTest, SparesGoBackWhenAskedAndTheNextBurstMakesNewOnes) {
+    SlotArena first(4096, 4), second(8192, 4);
+    std::vector<void*> slots;
+    for (std::size_t i = 0; i < 3 * (SlotArena::kSlabBytes / 4096 - 1); ++i) slots.push_back(first.Take());
+    for (void* slot : slots) first.Give(slot);
+    void* one = second.Take();
+    second.Give(one);
+    EXPECT_EQ(first.SlabCount(), 3u);
+    EXPECT_EQ(second.SlabCount(), 1u);
+    ge::detail::ReleaseSpareSlabs();
+    EXPECT_EQ(first.SlabCount(), 0u);
+    EXPECT_EQ(second.SlabCount(), 0u);
+    void* again = first.Take();
+    EXPECT_EQ(first.SlabCount(), 1u);
+    std::memset(again, 0x5A, first.SlotBytes());
+    first.Give(again);
 }
 
 }  // namespace
