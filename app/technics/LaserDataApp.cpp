@@ -692,6 +692,7 @@ int LaserDataApp::RunSimulation(IDisplay* display) {
     const auto end = [this] {
         simulation_->SetDisplay(nullptr);
         simulation_->ClearStopRequest();
+        simulation_->Hold(false);
         simulating_ = false;
     };
     int result = 0;
