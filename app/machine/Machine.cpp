@@ -128,7 +128,7 @@ Machine::WaitEnd Machine::WaitForController() {
         if (done > 0) return WaitEnd::kDone;
         if (state == MACHINE_PAUSED) HoldWhilePaused();
         if (state == MACHINE_IDLE) return WaitEnd::kStopped;
-        pump_();
+        PumpMessages();
         pause.Wait();
     }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/machine/HandMoveConfig.h"
 #include "app/machine/LaserApplicationBase.h"
@@ -84,7 +85,13 @@ public:
 
     // What the waits call to keep the window alive; the message pump unless a test sets another.
     void SetMessagePump(std::function<int()> pump);
-    int PumpMessages() { return pump_(); }
+    // What follows the card's work while a job waits for it, at each look before the window
+    // messages (the shots of a hole list played so far); empty for nothing.
+    void SetWaitWatch(std::function<void()> watch) { waitWatch_ = std::move(watch); }
+    int PumpMessages() {
+        if (waitWatch_) waitWatch_();
+        return pump_();
+    }
     // Holds the controller in pause while the state stays paused; resumes it when work goes on.
     void HoldWhilePaused();
 
@@ -103,6 +110,7 @@ private:
     std::int32_t state = MACHINE_IDLE;
     std::int16_t inWork = 0;
     std::function<int()> pump_;
+    std::function<void()> waitWatch_;
 };
 
 }  // namespace machine
