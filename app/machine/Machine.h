@@ -55,6 +55,7 @@ public:
     void SetWorkName(std::string_view workName) override;
     double ElapsedWorkSeconds() const override;
     std::string StatusText() const override;
+    std::string WidestStatusText() const override;
     void ResetWorkTime() override;
     orvane::ControlPanel* CreateControlPanel(QWidget* parent) override;
     // Only while idle.

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "app/shell/import/ProgramImport.h"
+#include "app/shell/program/CoreTexts.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"
@@ -401,7 +402,7 @@ int LaserDataApp::GetLayerItems(int32_t layer, kestrix::GeoEntityList& items) {
 
 void LaserDataApp::ShowReadFailure() const {
     const QString text = QString::fromStdString(orvane::ProgramText(kDrawingUnreadText))
-                             .arg(QString::fromStdString(source_->ReadFailure()))
+                             .arg(QString::fromStdString(orvane::InProgramLanguage(source_->ReadFailure())))
                              .trimmed();
     MessageBox(QApplication::activeWindow(), text, QString::fromStdString(orvane::ProgramText(kOutputCaption)),
                MB_OK | MB_ICONWARNING);

@@ -66,7 +66,9 @@ namespace {
 CMainFrame* g_currentFrame = nullptr;
 
 constexpr int kToolTipLength = 80;
+// The numbered panes' widths until their texts are known; the room each keeps beside its text.
 constexpr int kStatusPaneWidths[] = {100, 300, 200, 130};
+constexpr int kStatusPaneMargin = 2;
 constexpr int kDefaultBarWidth = 260;
 constexpr int kDefaultBarHeight = 600;
 constexpr char16_t kAttribBarProgId[] = u"Marrowby.UxAttribEditManager";
@@ -272,16 +274,22 @@ void CMainFrame::SetMenuPrompts() {
         if (const auto number = ControlNumber(action)) action->setStatusTip(CommandPrompt(*number));
 }
 
+// Each numbered pane in a sunken frame with room beside its text, so that two panes' texts
+// never read as one.
 void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     SetControlNumber(bar, kStatusBar);
     panes_[0] = new QLabel(bar);
+    // A long prompt is cut rather than widening the frame past its screen.
+    panes_[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(panes_[0], 1);
     for (int pane = 1; pane < kStatusPaneCount; ++pane) {
         panes_[pane] = new QLabel(bar);
-        panes_[pane]->setMinimumWidth(kStatusPaneWidths[pane - 1]);
+        panes_[pane]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panes_[pane]->setMargin(kStatusPaneMargin);
+        panes_[pane]->setFixedWidth(kStatusPaneWidths[pane - 1]);
         SetControlNumber(panes_[pane], pane + 1);
-        bar->addPermanentWidget(panes_[pane], 1);
+        bar->addPermanentWidget(panes_[pane], 0);
     }
     SetPaneText(3, QString::fromStdString(ReadCompanyInfo().companyName));
 }
@@ -447,9 +455,19 @@ void CMainFrame::SetPaneText(int pane, const QString& text) {
     if (pane < 0 || pane >= kStatusPaneCount || !panes_[pane]) return;
     QLabel* label = panes_[pane];
     label->setText(text);
-    // A numbered pane is at least its table width and never narrower than its text: a fixed
-    // minimum let a narrow window cut the work counts ("finished:0 ti").
-    if (pane > 0) label->setMinimumWidth(std::max(kStatusPaneWidths[pane - 1], label->sizeHint().width()));
+    // Never narrower than its text: a fixed width let a narrow window cut the work counts
+    // ("finished:0 ti").
+    if (pane > 0 && label->sizeHint().width() > label->width()) label->setFixedWidth(label->sizeHint().width());
+}
+
+void CMainFrame::ReservePane(int pane, const QStringList& widest) {
+    if (pane <= 0 || pane >= kStatusPaneCount || !panes_[pane]) return;
+    QLabel* label = panes_[pane];
+    const QMargins around = label->contentsMargins();
+    int width = 0;
+    for (const QString& text : widest) width = std::max(width, label->fontMetrics().horizontalAdvance(text));
+    label->setFixedWidth(
+        std::max(label->sizeHint().width(), width + around.left() + around.right() + 2 * label->margin() + 1));
 }
 
 QAction* CMainFrame::FindCommandAction(int number) const {

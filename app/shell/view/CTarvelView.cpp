@@ -120,6 +120,11 @@ void SetPane(int pane, const std::string& text) {
     if (CMainFrame* frame = CMainFrame::Current()) frame->SetPaneText(pane, QString::fromStdString(text));
 }
 
+// The worked time, and the job's counts apart from it.
+std::string WorkTimeText(int32_t seconds, const std::string& status) {
+    return ProgramText(kWorkTimeText) + ":" + FormatDuration(seconds) + (status.empty() ? "" : " " + status);
+}
+
 std::string PositionText(double x, double y) { return "X=" + FormatFixed(x, 2) + " Y=" + FormatFixed(y, 2); }
 
 std::string PositionText(double x, double y, double z) { return PositionText(x, y) + " Z=" + FormatFixed(z, 2); }
@@ -366,6 +371,28 @@ void CTarvelView::OnInitialUpdate() {
         com::ThrowIfFailed(background->put_DrawLaserPoint(VARIANT_FALSE), IID_IBackGround);
         com::ThrowIfFailed(view->Refresh(), IID_IUxView);
     });
+    ReserveStatusPanes();
+}
+
+// Each numbered pane as wide as the widest text it shows in any state, in the program's language:
+// the pointer's place, the worked time with the job's counts, the spindle with the length and the
+// holes, and the head's place or its state.
+void CTarvelView::ReserveStatusPanes() {
+    CMainFrame* frame = CMainFrame::Current();
+    if (!frame) return;
+    constexpr double kWidestPlace = -8888.88;
+    constexpr double kWidestHeight = -888.88;
+    constexpr int32_t kWidestDuration = 99 * 3600 + 59 * 60 + 59;
+    const auto text = [](const std::string& t) { return QString::fromStdString(t); };
+    frame->ReservePane(1, {text(PositionText(kWidestPlace, kWidestPlace))});
+    const std::string status = g_Machine ? g_Machine->WidestStatusText() : std::string();
+    frame->ReservePane(2, {text(WorkTimeText(kWidestDuration, status))});
+    QStringList spindles;
+    for (const int state : {kSpindleOnText, kSpindleOffText, kNoSpindleText})
+        spindles << text(ProgramText(kSpindleText)).arg(text(ProgramText(state)), "8888", "88888");
+    frame->ReservePane(3, spindles);
+    frame->ReservePane(4, {text(PositionText(kWidestPlace, kWidestPlace, kWidestHeight)),
+                           text(ProgramText(kNotHomedText)), text(ProgramText(kImmediateModeText))});
 }
 
 void CTarvelView::SizeTable() {
@@ -403,7 +430,7 @@ void CTarvelView::OnTimer() {
 void CTarvelView::UpdateWorkTimePane() {
     if (!g_Machine) return;
     const auto seconds = static_cast<int32_t>(g_Machine->ElapsedWorkSeconds());
-    SetPane(2, ProgramText(kWorkTimeText) + ":" + FormatDuration(seconds) + g_Machine->StatusText());
+    SetPane(2, WorkTimeText(seconds, g_Machine->StatusText()));
 }
 
 void CTarvelView::UpdateLaserPosition() {

@@ -99,6 +99,7 @@ private:
     // Pane 3: the spindle, the length and the hole count.
     void ShowSpindleLengthAndHoles(const LaserPositionState& p);
     void UpdateWorkTimePane();
+    void ReserveStatusPanes();
     void ShowMousePosition(int32_t lParam);
     void OnKeyDown(int32_t keyCode);
     void Print();
