@@ -5,10 +5,10 @@
 // that picture is then laid over the page. On paper it is laid as it is. A preview, though, shows
 // the page scaled, at a third of its size or less as it first opens, and a picture scaled down
 // keeps only some of its rows and columns: one-pixel edges of the drawing fell between them, and
-// the rulers' digits lost their sides. So for a preview every row's runs of one colour (the
-// paper's white left out) become lines one picture pixel thick with square ends, which cover the
-// run's pixels exactly at any scale above one, and which the painter draws one screen pixel thick
-// where they would be thinner, so that every run keeps its place at any zoom.
+// the rulers' digits lost their sides. So for a preview the picture is laid and then every row's
+// runs of one colour (the paper's white left out) are drawn over it as lines one screen pixel
+// thick, which no scale thins out: below the picture's own size each run keeps its place, and
+// above it the picture's pixels hold the lines.
 #include <QImage>
 #include <QRectF>
 
@@ -16,7 +16,7 @@ class QPainter;
 
 namespace orvane {
 
-// Draws the picture over the target rectangle of the painter as strokes, one colour at a time.
+// Draws the picture over the target rectangle of the painter, with its runs as strokes over it.
 void DrawPageStrokes(QPainter& painter, const QImage& page, const QRectF& target);
 
 }  // namespace orvane

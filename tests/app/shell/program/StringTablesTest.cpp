@@ -45,8 +45,7 @@ const Script kScripts[] = {
 };
 
 std::string ScriptText(const char* path) {
-    std::ifstream in(fs::path(testing_support::SourceTestData()).parent_path().parent_path() / path,
-                     std::ios::binary);
+    std::ifstream in(fs::path(testing_support::SourceTestData()).parent_path().parent_path() / path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -125,8 +124,9 @@ protected:
 TEST_F(CoreDescriptions, ComeInTheProgramsLanguage) {
     // As the core gives them when a project holds a number that is not finite, or a drawing a
     // negative list count (core/base/StoredValues.cpp, core/model/application/ProjectFile.cpp).
-    const std::string notFinite = "The project file was refused: UxMap: a number that is not finite (nan) is "
-                                  "refused: geometry holds finite numbers only.";
+    const std::string notFinite =
+        "The project file was refused: UxMap: a number that is not finite (nan) is "
+        "refused: geometry holds finite numbers only.";
     const std::string negative = "a list count of -4 is negative.";
     const std::string unknown = "The stream ended early.";
     const struct {

@@ -3,6 +3,7 @@
 // dialog, about a third of its size, and 100 %), every edge of the drawing and every ruler label
 // is there, whole.
 #include <QImage>
+#include <QLayout>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -153,7 +154,8 @@ protected:
     void AddPrintedRectangle() {
         com::ComPtr<IUxGePolyline2d> polyline;
         ASSERT_EQ(com::CreateInstance(CLSID_UxGePolyline2d, &polyline), S_OK);
-        for (auto [x, y] : {std::pair{kLeft, kBottom}, {kRight, kBottom}, {kRight, kTop}, {kLeft, kTop}, {kLeft, kBottom}})
+        for (auto [x, y] :
+             {std::pair{kLeft, kBottom}, {kRight, kBottom}, {kRight, kTop}, {kLeft, kTop}, {kLeft, kBottom}})
             polyline->Add(x, y);
         com::ComPtr<IUxDbEntity> entity;
         ASSERT_EQ(com::CreateInstance(CLSID_UxDbGraphics, &entity), S_OK);
@@ -199,6 +201,9 @@ protected:
             auto* preview = dialog.findChild<QPrintPreviewWidget*>();
             ASSERT_NE(preview, nullptr);
             preview->updatePreview();
+            // The dialog as large as the page shown whole needs it.
+            dialog.resize(size + QSize(40, 80));
+            dialog.layout()->activate();
             preview->resize(size);
             if (zoom)
                 preview->setZoomFactor(*zoom);
@@ -227,8 +232,7 @@ TEST_F(PrintedPageTest, EveryEdgeAndRulerLabelIsOnThePageOnPaperAndAtEveryPrevie
         const char* name;
         QSize size;
         std::optional<double> zoom;
-    } zooms[] = {{"fitted, as the dialog opens", QSize(300, 420), std::nullopt},
-                 {"100 %", QSize(900, 1250), 1.0}};
+    } zooms[] = {{"fitted, as the dialog opens", QSize(300, 420), std::nullopt}, {"100 %", QSize(900, 1250), 1.0}};
     for (const auto& zoom : zooms) {
         double shownZoom = 0;
         const ShownPage shown = InPreview(zoom.size, zoom.zoom, &shownZoom);
