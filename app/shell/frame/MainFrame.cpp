@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -69,6 +70,7 @@ constexpr int kToolTipLength = 80;
 // The numbered panes' widths until their texts are known; the room each keeps beside its text.
 constexpr int kStatusPaneWidths[] = {100, 300, 200, 130};
 constexpr int kStatusPaneMargin = 2;
+constexpr int kStatusPaneGap = 2;
 constexpr int kDefaultBarWidth = 260;
 constexpr int kDefaultBarHeight = 600;
 constexpr char16_t kAttribBarProgId[] = u"Marrowby.UxAttribEditManager";
@@ -283,14 +285,19 @@ void CMainFrame::CreateStatusBar() {
     // A long prompt is cut rather than widening the frame past its screen.
     panes_[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(panes_[0], 1);
+    statusPanes_ = new QWidget(bar);
+    auto* rows = new QVBoxLayout(statusPanes_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(kStatusPaneGap);
     for (int pane = 1; pane < kStatusPaneCount; ++pane) {
-        panes_[pane] = new QLabel(bar);
+        panes_[pane] = new QLabel(statusPanes_);
         panes_[pane]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panes_[pane]->setMargin(kStatusPaneMargin);
         panes_[pane]->setFixedWidth(kStatusPaneWidths[pane - 1]);
         SetControlNumber(panes_[pane], pane + 1);
-        bar->addPermanentWidget(panes_[pane], 0);
     }
+    bar->addPermanentWidget(statusPanes_, 0);
+    LayOutStatusPanes();
     SetPaneText(3, QString::fromStdString(ReadCompanyInfo().companyName));
 }
 
@@ -435,6 +442,7 @@ void CMainFrame::ShareColumn() {
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
+    LayOutStatusPanes();
     QMainWindow::resizeEvent(event);
     // Once the frame has laid out its bars and the drawing at the new width.
     if (event->size().width() != event->oldSize().width())
@@ -457,7 +465,43 @@ void CMainFrame::SetPaneText(int pane, const QString& text) {
     label->setText(text);
     // Never narrower than its text: a fixed width let a narrow window cut the work counts
     // ("finished:0 ti").
-    if (pane > 0 && label->sizeHint().width() > label->width()) label->setFixedWidth(label->sizeHint().width());
+    if (pane > 0 && label->sizeHint().width() > label->width()) {
+        label->setFixedWidth(label->sizeHint().width());
+        LayOutStatusPanes();
+    }
+}
+
+// The numbered panes in one row where the window gives them room beside a useful prompt pane,
+// else in as many rows as they need, each row's panes in their order: on a small screen (800 x
+// 600) the four panes of a job are wider than the window, and in one row they ran into each
+// other. The rows change with the window's width only, never with the texts.
+void CMainFrame::LayOutStatusPanes() {
+    if (!statusPanes_) return;
+    constexpr int kPromptRoom = 120;
+    constexpr int kGripRoom = 24;
+    const int room = std::max(width() - kPromptRoom - kGripRoom, 1);
+    std::vector<std::vector<QLabel*>> rows(1);
+    int used = 0;
+    for (int pane = 1; pane < kStatusPaneCount; ++pane) {
+        const int needed = panes_[pane]->width() + (rows.back().empty() ? 0 : kStatusPaneGap);
+        if (!rows.back().empty() && used + needed > room) {
+            rows.emplace_back();
+            used = 0;
+        }
+        used += rows.back().empty() ? panes_[pane]->width() : needed;
+        rows.back().push_back(panes_[pane]);
+    }
+    if (rows == statusRows_) return;
+    statusRows_ = rows;
+    auto* layout = static_cast<QVBoxLayout*>(statusPanes_->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) delete item;
+    for (const auto& row : rows) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(kStatusPaneGap);
+        line->addStretch(1);
+        for (QLabel* pane : row) line->addWidget(pane);
+        layout->addLayout(line);
+    }
 }
 
 void CMainFrame::ReservePane(int pane, const QStringList& widest) {
@@ -468,6 +512,7 @@ void CMainFrame::ReservePane(int pane, const QStringList& widest) {
     for (const QString& text : widest) width = std::max(width, label->fontMetrics().horizontalAdvance(text));
     label->setFixedWidth(
         std::max(label->sizeHint().width(), width + around.left() + around.right() + 2 * label->margin() + 1));
+    LayOutStatusPanes();
 }
 
 QAction* CMainFrame::FindCommandAction(int number) const {

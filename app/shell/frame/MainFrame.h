@@ -96,6 +96,7 @@ public:
     // nor move as the machine's state changes them. Pane 0, the prompts, takes what is left.
     void SetPaneText(int pane, const QString& text);
     void ReservePane(int pane, const QStringList& widest);
+    void LayOutStatusPanes();
     QAction* FindCommandAction(int number) const;
 
 protected:
@@ -152,6 +153,9 @@ private:
     std::vector<QToolBar*> toolbars_;
     CFlatToolBar* layersBar_ = nullptr;
     std::array<QLabel*, kStatusPaneCount> panes_{};
+    // The numbered panes' holder, and its rows as last laid out.
+    QWidget* statusPanes_ = nullptr;
+    std::vector<std::vector<QLabel*>> statusRows_;
     CTabDockingBar* tabBar_ = nullptr;
     com::ComPtr<IUxAttribEditManager> attribBar_;
     QPointer<ControlPanel> panel_;

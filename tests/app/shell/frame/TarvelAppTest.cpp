@@ -445,8 +445,8 @@ std::vector<QRect> PanePlaces(orvane::CMainFrame& frame) {
 }
 
 // The panes as a job shows them, with counts of several digits: each text whole inside its pane,
-// the panes one beside the other with room between their texts, inside the window, and where they
-// stood before the job's texts came. The texts come from the program itself: the job's counts
+// the panes apart (each in its frame, none over another; on a small screen in two rows), inside
+// the window, and where they stood before the job's texts came. The texts come from the program itself: the job's counts
 // set as a job sets them, the pointer moved over the drawing, the view's ticks.
 void ExpectTheStatusPanesWholeAndApart(orvane::CMainFrame& frame, const char* screenSize) {
     const std::vector<QRect> before = PanePlaces(frame);
@@ -471,10 +471,11 @@ void ExpectTheStatusPanesWholeAndApart(orvane::CMainFrame& frame, const char* sc
         EXPECT_EQ(after[n], before[n]) << screenSize << " pane " << n + 1 << " moved with the job's texts";
         // A frame around the text, and the panes apart: two texts never read as one.
         EXPECT_GE(panes[n]->frameWidth(), 1) << screenSize << " pane " << n + 1;
-        if (n > 0)
-            EXPECT_LT(after[n - 1].right(), after[n].left())
-                << screenSize << " panes " << n << " and " << n + 1 << " overlap: \""
-                << panes[n - 1]->text().toStdString() << "\" \"" << text.toStdString() << "\"";
+        for (std::size_t other = 0; other < n; ++other) {
+            EXPECT_FALSE(after[other].intersects(after[n]))
+                << screenSize << " panes " << other + 1 << " and " << n + 1 << " overlap: \""
+                << panes[other]->text().toStdString() << "\" \"" << text.toStdString() << "\"";
+        }
     }
     EXPECT_NE(panes[1]->text().indexOf("6789"), -1) << panes[1]->text().toStdString();
     EXPECT_NE(panes[2]->text().indexOf("4321"), -1) << panes[2]->text().toStdString();

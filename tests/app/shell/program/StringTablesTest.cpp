@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -109,16 +110,28 @@ TEST(StringTables, EveryTextOfTheScriptsHasItsChinese) {
 // The core library's refusals reach the operator in the program's language, with their values
 // and what leads them; in English they stay as the core words them, and a description the
 // program does not know passes as it came.
+// The program started in the language, in a data folder of its own (its language file keeps the
+// texts of the language it was first written in).
 class CoreDescriptions : public shell_test::DataFolderTest {
 protected:
-    void SetUp() override {
+    void StartIn(const char* locale) {
+        Stop();
+        const fs::path folder = DataFolder() / locale;
+        fs::create_directories(folder);
+        folder_ = std::make_unique<shell_test::ScopedEnvironment>("ORVANE_DATA_DIR", folder.string());
+        language_ = std::make_unique<shell_test::ScopedEnvironment>("LC_ALL", locale);
         g_ResourceManager = orvane::MakeProgramResourceManager().release();
         g_ResourceManager->Init("Vorlix");
     }
-    void TearDown() override {
+    void Stop() {
         delete g_ResourceManager;
         g_ResourceManager = nullptr;
+        language_.reset();
+        folder_.reset();
     }
+    void TearDown() override { Stop(); }
+
+    std::unique_ptr<shell_test::ScopedEnvironment> folder_, language_;
 };
 
 TEST_F(CoreDescriptions, ComeInTheProgramsLanguage) {
@@ -140,7 +153,7 @@ TEST_F(CoreDescriptions, ComeInTheProgramsLanguage) {
         {"zh_CN.UTF-8", unknown, unknown},
     };
     for (const auto& c : cases) {
-        shell_test::ScopedEnvironment language("LC_ALL", c.locale);
+        StartIn(c.locale);
         EXPECT_EQ(orvane::InProgramLanguage(c.given), c.shown) << c.locale << ": " << c.given;
     }
 }
