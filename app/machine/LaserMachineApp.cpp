@@ -523,8 +523,8 @@ std::string LaserMachineApp::GetStatusText() {
     return cellText + finishedText;
 }
 
-// The counts of a long day: hundreds of repetitions of an array of thousands of cells, thousands
-// of jobs. A count past these still shows whole, its pane only wider.
-std::string LaserMachineApp::WidestStatusText() const { return CellText(888, 8888) + FinishedText(8888); }
+// The counts of a long day: tens of repetitions of an array of hundreds of cells, hundreds of
+// jobs. A count past these still shows whole, its pane only wider.
+std::string LaserMachineApp::WidestStatusText() const { return CellText(88, 888) + FinishedText(888); }
 
 }  // namespace machine

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -286,9 +285,6 @@ void CMainFrame::CreateStatusBar() {
     panes_[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(panes_[0], 1);
     statusPanes_ = new QWidget(bar);
-    auto* rows = new QVBoxLayout(statusPanes_);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(kStatusPaneGap);
     for (int pane = 1; pane < kStatusPaneCount; ++pane) {
         panes_[pane] = new QLabel(statusPanes_);
         panes_[pane]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -471,15 +467,14 @@ void CMainFrame::SetPaneText(int pane, const QString& text) {
     }
 }
 
-// The numbered panes in one row where the window gives them room beside a useful prompt pane,
-// else in as many rows as they need, each row's panes in their order: on a small screen (800 x
-// 600) the four panes of a job are wider than the window, and in one row they ran into each
-// other. The rows change with the window's width only, never with the texts.
+// The numbered panes in one row where the window gives them room (the prompts' pane takes what
+// they leave), else in as many rows as they need, each row's panes in their order: on a small
+// screen (800 x 600) the four panes of a job are wider than the window, and in one row they ran
+// into each other. The rows change with the window's width only, never with the texts.
 void CMainFrame::LayOutStatusPanes() {
     if (!statusPanes_) return;
-    constexpr int kPromptRoom = 120;
     constexpr int kGripRoom = 24;
-    const int room = std::max(width() - kPromptRoom - kGripRoom, 1);
+    const int room = std::max(width() - kGripRoom, 1);
     std::vector<std::vector<QLabel*>> rows(1);
     int used = 0;
     for (int pane = 1; pane < kStatusPaneCount; ++pane) {
@@ -491,27 +486,37 @@ void CMainFrame::LayOutStatusPanes() {
         used += rows.back().empty() ? panes_[pane]->width() : needed;
         rows.back().push_back(panes_[pane]);
     }
-    if (rows == statusRows_) return;
-    statusRows_ = rows;
-    auto* layout = static_cast<QVBoxLayout*>(statusPanes_->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) delete item;
+    // Each row right-aligned in the holder, as wide as its widest row.
+    const int rowHeight = panes_[1]->sizeHint().height();
+    int widest = 0;
     for (const auto& row : rows) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(kStatusPaneGap);
-        line->addStretch(1);
-        for (QLabel* pane : row) line->addWidget(pane);
-        layout->addLayout(line);
+        int across = 0;
+        for (QLabel* pane : row) across += pane->width() + (across ? kStatusPaneGap : 0);
+        widest = std::max(widest, across);
     }
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        int x = widest;
+        for (auto pane = rows[n].rbegin(); pane != rows[n].rend(); ++pane) {
+            x -= (*pane)->width();
+            (*pane)->setGeometry(x, static_cast<int>(n) * (rowHeight + kStatusPaneGap), (*pane)->width(), rowHeight);
+            x -= kStatusPaneGap;
+        }
+    }
+    statusPanes_->setFixedSize(widest, static_cast<int>(rows.size()) * (rowHeight + kStatusPaneGap) - kStatusPaneGap);
 }
 
 void CMainFrame::ReservePane(int pane, const QStringList& widest) {
     if (pane <= 0 || pane >= kStatusPaneCount || !panes_[pane]) return;
     QLabel* label = panes_[pane];
-    const QMargins around = label->contentsMargins();
-    int width = 0;
-    for (const QString& text : widest) width = std::max(width, label->fontMetrics().horizontalAdvance(text));
-    label->setFixedWidth(
-        std::max(label->sizeHint().width(), width + around.left() + around.right() + 2 * label->margin() + 1));
+    // Each text measured as the pane shows it, frame and margins with it, as SetPaneText does.
+    const QString shown = label->text();
+    int width = label->sizeHint().width();
+    for (const QString& text : widest) {
+        label->setText(text);
+        width = std::max(width, label->sizeHint().width());
+    }
+    label->setText(shown);
+    label->setFixedWidth(width);
     LayOutStatusPanes();
 }
 

@@ -153,9 +153,8 @@ private:
     std::vector<QToolBar*> toolbars_;
     CFlatToolBar* layersBar_ = nullptr;
     std::array<QLabel*, kStatusPaneCount> panes_{};
-    // The numbered panes' holder, and its rows as last laid out.
+    // The numbered panes' holder, which places them in its rows.
     QWidget* statusPanes_ = nullptr;
-    std::vector<std::vector<QLabel*>> statusRows_;
     CTabDockingBar* tabBar_ = nullptr;
     com::ComPtr<IUxAttribEditManager> attribBar_;
     QPointer<ControlPanel> panel_;

@@ -380,8 +380,9 @@ void CTarvelView::OnInitialUpdate() {
 void CTarvelView::ReserveStatusPanes() {
     CMainFrame* frame = CMainFrame::Current();
     if (!frame) return;
-    constexpr double kWidestPlace = -8888.88;
-    constexpr double kWidestHeight = -888.88;
+    // A table of a metre or more each way, and a head that runs a little past it.
+    constexpr double kWidestPlace = -888.88;
+    constexpr double kWidestHeight = -88.88;
     constexpr int32_t kWidestDuration = 99 * 3600 + 59 * 60 + 59;
     const auto text = [](const std::string& t) { return QString::fromStdString(t); };
     frame->ReservePane(1, {text(PositionText(kWidestPlace, kWidestPlace))});
@@ -389,7 +390,7 @@ void CTarvelView::ReserveStatusPanes() {
     frame->ReservePane(2, {text(WorkTimeText(kWidestDuration, status))});
     QStringList spindles;
     for (const int state : {kSpindleOnText, kSpindleOffText, kNoSpindleText})
-        spindles << text(ProgramText(kSpindleText)).arg(text(ProgramText(state)), "8888", "88888");
+        spindles << text(ProgramText(kSpindleText)).arg(text(ProgramText(state)), "888", "8888");
     frame->ReservePane(3, spindles);
     frame->ReservePane(4, {text(PositionText(kWidestPlace, kWidestPlace, kWidestHeight)),
                            text(ProgramText(kNotHomedText)), text(ProgramText(kImmediateModeText))});
