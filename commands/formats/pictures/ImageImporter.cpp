@@ -17,13 +17,15 @@ namespace {
 
 bool PictureFileOpens(const std::string& path) { return std::ifstream(path, std::ios::binary).is_open(); }
 
-// The size the image kit names in its refusal ("... W x H ..."), in the library's words; the kit's
-// own words where it names none.
+// The image kit's refusal ("\"file\": PNG picture of W x H pixels is too large") as the file it
+// names and the size, in the library's words; the kit's own words where it names no size.
 std::string SizeOfRefusal(const std::string& refusal) {
     static const std::regex size(R"((\d{1,18}) x (\d{1,18}))");
     std::smatch found;
     if (!std::regex_search(refusal, found, size)) return refusal;
-    return PictureSizeText(std::stoll(found[1].str()), std::stoll(found[2].str()));
+    const std::size_t named = refusal.rfind("\": ", static_cast<std::size_t>(found.position(0)));
+    const std::string file = named == std::string::npos ? std::string() : refusal.substr(0, named + 3);
+    return file + PictureSizeText(std::stoll(found[1].str()), std::stoll(found[2].str()));
 }
 
 // The stored picture's resolution as its bitmap header gives it (0 when it has none).
