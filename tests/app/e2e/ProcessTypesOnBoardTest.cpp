@@ -736,6 +736,10 @@ TEST_F(ProcessTypesOnBoardTest, AHoleJobsPaneCountsUpAsTheBoardPlaysItsShots) {
     // Dwells long enough that the view's ticks fall between shots, however loaded the machine.
     dwellSeconds_ = kLongDwellSeconds;
     ASSERT_NO_FATAL_FAILURE(ReadyAHoleJob());
+    // The motion and the dwells on the clock, as a real board plays them.
+    drv::BoardOptions options = drv::SimulatedBoard::Options();
+    options.instantMotion = false;
+    drv::SimulatedBoard::Configure(options);
     struct Look {
         int shown;
         std::size_t played;
