@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -64,6 +66,8 @@
 #include "tests/support/TempFolder.h"
 
 namespace {
+
+constexpr int kSimulateCommand = 6070;
 
 namespace fs = std::filesystem;
 using machine::CDialogBarLaserLayerMgrFrom;
@@ -497,9 +501,9 @@ protected:
         EXPECT_TRUE(BlockOfLayerHolds(dump, kCutLayer, "\"OUTPUTMODE_XYTRACK\"")) << dump;
     }
 
-    // Simulate (Ctrl+B) replays the output data on the view, and the panel controls the replay as
-    // it does a job: Pause holds it (the pen stands), Start lets it go on, Stop ends it within a
-    // second. Each click comes from a timer while the replay runs, as the operator's would.
+    // Simulate (Ctrl+B, the Technics menu's item) replays the output data on the view, and the panel controls the
+    // replay as it does a job: Pause holds it (the pen stands), Start lets it go on, Stop ends it within a second. Each
+    // click comes from a timer while the replay runs, as the operator's would.
     void ReplayHoldContinueStop() {
         auto* data = dynamic_cast<technics::LaserDataApp*>(g_DataApp);
         ASSERT_NE(data, nullptr);
@@ -534,7 +538,9 @@ protected:
             });
         });
         const auto started = Clock::now();
-        QTest::keyClick(&Frame(), Qt::Key_B, Qt::ControlModifier);
+        QAction* simulate = Frame().FindCommandAction(kSimulateCommand);
+        ASSERT_NE(simulate, nullptr);
+        simulate->trigger();
         const auto ended = Clock::now();
         data->SetStepDelay(stepDelay);
         EXPECT_TRUE(runningShown);
@@ -543,7 +549,9 @@ protected:
         EXPECT_TRUE(wentOn);
         ASSERT_TRUE(stopClicked) << "the replay ended after " << std::chrono::duration<double>(ended - started).count()
                                  << " s";
-        EXPECT_LT(std::chrono::duration<double>(ended - *stopClicked).count(), 1.0);
+        const double afterStop = std::chrono::duration<double>(ended - *stopClicked).count();
+        std::cout << "[ figures  ] the replay ended " << afterStop << " s after Stop\n";
+        EXPECT_LT(afterStop, 1.0);
         EXPECT_EQ(g_DataApp->SimulationRunning(), 0);
         EXPECT_FALSE(g_DataApp->SimulationHeld());
         // The panel is back to an idle machine's.
