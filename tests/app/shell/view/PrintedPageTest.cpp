@@ -157,20 +157,7 @@ protected:
         for (auto [x, y] :
              {std::pair{kLeft, kBottom}, {kRight, kBottom}, {kRight, kTop}, {kLeft, kTop}, {kLeft, kBottom}})
             polyline->Add(x, y);
-        com::ComPtr<IUxDbEntity> entity;
-        ASSERT_EQ(com::CreateInstance(CLSID_UxDbGraphics, &entity), S_OK);
-        entity->put_Geometry(polyline.As<IUxGeEntity2d>().Get());
-        com::ComPtr<IUxLayer> layer;
-        Map()->get_CurrentLayer(layer.Put());
-        entity->put_Layer(layer.Get());
-        com::ComPtr<IUxDbObjectTable> shapes;
-        com::ComPtr<ISysObjectTable> order;
-        Map()->get_ShapeTable(shapes.Put());
-        Map()->get_SystemTable(order.Put());
-        LONG id = -1, placed = 0;
-        ASSERT_EQ(shapes->Add(entity.Get(), &id), S_OK);
-        order->Add(id, 0, &placed);
-        ActiveView()->Refresh();
+        AddToDrawing(polyline.As<IUxGeEntity2d>().Get());
     }
 
     // Printed to a PDF file through the print dialog, and read back by Ghostscript.
