@@ -52,6 +52,7 @@ public:
     virtual int BeginWork();
     virtual int EndWork();
     virtual std::string GetStatusText() { return {}; }
+    virtual std::string WidestStatusText() const { return {}; }
     // Writes the lines of the current work's stand-alone program (StartWorkProgram.h); the base has
     // no work to write and answers 0 with message 61704. Init makes this the controller program
     // writer's work-program hook.

@@ -388,8 +388,7 @@ int LaserMachineApp::FeedBy(double length, bool framed) {
 }
 
 int LaserMachineApp::RunCell(std::int32_t block, double start, std::int32_t repetition, std::size_t cell) {
-    cellText =
-        "[" + timeText + std::to_string(repetition + 1) + countText + std::to_string(cell + 1) + cellEndText + "]";
+    cellText = CellText(repetition + 1, static_cast<std::int64_t>(cell) + 1);
     auto* module = GetOutputModule();
     const ArrayCell& at = arrayCells[cell];
     module->SetOffsetAndPosition(at.x - workOffsetX - tableZeroPositionX,
@@ -509,10 +508,23 @@ int LaserMachineApp::RunStartWorkSequence(shell::TextFile& file) {
     return WriteStartWorkProgram(*machine, *module, job, file);
 }
 
+// The repetition and the array cell a job works at: apart, "[Time:2 count:5.]", not one word.
+std::string LaserMachineApp::CellText(std::int64_t repetition, std::int64_t cell) const {
+    return "[" + timeText + std::to_string(repetition) + " " + countText + std::to_string(cell) + cellEndText + "]";
+}
+
+std::string LaserMachineApp::FinishedText(std::int64_t jobs) {
+    return "[" + orvane::ProgramText(kFinishedText) + std::to_string(jobs) + " " + orvane::ProgramText(kTimesText) +
+           "]";
+}
+
 std::string LaserMachineApp::GetStatusText() {
-    finishedText = "[" + orvane::ProgramText(kFinishedText) + std::to_string(totalWorkTimes) + " " +
-                   orvane::ProgramText(kTimesText) + "]";
+    finishedText = FinishedText(totalWorkTimes);
     return cellText + finishedText;
 }
+
+// The counts of a long day: tens of repetitions of an array of hundreds of cells, hundreds of
+// jobs. A count past these still shows whole, its pane only wider.
+std::string LaserMachineApp::WidestStatusText() const { return CellText(88, 888) + FinishedText(888); }
 
 }  // namespace machine

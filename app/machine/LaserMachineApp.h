@@ -68,6 +68,10 @@ public:
     int BeginWork() override;
     int EndWork() override;
     std::string GetStatusText() override;
+    std::string WidestStatusText() const override;
+    // The status text's parts: the repetition and array cell under way, the jobs finished.
+    std::string CellText(std::int64_t repetition, std::int64_t cell) const;
+    static std::string FinishedText(std::int64_t jobs);
     // The current work's stand-alone program (StartWorkProgram.h) with the job settings just read;
     // the job offset is 0 afterwards, whatever the answer.
     int RunStartWorkSequence(shell::TextFile& file) override;

@@ -89,6 +89,8 @@ double Machine::ElapsedWorkSeconds() const {
 
 std::string Machine::StatusText() const { return application ? application->GetStatusText() : std::string(); }
 
+std::string Machine::WidestStatusText() const { return application ? application->WidestStatusText() : std::string(); }
+
 void Machine::ResetWorkTime() {
     if (application) application->workTimer.Reset(state, application->workName, application->name);
 }
@@ -128,7 +130,7 @@ Machine::WaitEnd Machine::WaitForController() {
         if (done > 0) return WaitEnd::kDone;
         if (state == MACHINE_PAUSED) HoldWhilePaused();
         if (state == MACHINE_IDLE) return WaitEnd::kStopped;
-        pump_();
+        PumpMessages();
         pause.Wait();
     }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/machine/HandMoveConfig.h"
 #include "app/machine/LaserApplicationBase.h"
@@ -54,6 +55,7 @@ public:
     void SetWorkName(std::string_view workName) override;
     double ElapsedWorkSeconds() const override;
     std::string StatusText() const override;
+    std::string WidestStatusText() const override;
     void ResetWorkTime() override;
     orvane::ControlPanel* CreateControlPanel(QWidget* parent) override;
     // Only while idle.
@@ -84,7 +86,13 @@ public:
 
     // What the waits call to keep the window alive; the message pump unless a test sets another.
     void SetMessagePump(std::function<int()> pump);
-    int PumpMessages() { return pump_(); }
+    // What follows the card's work while a job waits for it, at each look before the window
+    // messages (the shots of a hole list played so far); empty for nothing.
+    void SetWaitWatch(std::function<void()> watch) { waitWatch_ = std::move(watch); }
+    int PumpMessages() {
+        if (waitWatch_) waitWatch_();
+        return pump_();
+    }
     // Holds the controller in pause while the state stays paused; resumes it when work goes on.
     void HoldWhilePaused();
 
@@ -103,6 +111,7 @@ private:
     std::int32_t state = MACHINE_IDLE;
     std::int16_t inWork = 0;
     std::function<int()> pump_;
+    std::function<void()> waitWatch_;
 };
 
 }  // namespace machine

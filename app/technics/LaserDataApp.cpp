@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "app/shell/import/ProgramImport.h"
+#include "app/shell/program/CoreTexts.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/ProjectServices.h"
@@ -404,7 +405,7 @@ int LaserDataApp::GetLayerItems(int32_t layer, kestrix::GeoEntityList& items) {
 
 void LaserDataApp::ShowReadFailure() const {
     const QString text = QString::fromStdString(orvane::ProgramText(kDrawingUnreadText))
-                             .arg(QString::fromStdString(source_->ReadFailure()))
+                             .arg(QString::fromStdString(orvane::InProgramLanguage(source_->ReadFailure())))
                              .trimmed();
     MessageBox(QApplication::activeWindow(), text, QString::fromStdString(orvane::ProgramText(kOutputCaption)),
                MB_OK | MB_ICONWARNING);
@@ -723,6 +724,7 @@ int LaserDataApp::RunSimulation(IDisplay* display) {
     const auto end = [this] {
         simulation_->SetDisplay(nullptr);
         simulation_->ClearStopRequest();
+        simulation_->Hold(false);
         simulating_ = false;
     };
     int result = 0;

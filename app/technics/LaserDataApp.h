@@ -79,6 +79,8 @@ public:
     // 1 from the first pass of a replay to the end of its closing stroke.
     int SimulationRunning() const override;
     void RequestSimulationStop() override { simulation_->RequestStop(); }
+    void HoldSimulation(bool held) override { simulation_->Hold(held && SimulationRunning() == 1); }
+    bool SimulationHeld() const override { return simulation_->Held(); }
     int GetStepDelay() const override { return simulation_->GetStepDelay(); }
     void SetStepDelay(int milliseconds) override { simulation_->SetStepDelay(milliseconds); }
     void MarkModified() override;

@@ -27,7 +27,7 @@ constexpr std::string_view kScaleSection = "LaserSimulateSpeedScale";
 constexpr std::string_view kDataSection = "Technics_Laser_Data";
 constexpr std::string_view kLaserGroup = "TECHPATH_LASER";
 constexpr double kUnsetCoordinate = -9999999.0;
-constexpr std::uint32_t kSwitchedOnColour = 0x0000FF;
+constexpr std::uint32_t kSwitchedOnColour = kLaserOnColour;
 constexpr std::uint32_t kSwitchedMoveColour = 0xFF8080;
 constexpr std::int16_t kColourCommand = 2;
 

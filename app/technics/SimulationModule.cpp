@@ -50,8 +50,14 @@ void SimulationModule::SetRunOrigin(double offsetX, double offsetY, double penX,
 }
 
 void SimulationModule::Pause(std::int32_t milliseconds) {
+    // Often enough that the panel's Start or Stop answers at once, rarely enough to cost nothing.
+    constexpr std::uint32_t kHoldPollMilliseconds = 20;
     if (milliseconds > 0) win::Sleep(static_cast<std::uint32_t>(milliseconds));
     shell::PumpWaitingMessages();
+    while (held_ && runFlag_ != -1) {
+        win::Sleep(kHoldPollMilliseconds);
+        shell::PumpWaitingMessages();
+    }
 }
 
 // A view that shows no window has nothing to draw on: the pen moves on all the same.

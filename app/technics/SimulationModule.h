@@ -1,7 +1,8 @@
 #pragma once
 // The base of the replay of an output data file on the drawing view: the pen that the strokes
 // move, the offset of the array copy being replayed, the animation (a pause after every step of
-// travel) and the run flag through which Esc and the closing frame stop a replay.
+// travel) and the run flag through which Esc, the panel's Stop and the closing frame stop a
+// replay, and the hold through which the panel's Pause holds it.
 //
 // Strokes draw through the display's window context into the view's back buffer, one core line
 // segment per step, and a second time shifted along X by minus the shadow offset when that is not
@@ -18,7 +19,9 @@
 
 namespace technics {
 
-inline constexpr std::uint32_t kLaserOnColour = 0x0000FF;
+// Magenta: the selection draws in red, and a replay in red over a selected drawing could not be
+// told from it.
+inline constexpr std::uint32_t kLaserOnColour = 0xFF00FF;
 // The step of travel after which a path stroke pauses, and a scan line.
 inline constexpr double kPathStep = 5.0;
 inline constexpr double kScanStep = 50.0;
@@ -58,6 +61,10 @@ public:
     void ClearStopRequest() {
         if (runFlag_ == -1) runFlag_ = 0;
     }
+    // A held replay waits at its next step, the window messages still served, until it is let go
+    // or stopped; a run's end lets go of it.
+    void Hold(bool held) { held_ = held; }
+    bool Held() const { return held_; }
 
     // Animates the stroke from P0 to P1: a step point every `step` of travel counted on from the
     // previous stroke, each followed by the pause and the window messages; the pen ends at P1, or
@@ -89,6 +96,7 @@ protected:
     std::uint32_t moveColour_ = 0xC0C0C0;
     std::int32_t stepDelay_ = 90;
     std::int16_t runFlag_ = 0;
+    bool held_ = false;
     double stepRemainder_ = 0.0;
 
 private:

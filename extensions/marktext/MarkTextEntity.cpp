@@ -156,10 +156,12 @@ HRESULT CheckMarkTextArray(UxDbMarkText& text, std::int32_t rows, std::int32_t c
 
 namespace {
 
-HRESULT RefuseMarkTextCount(const char* what, std::int32_t count) {
-    com::SetErrorDescription(
-        "A mark text array needs at least one " + std::string(what) + ", not " + std::to_string(count) + ".",
-        "Marrowby.UxDbMarkText");
+// The refusals' texts of the library: a row count, a column count.
+constexpr int kMarkTextNoRowsText = 1007;
+constexpr int kMarkTextNoColumnsText = 1008;
+
+HRESULT RefuseMarkTextCount(int text, std::int32_t count) {
+    com::SetErrorDescription(ux::FilledText(LibraryString(text), {std::to_string(count)}), "Marrowby.UxDbMarkText");
     return E_INVALIDARG;
 }
 
@@ -175,14 +177,14 @@ HRESULT UxDbMarkText::get_Row(LONG* pVal) { return Get<LONG>(Row, pVal); }
 HRESULT UxDbMarkText::get_Column(LONG* pVal) { return Get<LONG>(Column, pVal); }
 
 HRESULT UxDbMarkText::put_Row(LONG newVal) {
-    if (newVal < 1) return RefuseMarkTextCount("row", newVal);
+    if (newVal < 1) return RefuseMarkTextCount(kMarkTextNoRowsText, newVal);
     if (const HRESULT refused = CheckMarkTextArray(*this, newVal, Column); FAILED(refused)) return refused;
     Row = newVal;
     return S_OK;
 }
 
 HRESULT UxDbMarkText::put_Column(LONG newVal) {
-    if (newVal < 1) return RefuseMarkTextCount("column", newVal);
+    if (newVal < 1) return RefuseMarkTextCount(kMarkTextNoColumnsText, newVal);
     if (const HRESULT refused = CheckMarkTextArray(*this, Row, newVal); FAILED(refused)) return refused;
     Column = newVal;
     return S_OK;

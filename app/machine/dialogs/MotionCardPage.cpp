@@ -34,6 +34,10 @@ constexpr const char* kCardApplicationSection = "ApplicationSetting";
 constexpr int kStandAloneRestartText = 61782;
 constexpr int kCardModelRestartText = 61784;
 constexpr int kRestartNoteCaption = 174;
+// The items of the level and laser lists, in their order: what the settings store is the index.
+constexpr int kLowerLevelText = 61800;
+constexpr int kHighLevelText = 61801;
+constexpr int kLaserModelTexts[] = {61802, 61803, 61804, 61805, 61806};
 constexpr int kInputCount = 14;
 constexpr int kOutputCount = 10;
 
@@ -105,9 +109,13 @@ CMotionCardPage::CMotionCardPage(Machine* machine, technics::MachinePlanning* da
 bool CMotionCardPage::OnInitDialog() {
     LocalizeTemplate(*this);
     FillList(*this, kMotionCard, {"Kmx40-RC", "Kmx40-RB", "Kmx40-RA", "Kmx7720"});
-    FillList(*this, kIoLevel, {"Lower level", "High level"});
-    FillList(*this, kLimitLevel, {"Lower level", "High level"});
-    FillList(*this, kLaserModel, {"Analog signals", "PWM", "[No Used]", "Radio-Frequency ", "Two-Laser"});
+    const auto text = [](int number) { return QString::fromStdString(orvane::ProgramText(number)); };
+    const QStringList levels = {text(kLowerLevelText), text(kHighLevelText)};
+    FillList(*this, kIoLevel, levels);
+    FillList(*this, kLimitLevel, levels);
+    QStringList models;
+    for (const int number : kLaserModelTexts) models << text(number);
+    FillList(*this, kLaserModel, models);
     SetFieldText(*this, kMaxPower, "100.0");
     SetFieldText(*this, kMachineNumber, "1");
     LoadPage();

@@ -14,11 +14,13 @@
 #include "app/machine/coords/OneAxisCoordSystem.h"
 #include "app/machine/coords/TwoAxisCoordSystem.h"
 #include "app/machine/output/OutputDataCheck.h"
+#include "app/machine/output/ShotProgress.h"
 #include "app/shell/services/DataSide.h"
 #include "app/technics/processes/PenCutTechnics.h"
 #include "app/technics/processes/TechnicsFactory.h"
 #include "app/technics/records/Archive.h"
 #include "app/technics/records/OutputDataFile.h"
+#include "platform/win/Clock.h"
 #include "shell/settings/IniFile.h"
 #include "shell/settings/NumberText.h"
 
@@ -268,6 +270,62 @@ bool LaserOutputModule::SendUnlessStopped(Command&& command) {
 
 // ---- tracking ----
 
+namespace {
+
+// Two looks at the head this far apart at the least: the card's position is read at each.
+constexpr std::uint32_t kHoleLookMilliseconds = 20;
+// A head within this many pulses of a hole stands at it.
+constexpr double kHolePulses = 2.0;
+
+}  // namespace
+
+// The hole count of the machine's application (the Holes pane) while a list of shots plays: the
+// card tells no shot apart inside a list, so the shots played are read from its head's place
+// (ShotProgress.h), and the count goes up with them, never past what the board played.
+class LaserOutputModule::HoleCountWatch {
+public:
+    HoleCountWatch(Machine& machine, TwoAxisCoordSystem& system, bool shots)
+        : machine_(machine), system_(system), application_(shots ? machine.Application() : nullptr),
+          before_(application_ ? application_->holeCount : 0),
+          progress_(kHolePulses * std::max(system.GetXPulseLength(), system.GetYPulseLength())) {
+        if (application_) machine_.SetWaitWatch([this] { Look(); });
+    }
+    ~HoleCountWatch() {
+        if (application_) machine_.SetWaitWatch({});
+    }
+    HoleCountWatch(const HoleCountWatch&) = delete;
+    HoleCountWatch& operator=(const HoleCountWatch&) = delete;
+
+    // The shot just handed to the card, at the place the list's last move ends.
+    void AddShot() {
+        AxisPoint at{};
+        system_.GetPosition(at);
+        progress_.Add(at[0], at[1]);
+    }
+    void AllPlayed() {
+        if (application_) application_->holeCount = before_ + static_cast<std::int32_t>(progress_.Holes());
+    }
+
+private:
+    void Look() {
+        const std::uint32_t now = win::GetTickCount();
+        if (looked_ && now - lastLook_ < kHoleLookMilliseconds) return;
+        looked_ = true;
+        lastLook_ = now;
+        AxisPoint at{};
+        system_.ReadPosition(at);
+        application_->holeCount = before_ + static_cast<std::int32_t>(progress_.Take(at[0], at[1]));
+    }
+
+    Machine& machine_;
+    TwoAxisCoordSystem& system_;
+    LaserApplicationBase* application_;
+    std::int32_t before_;
+    ShotProgress progress_;
+    bool looked_ = false;
+    std::uint32_t lastLook_ = 0;
+};
+
 std::int32_t ShotsOf(const OutputRecordList& list) {
     const std::string* mode = StoredParam(list.header, kLaserGroup, "TECHPATH_OUTPUTMODE_EX");
     if (!mode || *mode != kTrackPointMode) return 0;
@@ -296,6 +354,7 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
     hardware.SetMoveMode(xAxis, travelToStart ? kConstantSpeedMode : kOutputContinuousPathMode);
     started = 0;
     hardware.StartSending();
+    HoleCountWatch holes(*machine, *system, ShotsOf(list) > 0);
 
     for (const auto& record : list.records) {
         switch (record->typeId) {
@@ -306,7 +365,9 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
         }
         case technics::kCommandRecord: {
             auto& command = static_cast<technics::OutputCommandRecord&>(*record);
-            SendUnlessStopped([&] { return hardware.WriteOutput(command.code, command); });
+            if (SendUnlessStopped([&] { return hardware.WriteOutput(command.code, command); }) &&
+                command.code == kLaserOutputId && command.value != 0)
+                holes.AddShot();
             break;
         }
         case technics::kCommand2Record: {
@@ -343,9 +404,8 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
     if (!Stopped()) hardware.StartMove();
     const int result = WaitForCard();
     hardware.SetMoveMode(xAxis, kOutputTrapezoidMode);
-    // The card tells no shot apart while it works through the list: its shots count once all
-    // of them are played, and a stopped list's not at all.
-    if (result == 1 && !Stopped() && machine->Application()) machine->Application()->holeCount += ShotsOf(list);
+    // A list played to its end has played every shot; a stopped one those the watch saw played.
+    if (result == 1 && !Stopped()) holes.AllPlayed();
     return result;
 }
 

@@ -113,6 +113,7 @@ public:
     std::vector<std::int32_t> subroutineColours;
 
 private:
+    class HoleCountWatch;
     struct TextTarget;
     struct TrackTextState;
     // The list's two-axis system, the card and its line form, or none after the one message.

@@ -348,7 +348,9 @@ std::int32_t CDialogBarLaserLayerMgrFrom::JobState() const { return job_.state ?
 
 bool CDialogBarLaserLayerMgrFrom::Idle() const { return machine_.GetState() == MACHINE_IDLE; }
 
-bool CDialogBarLaserLayerMgrFrom::Busy() const { return (g_DataApp && g_DataApp->SimulationRunning() == 1) || !Idle(); }
+bool CDialogBarLaserLayerMgrFrom::Busy() const { return Replaying() || !Idle(); }
+
+bool CDialogBarLaserLayerMgrFrom::Replaying() const { return g_DataApp && g_DataApp->SimulationRunning() == 1; }
 
 LaserMachineApp* CDialogBarLaserLayerMgrFrom::App() const {
     return dynamic_cast<LaserMachineApp*>(machine_.Application());
@@ -450,6 +452,10 @@ void CDialogBarLaserLayerMgrFrom::ApplyRunSettings() {
 }
 
 void CDialogBarLaserLayerMgrFrom::Start() {
+    if (Replaying()) {
+        g_DataApp->HoldSimulation(false);
+        return;
+    }
     if (StandAlone()) {
         if (JobState() != 2 && workFile_ > 0) {
             std::int32_t size = 0;
@@ -472,6 +478,10 @@ void CDialogBarLaserLayerMgrFrom::Start() {
 }
 
 void CDialogBarLaserLayerMgrFrom::Pause() {
+    if (Replaying()) {
+        g_DataApp->HoldSimulation(true);
+        return;
+    }
     if (StandAlone()) {
         if (SendCode(kCodePause)) SetJobState(2);
         return;
@@ -482,6 +492,10 @@ void CDialogBarLaserLayerMgrFrom::Pause() {
 // A stop of a busy machine always acts; only a repeat within the guard while the machine is idle
 // already is dropped. The laser that the toggle left on goes off in every case.
 void CDialogBarLaserLayerMgrFrom::Stop() {
+    if (Replaying()) {
+        g_DataApp->RequestSimulationStop();
+        return;
+    }
     if (StandAlone()) {
         if (SendCode(kCodeStop)) SetJobState(0);
         return;
@@ -771,6 +785,14 @@ void CDialogBarLaserLayerMgrFrom::OnTimer() {
     for (int control : {kSlow, kStep, kLengthLabel, kLength, kPowerLabel, kPower, kGas, kShutter, kTimes})
         Enable(control, !busy && cardMode);
     Enable(kImmediate, !busy && splitBlock_ == 0);
+    // A replay on the view answers Start (when held), Pause and Stop, whatever the machine's mode.
+    if (Replaying()) {
+        const bool held = g_DataApp->SimulationHeld();
+        Enable(kStart, held);
+        Enable(kPause, !held);
+        Enable(kStop, true);
+        return;
+    }
     Enable(kStart, !busy || machine_.GetState() == MACHINE_PAUSED);
     // The first variant of the PCI card keeps Pause as it was; Stop is open whenever there is
     // something to stop, on every card.

@@ -139,6 +139,8 @@ private:
     std::int32_t JobState() const;
     bool Idle() const;
     bool Busy() const;
+    // A replay of the output data on the view (Simulate) runs: Start, Pause and Stop act on it.
+    bool Replaying() const;
     LaserMachineApp* App() const;
     technics::MachinePlanning* DataApp() const;
     void MarkLevel(int level) const;

@@ -66,7 +66,10 @@ namespace {
 CMainFrame* g_currentFrame = nullptr;
 
 constexpr int kToolTipLength = 80;
+// The numbered panes' widths until their texts are known; the room each keeps beside its text.
 constexpr int kStatusPaneWidths[] = {100, 300, 200, 130};
+constexpr int kStatusPaneMargin = 2;
+constexpr int kStatusPaneGap = 2;
 constexpr int kDefaultBarWidth = 260;
 constexpr int kDefaultBarHeight = 600;
 constexpr char16_t kAttribBarProgId[] = u"Marrowby.UxAttribEditManager";
@@ -272,17 +275,25 @@ void CMainFrame::SetMenuPrompts() {
         if (const auto number = ControlNumber(action)) action->setStatusTip(CommandPrompt(*number));
 }
 
+// Each numbered pane in a sunken frame with room beside its text, so that two panes' texts
+// never read as one.
 void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     SetControlNumber(bar, kStatusBar);
     panes_[0] = new QLabel(bar);
+    // A long prompt is cut rather than widening the frame past its screen.
+    panes_[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(panes_[0], 1);
+    statusPanes_ = new QWidget(bar);
     for (int pane = 1; pane < kStatusPaneCount; ++pane) {
-        panes_[pane] = new QLabel(bar);
-        panes_[pane]->setMinimumWidth(kStatusPaneWidths[pane - 1]);
+        panes_[pane] = new QLabel(statusPanes_);
+        panes_[pane]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panes_[pane]->setMargin(kStatusPaneMargin);
+        panes_[pane]->setFixedWidth(kStatusPaneWidths[pane - 1]);
         SetControlNumber(panes_[pane], pane + 1);
-        bar->addPermanentWidget(panes_[pane], 1);
     }
+    bar->addPermanentWidget(statusPanes_, 0);
+    LayOutStatusPanes();
     SetPaneText(3, QString::fromStdString(ReadCompanyInfo().companyName));
 }
 
@@ -427,6 +438,7 @@ void CMainFrame::ShareColumn() {
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
+    LayOutStatusPanes();
     QMainWindow::resizeEvent(event);
     // Once the frame has laid out its bars and the drawing at the new width.
     if (event->size().width() != event->oldSize().width())
@@ -447,9 +459,65 @@ void CMainFrame::SetPaneText(int pane, const QString& text) {
     if (pane < 0 || pane >= kStatusPaneCount || !panes_[pane]) return;
     QLabel* label = panes_[pane];
     label->setText(text);
-    // A numbered pane is at least its table width and never narrower than its text: a fixed
-    // minimum let a narrow window cut the work counts ("finished:0 ti").
-    if (pane > 0) label->setMinimumWidth(std::max(kStatusPaneWidths[pane - 1], label->sizeHint().width()));
+    // Never narrower than its text: a fixed width let a narrow window cut the work counts
+    // ("finished:0 ti").
+    if (pane > 0 && label->sizeHint().width() > label->width()) {
+        label->setFixedWidth(label->sizeHint().width());
+        LayOutStatusPanes();
+    }
+}
+
+// The numbered panes in one row where the window gives them room (the prompts' pane takes what
+// they leave), else in as many rows as they need, each row's panes in their order: on a small
+// screen (800 x 600) the four panes of a job are wider than the window, and in one row they ran
+// into each other. The rows change with the window's width only, never with the texts.
+void CMainFrame::LayOutStatusPanes() {
+    if (!statusPanes_) return;
+    constexpr int kGripRoom = 24;
+    const int room = std::max(width() - kGripRoom, 1);
+    std::vector<std::vector<QLabel*>> rows(1);
+    int used = 0;
+    for (int pane = 1; pane < kStatusPaneCount; ++pane) {
+        const int needed = panes_[pane]->width() + (rows.back().empty() ? 0 : kStatusPaneGap);
+        if (!rows.back().empty() && used + needed > room) {
+            rows.emplace_back();
+            used = 0;
+        }
+        used += rows.back().empty() ? panes_[pane]->width() : needed;
+        rows.back().push_back(panes_[pane]);
+    }
+    // Each row right-aligned in the holder, as wide as its widest row.
+    const int rowHeight = panes_[1]->sizeHint().height();
+    int widest = 0;
+    for (const auto& row : rows) {
+        int across = 0;
+        for (QLabel* pane : row) across += pane->width() + (across ? kStatusPaneGap : 0);
+        widest = std::max(widest, across);
+    }
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        int x = widest;
+        for (auto pane = rows[n].rbegin(); pane != rows[n].rend(); ++pane) {
+            x -= (*pane)->width();
+            (*pane)->setGeometry(x, static_cast<int>(n) * (rowHeight + kStatusPaneGap), (*pane)->width(), rowHeight);
+            x -= kStatusPaneGap;
+        }
+    }
+    statusPanes_->setFixedSize(widest, static_cast<int>(rows.size()) * (rowHeight + kStatusPaneGap) - kStatusPaneGap);
+}
+
+void CMainFrame::ReservePane(int pane, const QStringList& widest) {
+    if (pane <= 0 || pane >= kStatusPaneCount || !panes_[pane]) return;
+    QLabel* label = panes_[pane];
+    // Each text measured as the pane shows it, frame and margins with it, as SetPaneText does.
+    const QString shown = label->text();
+    int width = label->sizeHint().width();
+    for (const QString& text : widest) {
+        label->setText(text);
+        width = std::max(width, label->sizeHint().width());
+    }
+    label->setText(shown);
+    label->setFixedWidth(width);
+    LayOutStatusPanes();
 }
 
 QAction* CMainFrame::FindCommandAction(int number) const {

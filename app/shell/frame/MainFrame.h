@@ -91,7 +91,12 @@ public:
     IUxAttribEditManager* AttribEditManager() const { return attribBar_.Get(); }
     ControlPanel* Panel() const { return panel_; }
     QString PaneText(int pane) const;
+    // A numbered pane keeps one width, wide enough for the widest text it is to show (the texts
+    // given here; a wider one that comes widens it), so that the panes neither cut their texts
+    // nor move as the machine's state changes them. Pane 0, the prompts, takes what is left.
     void SetPaneText(int pane, const QString& text);
+    void ReservePane(int pane, const QStringList& widest);
+    void LayOutStatusPanes();
     QAction* FindCommandAction(int number) const;
 
 protected:
@@ -148,6 +153,8 @@ private:
     std::vector<QToolBar*> toolbars_;
     CFlatToolBar* layersBar_ = nullptr;
     std::array<QLabel*, kStatusPaneCount> panes_{};
+    // The numbered panes' holder, which places them in its rows.
+    QWidget* statusPanes_ = nullptr;
     CTabDockingBar* tabBar_ = nullptr;
     com::ComPtr<IUxAttribEditManager> attribBar_;
     QPointer<ControlPanel> panel_;

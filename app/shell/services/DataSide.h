@@ -56,10 +56,13 @@ public:
     virtual void SyncLayerTechnics(IZvApplication* application) = 0;
     virtual DataSideFields& Fields() = 0;
 
-    // The simulation: 1 while it runs; a stop request that the running simulation polls; the
-    // pause after each step in milliseconds.
+    // The simulation: 1 while it runs; a stop request that the running simulation polls; its
+    // hold (the panel's Pause), which the running simulation waits out at its next step and its
+    // end lets go of; the pause after each step in milliseconds.
     virtual int SimulationRunning() const = 0;
     virtual void RequestSimulationStop() = 0;
+    virtual void HoldSimulation(bool held) = 0;
+    virtual bool SimulationHeld() const = 0;
     virtual int GetStepDelay() const = 0;
     virtual void SetStepDelay(int milliseconds) = 0;
 
@@ -85,6 +88,8 @@ public:
     DataSideFields& Fields() override { return fields_; }
     int SimulationRunning() const override { return 0; }
     void RequestSimulationStop() override {}
+    void HoldSimulation(bool) override {}
+    bool SimulationHeld() const override { return false; }
     int GetStepDelay() const override { return stepDelay_; }
     void SetStepDelay(int milliseconds) override { stepDelay_ = milliseconds; }
     void MarkModified() override { fields_.changeLevel = 2; }

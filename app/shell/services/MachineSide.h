@@ -118,6 +118,8 @@ public:
     virtual void SetWorkName(std::string_view workName) = 0;
     virtual double ElapsedWorkSeconds() const = 0;
     virtual std::string StatusText() const = 0;
+    // The widest status text a job may show (its largest counts), for the pane to hold it whole.
+    virtual std::string WidestStatusText() const { return StatusText(); }
     virtual void ResetWorkTime() = 0;
 
     // The layer and control panel, a child of the frame; the frame's docking bar owns it.

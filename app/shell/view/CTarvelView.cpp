@@ -28,6 +28,7 @@
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/services/ProjectServices.h"
 #include "app/shell/view/CommandTable.h"
+#include "app/shell/view/PrintedPage.h"
 #include "app/shell/view/ProjectFiles.h"
 #include "app/shell/view/TableFit.h"
 #include "app/shell/view/ViewAccess.h"
@@ -119,6 +120,11 @@ void SetPane(int pane, const std::string& text) {
     if (CMainFrame* frame = CMainFrame::Current()) frame->SetPaneText(pane, QString::fromStdString(text));
 }
 
+// The worked time, and the job's counts apart from it.
+std::string WorkTimeText(int32_t seconds, const std::string& status) {
+    return ProgramText(kWorkTimeText) + ":" + FormatDuration(seconds) + (status.empty() ? "" : " " + status);
+}
+
 std::string PositionText(double x, double y) { return "X=" + FormatFixed(x, 2) + " Y=" + FormatFixed(y, 2); }
 
 std::string PositionText(double x, double y, double z) { return PositionText(x, y) + " Z=" + FormatFixed(z, 2); }
@@ -204,18 +210,6 @@ void FitTableToFrame(IUxView* view, IBackGround* background) {
     com::ThrowIfFailed(
         transformation->SetVisibleBounds(x - margin, x + tableWidth + margin, y - margin, y + tableHeight + margin),
         IID_IDisplayTransformation);
-}
-
-// The table's outline in the device pixels of the transformation's frame.
-QRectF TableOutlineOnPage(IDisplayTransformation* transformation, IBackGround* background) {
-    LONG width = 0, height = 0;
-    double x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0;
-    com::ThrowIfFailed(background->get_BackWidth(&width), IID_IBackGround);
-    com::ThrowIfFailed(background->get_BackHeight(&height), IID_IBackGround);
-    com::ThrowIfFailed(background->GetOrignPosition(&x, &y), IID_IBackGround);
-    com::ThrowIfFailed(transformation->FromMapPoint(x, y + height, &left, &top), IID_IDisplayTransformation);
-    com::ThrowIfFailed(transformation->FromMapPoint(x + width, y, &right, &bottom), IID_IDisplayTransformation);
-    return QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
 }
 
 // The frame and visible bounds of a transformation, taken and put back.
@@ -377,6 +371,29 @@ void CTarvelView::OnInitialUpdate() {
         com::ThrowIfFailed(background->put_DrawLaserPoint(VARIANT_FALSE), IID_IBackGround);
         com::ThrowIfFailed(view->Refresh(), IID_IUxView);
     });
+    ReserveStatusPanes();
+}
+
+// Each numbered pane as wide as the widest text it shows in any state, in the program's language:
+// the pointer's place, the worked time with the job's counts, the spindle with the length and the
+// holes, and the head's place or its state.
+void CTarvelView::ReserveStatusPanes() {
+    CMainFrame* frame = CMainFrame::Current();
+    if (!frame) return;
+    // A table of a metre or more each way, and a head that runs a little past it.
+    constexpr double kWidestPlace = -888.88;
+    constexpr double kWidestHeight = -88.88;
+    constexpr int32_t kWidestDuration = 99 * 3600 + 59 * 60 + 59;
+    const auto text = [](const std::string& t) { return QString::fromStdString(t); };
+    frame->ReservePane(1, {text(PositionText(kWidestPlace, kWidestPlace))});
+    const std::string status = g_Machine ? g_Machine->WidestStatusText() : std::string();
+    frame->ReservePane(2, {text(WorkTimeText(kWidestDuration, status))});
+    QStringList spindles;
+    for (const int state : {kSpindleOnText, kSpindleOffText, kNoSpindleText})
+        spindles << text(ProgramText(kSpindleText)).arg(text(ProgramText(state)), "888", "8888");
+    frame->ReservePane(3, spindles);
+    frame->ReservePane(4, {text(PositionText(kWidestPlace, kWidestPlace, kWidestHeight)),
+                           text(ProgramText(kNotHomedText)), text(ProgramText(kImmediateModeText))});
 }
 
 void CTarvelView::SizeTable() {
@@ -414,7 +431,7 @@ void CTarvelView::OnTimer() {
 void CTarvelView::UpdateWorkTimePane() {
     if (!g_Machine) return;
     const auto seconds = static_cast<int32_t>(g_Machine->ElapsedWorkSeconds());
-    SetPane(2, ProgramText(kWorkTimeText) + ":" + FormatDuration(seconds) + g_Machine->StatusText());
+    SetPane(2, WorkTimeText(seconds, g_Machine->StatusText()));
 }
 
 void CTarvelView::UpdateLaserPosition() {
@@ -612,7 +629,7 @@ void CTarvelView::PrintSetup() {
 void CTarvelView::PrintPreview() {
     QPrintPreviewDialog dialog(&Printer(), this);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* printer) { Guarded([this, printer] { PrintOn(*printer); }); });
+            [this](QPrinter* printer) { Guarded([this, printer] { PrintOn(*printer, PageForm::Strokes); }); });
     ui::RunModal(dialog);
 }
 
@@ -620,7 +637,7 @@ void CTarvelView::PrintPreview() {
 // the view's own frame, scale and origin are put back afterwards, so that the next drag on screen
 // lands where it is aimed (the page's frame and the screen's bounds together showed the table at
 // another scale and place, on paper as after it).
-bool CTarvelView::PrintOn(QPrinter& printer) {
+bool CTarvelView::PrintOn(QPrinter& printer, PageForm form) {
     if (!g_ZvApplication) return false;
     printer.setDocName(kPrintDocumentName);
     printer.setFromTo(1, 1);
@@ -638,7 +655,6 @@ bool CTarvelView::PrintOn(QPrinter& printer) {
     const ViewPlace onScreen = ViewPlace::Of(transformation.Get());
     QImage page(pageSize, QImage::Format_RGB32);
     page.fill(Qt::white);
-    QRectF outline;
     SetPrintingLook(background.Get(), true);
     try {
         com::ThrowIfFailed(transformation->SetFrame(0, pageSize.width(), 0, pageSize.height()),
@@ -646,7 +662,6 @@ bool CTarvelView::PrintOn(QPrinter& printer) {
         FitTableToFrame(view.Get(), background.Get());
         gdi::DeviceContext dc(page);
         com::ThrowIfFailed(view->Draw(ux::ToHandle(&dc)), IID_IUxView);
-        outline = TableOutlineOnPage(transformation.Get(), background.Get());
     } catch (...) {
         SetPrintingLook(background.Get(), false);
         onScreen.PutBack(transformation.Get());
@@ -654,17 +669,10 @@ bool CTarvelView::PrintOn(QPrinter& printer) {
     }
     SetPrintingLook(background.Get(), false);
     onScreen.PutBack(transformation.Get());
-    const QRect window = painter.window();
-    painter.drawImage(window, page);
-    // The table's outline once more as a hairline over the picture: a preview shown small thins
-    // the picture's lines out, and the table's edges went with them.
-    OLE_COLOR colour = 0;
-    com::ThrowIfFailed(background->get_TableBoxColor(&colour), IID_IBackGround);
-    painter.setPen(QPen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF), 0));
-    painter.setBrush(Qt::NoBrush);
-    const double across = double(window.width()) / pageSize.width(), down = double(window.height()) / pageSize.height();
-    painter.drawRect(QRectF(window.left() + outline.left() * across, window.top() + outline.top() * down,
-                            outline.width() * across, outline.height() * down));
+    if (form == PageForm::Strokes)
+        DrawPageStrokes(painter, page, painter.window());
+    else
+        painter.drawImage(painter.window(), page);
     return painter.end();
 }
 

@@ -61,8 +61,11 @@ public:
     // preview (57609); the frame's view handlers.
     bool OnCommand(int number);
     void OnUpdateCommand(int number, QAction& action);
+    // How the page's picture is laid on the printer: as it is (paper, a file), or as strokes that
+    // no scale thins out (a preview, which shows the page at any zoom).
+    enum class PageForm { Picture, Strokes };
     // Prints the table on the printer (one page); false when nothing was printed.
-    bool PrintOn(QPrinter& printer);
+    bool PrintOn(QPrinter& printer, PageForm form = PageForm::Picture);
 
     // The control's events.
     void OnElementEvent(const std::vector<LONG>& ids, MapChangeType type);
@@ -96,6 +99,7 @@ private:
     // Pane 3: the spindle, the length and the hole count.
     void ShowSpindleLengthAndHoles(const LaserPositionState& p);
     void UpdateWorkTimePane();
+    void ReserveStatusPanes();
     void ShowMousePosition(int32_t lParam);
     void OnKeyDown(int32_t keyCode);
     void Print();

@@ -13,6 +13,7 @@
 #include "app/shell/frame/MainFrame.h"
 #include "app/shell/frame/WorkControl.h"
 #include "app/shell/mapdata/MapDataExchange.h"
+#include "app/shell/program/CoreTexts.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "app/shell/services/DataSide.h"
@@ -70,7 +71,7 @@ int Ask(const std::string& text, int caption, unsigned type) {
 // What went wrong with a file, for the operator: the core's description when it left one, and
 // the file's name.
 void ReportFileFailure(const char* what, const std::string& path) {
-    std::string description = com::TakeErrorDescription();
+    std::string description = InProgramLanguage(com::TakeErrorDescription());
     if (description.empty()) description = what;
     Ask(description + "\n[" + path + "]", kFilesWarningCaption, MB_OK | MB_ICONWARNING);
 }

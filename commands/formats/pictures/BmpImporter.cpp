@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include "commands/base/library/KestrixModule.h"
+#include "core/base/DrawingCopies.h"
 #include "platform/image/Image.h"
 
 namespace kestrix {
@@ -63,7 +65,11 @@ std::optional<std::string> PictureTooLarge(int64_t width, int64_t height) {
     width = std::abs(width), height = std::abs(height);
     if (width <= kLongestPictureSide && height <= kLongestPictureSide && width * height <= kMostPicturePixels)
         return std::nullopt;
-    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    return PictureSizeText(width, height);
+}
+
+std::string PictureSizeText(int64_t width, int64_t height) {
+    return ux::FilledText(LibraryString(kPictureSizeText), {std::to_string(width), std::to_string(height)});
 }
 
 PictureSize BmpPictureSize(const BmpHeader& header, int32_t unitType) {

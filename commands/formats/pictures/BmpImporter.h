@@ -41,7 +41,10 @@ BmpHeaderRead ReadBmpHeader(std::string_view bytes);
 inline constexpr int64_t kMostPicturePixels = int64_t{1} << 28;
 inline constexpr int64_t kLongestPictureSide = 65536;
 inline constexpr int kPictureTooLargeText = 495;
-// "W x H pixels" for a picture past those limits; nothing for one within them.
+// "W x H pixels" in the library's words (text kPictureSizeText), which follows it.
+inline constexpr int kPictureSizeText = 1770;
+std::string PictureSizeText(int64_t width, int64_t height);
+// The size of a picture past those limits; nothing for one within them.
 std::optional<std::string> PictureTooLarge(int64_t width, int64_t height);
 
 struct PictureSize {

@@ -1,6 +1,7 @@
 #include "commands/formats/pictures/ImageImporter.h"
 
 #include <fstream>
+#include <regex>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,17 @@ namespace kestrix {
 namespace {
 
 bool PictureFileOpens(const std::string& path) { return std::ifstream(path, std::ios::binary).is_open(); }
+
+// The image kit's refusal ("\"file\": PNG picture of W x H pixels is too large") as the file it
+// names and the size, in the library's words; the kit's own words where it names no size.
+std::string SizeOfRefusal(const std::string& refusal) {
+    static const std::regex size(R"((\d{1,18}) x (\d{1,18}))");
+    std::smatch found;
+    if (!std::regex_search(refusal, found, size)) return refusal;
+    const std::size_t named = refusal.rfind("\": ", static_cast<std::size_t>(found.position(0)));
+    const std::string file = named == std::string::npos ? std::string() : refusal.substr(0, named + 3);
+    return file + PictureSizeText(std::stoll(found[1].str()), std::stoll(found[2].str()));
+}
 
 // The stored picture's resolution as its bitmap header gives it (0 when it has none).
 void TakePictureResolution(const com::ComPtr<IImageDibManage>& picture, BmpHeader& header) {
@@ -42,7 +54,7 @@ std::optional<PictureSize> ReadPictureSize(const std::string& path, int32_t unit
         // The holder keeps no reason; the kit tells a picture past its size from its header
         // before it decodes a pixel, so asking it again costs a refused file little.
         const auto again = image::LoadImage(path);
-        if (!again && again.error().kind == image::ErrorKind::TooLarge) tooLarge = again.error().message;
+        if (!again && again.error().kind == image::ErrorKind::TooLarge) tooLarge = SizeOfRefusal(again.error().message);
         return std::nullopt;
     }
     if (auto beyond = PictureTooLarge(width, height)) {

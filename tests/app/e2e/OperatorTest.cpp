@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -64,6 +66,8 @@
 #include "tests/support/TempFolder.h"
 
 namespace {
+
+constexpr int kSimulateCommand = 6070;
 
 namespace fs = std::filesystem;
 using machine::CDialogBarLaserLayerMgrFrom;
@@ -497,6 +501,63 @@ protected:
         EXPECT_TRUE(BlockOfLayerHolds(dump, kCutLayer, "\"OUTPUTMODE_XYTRACK\"")) << dump;
     }
 
+    // Simulate (Ctrl+B, the Technics menu's item) replays the output data on the view, and the panel controls the
+    // replay as it does a job: Pause holds it (the pen stands), Start lets it go on, Stop ends it within a second. Each
+    // click comes from a timer while the replay runs, as the operator's would.
+    void ReplayHoldContinueStop() {
+        auto* data = dynamic_cast<technics::LaserDataApp*>(g_DataApp);
+        ASSERT_NE(data, nullptr);
+        // Slow steps, so that the whole replay would last far longer than these clicks.
+        const int stepDelay = data->GetStepDelay();
+        data->SetStepDelay(2000);
+        const auto pen = [data] {
+            std::pair<double, double> at;
+            data->Simulation().GetPosition(at.first, at.second);
+            return at;
+        };
+        using Clock = std::chrono::steady_clock;
+        bool runningShown = false, heldShown = false, penStood = false, wentOn = false;
+        std::pair<double, double> heldAt;
+        std::optional<Clock::time_point> stopClicked;
+        QTimer::singleShot(400, [&] {
+            runningShown = g_DataApp->SimulationRunning() == 1 && Item(Panel::kPause)->isEnabled() &&
+                           Item(Panel::kStop)->isEnabled() && !Item(Panel::kStart)->isEnabled();
+            ClickItem(Panel::kPause);
+            QTimer::singleShot(600, [&] {
+                heldShown = Item(Panel::kStart)->isEnabled() && !Item(Panel::kPause)->isEnabled();
+                heldAt = pen();
+                QTimer::singleShot(800, [&] {
+                    penStood = pen() == heldAt;
+                    ClickItem(Panel::kStart);
+                    QTimer::singleShot(800, [&] {
+                        wentOn = pen() != heldAt;
+                        stopClicked = Clock::now();
+                        ClickItem(Panel::kStop);
+                    });
+                });
+            });
+        });
+        const auto started = Clock::now();
+        QAction* simulate = Frame().FindCommandAction(kSimulateCommand);
+        ASSERT_NE(simulate, nullptr);
+        simulate->trigger();
+        const auto ended = Clock::now();
+        data->SetStepDelay(stepDelay);
+        EXPECT_TRUE(runningShown);
+        EXPECT_TRUE(heldShown);
+        EXPECT_TRUE(penStood);
+        EXPECT_TRUE(wentOn);
+        ASSERT_TRUE(stopClicked) << "the replay ended after " << std::chrono::duration<double>(ended - started).count()
+                                 << " s";
+        const double afterStop = std::chrono::duration<double>(ended - *stopClicked).count();
+        std::cout << "[ figures  ] the replay ended " << afterStop << " s after Stop\n";
+        EXPECT_LT(afterStop, 1.0);
+        EXPECT_EQ(g_DataApp->SimulationRunning(), 0);
+        EXPECT_FALSE(g_DataApp->SimulationHeld());
+        // The panel is back to an idle machine's.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Item(Panel::kStart)->isEnabled(); }, 2000));
+    }
+
     // Datum homes the table in the time its searches take, from where the head stood when the
     // machine was switched on; the mark then stands at the datum, in the drawing window and in the
     // position pane, where it was not before.
@@ -777,6 +838,7 @@ const std::vector<OperatorTest::Step> OperatorTest::kSteps = {
     {"import-dxf", &OperatorTest::ImportTheDrawing},
     {"engrave-and-cut-layers", &OperatorTest::GiveTheLayersTheirModes},
     {"calculate", &OperatorTest::Calculate},
+    {"replay-hold-continue-stop", &OperatorTest::ReplayHoldContinueStop},
     {"home", &OperatorTest::Home},
     {"job-start-pause-continue-stop", &OperatorTest::RunTheJob},
     {"run-box", &OperatorTest::WalkTheFrame},

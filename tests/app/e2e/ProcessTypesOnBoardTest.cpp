@@ -12,6 +12,7 @@
 // a scanning layer's, so that no motion runs with the laser on but along a planned line.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTest>
 
@@ -23,6 +24,7 @@
 #include <iterator>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,7 @@ struct Layer {
 class ProcessTypesOnBoardTest : public shipped_job::ShippedMachineTest {
 protected:
     technics::LaserDataApp& Data() { return dynamic_cast<technics::LaserDataApp&>(*g_DataApp); }
+    void ReadyAHoleJob();
 
     // The layer takes its process type with that type's default settings, as a choice in the
     // panel's Mode list gives it; a hole layer then takes a short dwell and its shots' gap.
@@ -760,7 +763,8 @@ INSTANTIATE_TEST_SUITE_P(Shipped, StopWhilePausedTest,
 // A hole job's status pane, as the job ends and in the next: the hole count is the number of
 // shots the board played (it stayed 0 through a whole job), and the shipped machine, which has no
 // spindle wired, says so (its device read 0, "On").
-TEST_F(ProcessTypesOnBoardTest, AHoleJobsPaneCountsTheShotsTheBoardPlayed) {
+// A hole layer of a square and a circle, calculated, with the table homed.
+void ProcessTypesOnBoardTest::ReadyAHoleJob() {
     ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsLaserHitPoint));
     const Layer hole{"hole", technics::kTechnicsLaserHitPoint, 0x00FF00, {80, 140}, {}, nullptr};
     frame_test::DrawOnCutLayer(hole.colour, {kestrix_test::RectangleCurve(90, 540, 104, 554),
@@ -768,6 +772,31 @@ TEST_F(ProcessTypesOnBoardTest, AHoleJobsPaneCountsTheShotsTheBoardPlayed) {
     ASSERT_NO_FATAL_FAILURE(GiveTheLayerItsMode(hole));
     ASSERT_FALSE(Calculate().empty());
     ASSERT_NO_FATAL_FAILURE(Datum());
+}
+
+// The shots the board has played to their end: the laser on, and off again.
+std::size_t ShotsPlayed(const std::vector<drv::TraceRecord>& trace) {
+    std::size_t played = 0;
+    bool on = false;
+    for (const auto& record : trace) {
+        if (record.kind != drv::TraceKind::Laser) continue;
+        const bool nowOn = record.arguments.at(0) != 0;
+        if (on && !nowOn) ++played;
+        on = nowOn;
+    }
+    return played;
+}
+
+// The count of the Holes pane, as the operator reads it.
+std::optional<int> HolesShown(const QString& pane) {
+    const qsizetype at = pane.lastIndexOf(':');
+    bool number = false;
+    const int holes = at < 0 ? 0 : pane.mid(at + 1).toInt(&number);
+    return number ? std::optional<int>(holes) : std::nullopt;
+}
+
+TEST_F(ProcessTypesOnBoardTest, AHoleJobsPaneCountsTheShotsTheBoardPlayed) {
+    ASSERT_NO_FATAL_FAILURE(ReadyAHoleJob());
     for (const char* job : {"first job", "second job"}) {
         SCOPED_TRACE(job);
         ASSERT_EQ(Start(), 1);
@@ -777,6 +806,55 @@ TEST_F(ProcessTypesOnBoardTest, AHoleJobsPaneCountsTheShotsTheBoardPlayed) {
         QTest::qWait(350);
         EXPECT_EQ(app_->MainFrame()->PaneText(3), QString("Spindle:None,Length:0,Holes:%1").arg(shots));
     }
+}
+
+// While a hole job runs, its pane counts the shots up as the board plays them, never past what the
+// board has played: the card tells no shot apart inside its list, and the pane stood at 0 until
+// the list's end.
+TEST_F(ProcessTypesOnBoardTest, AHoleJobsPaneCountsUpAsTheBoardPlaysItsShots) {
+    // Dwells long enough that the view's ticks fall between shots, however loaded the machine.
+    dwellSeconds_ = kLongDwellSeconds;
+    ASSERT_NO_FATAL_FAILURE(ReadyAHoleJob());
+    // The motion and the dwells on the clock, as a real board plays them.
+    drv::BoardOptions options = drv::SimulatedBoard::Options();
+    options.instantMotion = false;
+    drv::SimulatedBoard::Configure(options);
+    struct Look {
+        int shown;
+        std::size_t played;
+    };
+    std::vector<Look> looks;
+    std::vector<std::string> ahead;
+    QElapsedTimer sinceLook;
+    sinceLook.start();
+    Machine().SetMessagePump([&] {
+        // The pane first, then the board's trace, which only grows: a pane ahead of it is ahead.
+        if (sinceLook.elapsed() >= 20) {
+            sinceLook.restart();
+            const QString pane = app_->MainFrame()->PaneText(3);
+            if (const auto shown = HolesShown(pane)) {
+                const std::size_t played = ShotsPlayed(drv::SimulatedBoard::Trace());
+                looks.push_back({*shown, played});
+                if (static_cast<std::size_t>(*shown) > played)
+                    ahead.push_back(pane.toStdString() + " with " + std::to_string(played) + " played");
+            }
+        }
+        return shell::PumpWaitingMessages();
+    });
+    const int started = Start();
+    Machine().SetMessagePump(shell::PumpWaitingMessages);
+    ASSERT_EQ(started, 1);
+    const std::size_t shots = ShotsPlayed(drv::SimulatedBoard::Trace());
+    ASSERT_GT(shots, 4U);
+    EXPECT_TRUE(ahead.empty()) << ahead.size() << " looks ahead of the board, the first: " << ahead.front();
+    std::set<int> counts;
+    for (const Look& look : looks)
+        if (look.shown > 0 && static_cast<std::size_t>(look.shown) < shots) counts.insert(look.shown);
+    std::cout << "[ figures  ] " << shots << " shots; the pane showed " << counts.size()
+              << " counts between 0 and them in " << looks.size() << " looks\n";
+    EXPECT_GE(counts.size(), 2U) << "the pane gave no progress while the job ran";
+    QTest::qWait(350);
+    EXPECT_EQ(HolesShown(app_->MainFrame()->PaneText(3)), static_cast<int>(shots));
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST_F(LaserMachineAppTest, StatusTextCountsTheCellAndTheFinishedRuns) {
     Job("ExportColumns", "2");
     StartHomed();
     App().StartJob();
-    EXPECT_EQ(App().GetStatusText(), "[Time:1count:2.][finished:2 times]");
+    EXPECT_EQ(App().GetStatusText(), "[Time:1 count:2.][finished:2 times]");
 }
 
 TEST_F(LaserMachineAppTest, PlanningSeesTheOperatorsCorrectionsWhileTheApplicationLives) {

@@ -29,7 +29,8 @@ using technics_test::RecordingDisplay;
 [[maybe_unused]] testing::Environment* const kQt =
     testing::AddGlobalTestEnvironment(new shell_test::QtApplicationEnvironment);
 
-constexpr unsigned kOn = 0x0000FF, kMove = 0xFFFF00, kSwitchedMove = 0xFF8080;
+// The laser-on strokes in magenta, never in the red (0x0000FF) that the selection is drawn in.
+constexpr unsigned kOn = 0xFF00FF, kMove = 0xFFFF00, kSwitchedMove = 0xFF8080;
 
 // A machine whose main (and first) system is a two-axis table with a second head.
 class TwoHeadMachine : public MachineCoordSystems, public CoordSystemView {

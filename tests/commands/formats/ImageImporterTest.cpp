@@ -147,7 +147,7 @@ with open(path, 'wb') as out:
         kestrix::FreeGeoEntityList(items);
         EXPECT_FALSE(Import(path)) << depth;
         EXPECT_TRUE(items.empty()) << depth;
-        // The kit's reason names the file, then the picture's size.
+        // The message names the file, then the picture's size, in the program's words.
         ASSERT_EQ(Messages().size(), 1u) << depth;
         EXPECT_EQ(Messages()[0].rfind("Can't import the picture: a picture may have at most 268435456 pixels (16384 x "
                                       "16384) and 65536 a side: \"" +
@@ -155,7 +155,7 @@ with open(path, 'wb') as out:
                                       0),
                   0u)
             << Messages()[0];
-        EXPECT_TRUE(Messages()[0].ends_with("PNG picture of 20000 x 20000 pixels is too large")) << Messages()[0];
+        EXPECT_TRUE(Messages()[0].ends_with("\": 20000 x 20000 pixels")) << Messages()[0];
         EXPECT_EQ(factory.ReadInfo(&summary), 0) << depth;
     }
 }

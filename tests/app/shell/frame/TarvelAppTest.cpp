@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QThread>
 
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/machine/LaserMachineApp.h"
 #include "app/machine/Machine.h"
 #include "app/machine/panel/LaserControlPanel.h"
 #include "app/shell/frame/AboutDlg.h"
@@ -296,9 +298,19 @@ TEST_F(StartUpTest, LaterStartsKeepTheLanguageFileAndOnlyAddTextsFirstUsed) {
 constexpr const char* kScreenUnderTest = "ORVANE_SCREEN_UNDER_TEST";
 
 TEST_F(FrameTest, TheFirstWindowShowsThePanelWholeAndTheRulersOnCommonScreens) {
-    for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800), QSize(1366, 768)}) {
-        const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
-        const std::filesystem::path config = DataFolder() / ("screen-" + size + ".json");
+    // The smallest screen in both languages: the Chinese texts have widths of their own.
+    const struct {
+        QSize screen;
+        const char* locale;
+    } runs[] = {{QSize(800, 600), "C.UTF-8"},
+                {QSize(800, 600), "zh_CN.UTF-8"},
+                {QSize(1024, 768), "C.UTF-8"},
+                {QSize(1280, 800), "C.UTF-8"},
+                {QSize(1366, 768), "C.UTF-8"}};
+    for (const auto& [screen, locale] : runs) {
+        const std::string size = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + " " + locale;
+        const std::filesystem::path config = DataFolder() / ("screen-" + std::to_string(screen.width()) + "x" +
+                                                             std::to_string(screen.height()) + ".json");
         shell_test::WriteFileText(config, "{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": " +
                                               std::to_string(screen.width()) +
                                               ", \"height\": " + std::to_string(screen.height()) +
@@ -306,6 +318,7 @@ TEST_F(FrameTest, TheFirstWindowShowsThePanelWholeAndTheRulersOnCommonScreens) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + config.string()));
         environment.insert(kScreenUnderTest, QString::fromStdString(size));
+        environment.insert("LC_ALL", locale);
         environment.remove("GTEST_TOTAL_SHARDS");
         environment.remove("GTEST_SHARD_INDEX");
         QProcess child;
@@ -415,6 +428,64 @@ TEST_F(NewUserStart, AStartOnAFullDiskSaysSoOnceAndKeepsTheSettingsFile) {
 }
 
 class FirstWindowOnScreen : public NewUserStart {};
+
+// The status bar's numbered panes (the pointer's place, the worked time with the job's counts,
+// the spindle with the holes, the head's place), in the frame's coordinates.
+std::vector<QLabel*> StatusPanes(orvane::CMainFrame& frame) {
+    std::vector<QLabel*> panes;
+    for (int pane = 1; pane < orvane::CMainFrame::kStatusPaneCount; ++pane)
+        for (QLabel* label : frame.statusBar()->findChildren<QLabel*>())
+            if (shell::ControlNumber(label) == pane + 1) panes.push_back(label);
+    return panes;
+}
+std::vector<QRect> PanePlaces(orvane::CMainFrame& frame) {
+    std::vector<QRect> places;
+    for (QLabel* pane : StatusPanes(frame)) places.emplace_back(pane->mapTo(&frame, QPoint()), pane->size());
+    return places;
+}
+
+// The panes as a job shows them, with counts of several digits: each text whole inside its pane,
+// the panes apart (each in its frame, none over another; on a small screen in two rows), inside
+// the window, and where they stood before the job's texts came. The texts come from the program itself: the job's
+// counts set as a job sets them, the pointer moved over the drawing, the view's ticks.
+void ExpectTheStatusPanesWholeAndApart(orvane::CMainFrame& frame, const char* screenSize) {
+    const std::vector<QRect> before = PanePlaces(frame);
+    ASSERT_EQ(before.size(), 4U) << screenSize;
+    auto* app = dynamic_cast<machine::LaserMachineApp*>(dynamic_cast<machine::Machine&>(*g_Machine).Application());
+    ASSERT_NE(app, nullptr);
+    app->cellText = app->CellText(12, 345);
+    app->totalWorkTimes = 678;
+    app->holeCount = 4321;
+    QWidget* drawing = dynamic_cast<orvane::CTarvelView&>(*frame.centralWidget()).MapWindow();
+    QTest::mouseMove(drawing, QPoint(1, drawing->height() - 2));
+    QTest::qWait(350);
+    const std::vector<QLabel*> panes = StatusPanes(frame);
+    const std::vector<QRect> after = PanePlaces(frame);
+    for (std::size_t n = 0; n < panes.size(); ++n) {
+        const QString text = panes[n]->text();
+        // The head's place shows once the table is homed.
+        if (n + 1 < panes.size()) {
+            EXPECT_FALSE(text.isEmpty()) << screenSize << " pane " << n + 1;
+        }
+        const int room = panes[n]->contentsRect().width() - 2 * panes[n]->margin();
+        EXPECT_LE(panes[n]->fontMetrics().horizontalAdvance(text), room)
+            << screenSize << " pane " << n + 1 << " \"" << text.toStdString() << "\" cut";
+        EXPECT_TRUE(frame.rect().contains(after[n])) << screenSize << " pane " << n + 1 << " off the window";
+        EXPECT_EQ(after[n], before[n]) << screenSize << " pane " << n + 1 << " moved with the job's texts";
+        // A frame around the text, and the panes apart: two texts never read as one.
+        EXPECT_GE(panes[n]->frameWidth(), 1) << screenSize << " pane " << n + 1;
+        for (std::size_t other = 0; other < n; ++other) {
+            EXPECT_FALSE(after[other].intersects(after[n]))
+                << screenSize << " panes " << other + 1 << " and " << n + 1 << " overlap: \""
+                << panes[other]->text().toStdString() << "\" \"" << text.toStdString() << "\"";
+        }
+    }
+    EXPECT_NE(panes[1]->text().indexOf("678 "), -1) << panes[1]->text().toStdString();
+    EXPECT_NE(panes[2]->text().indexOf("4321"), -1) << panes[2]->text().toStdString();
+    app->cellText.clear();
+    app->totalWorkTimes = 0;
+    app->holeCount = 0;
+}
 // Where each control of the panel stands in the frame.
 std::vector<QPoint> ControlPlaces(const QWidget& panel, const QWidget& frame) {
     std::vector<QPoint> places;
@@ -552,6 +623,7 @@ TEST_F(FirstWindowOnScreen, ThePanelIsWholeAndTheRulersReadable) {
     ExpectTheAttribBarLeavesTheDrawingAndThePanel(frame, *attribBar, scroller, screenSize);
     ExpectTheDatumToLeaveThePanelWhereItWas(*panel, scroller, screenSize);
 
+    ExpectTheStatusPanesWholeAndApart(frame, screenSize);
     ExpectTheRulersInside(frame);
     // A window manager that takes its title bar from the maximised frame a moment later.
     const QSize settled(frame.width(), frame.height() - 24);

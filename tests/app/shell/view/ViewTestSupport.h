@@ -25,8 +25,13 @@
 #include "app/shell/view/ProjectFiles.h"
 #include "core/interfaces/BackGroundInterface.h"
 #include "core/interfaces/DisplayInterfaces.h"
+#include "core/interfaces/EntityInterfaces.h"
+#include "core/interfaces/GeometryInterfaces.h"
+#include "core/interfaces/LayerInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
+#include "core/interfaces/UxIdentifiers.h"
 #include "core/interfaces/ViewInterfaces.h"
+#include "platform/com/Runtime.h"
 #include "platform/ui/ModalRunner.h"
 #include "tests/app/shell/support/ShellTestSupport.h"
 
@@ -160,6 +165,25 @@ protected:
         com::ComPtr<IUxMap> map;
         g_ZvApplication->GetMap(map.Put());
         return map;
+    }
+
+    // The geometry as an object of the current layer, last in the drawing's order, drawn.
+    LONG AddToDrawing(IUxGeEntity2d* geometry) const {
+        com::ComPtr<IUxDbEntity> entity;
+        EXPECT_EQ(com::CreateInstance(CLSID_UxDbGraphics, &entity), S_OK);
+        entity->put_Geometry(geometry);
+        com::ComPtr<IUxLayer> layer;
+        Map()->get_CurrentLayer(layer.Put());
+        entity->put_Layer(layer.Get());
+        com::ComPtr<IUxDbObjectTable> shapes;
+        com::ComPtr<ISysObjectTable> order;
+        Map()->get_ShapeTable(shapes.Put());
+        Map()->get_SystemTable(order.Put());
+        LONG id = -1, placed = 0;
+        EXPECT_EQ(shapes->Add(entity.Get(), &id), S_OK);
+        order->Add(id, 0, &placed);
+        ActiveView()->Refresh();
+        return id;
     }
 
     // The next file dialog chooses `path`.
