@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QVector>
 
 #include <cmath>
 #include <cstdio>
@@ -121,6 +122,77 @@ TEST_P(PictureJobTest, ATurnedPictureEngravesTurned) {
     EXPECT_NEAR(burntLow, wantedLow, 0.5);
     EXPECT_NEAR(burntHigh, wantedHigh, 0.5);
 }
+
+// A grey picture (an 8-bit grey PNG, a grey JPEG, an 8-bit BMP) engraves as the same picture in
+// 24 bits does: it was imported without a word, and Calculate then refused it ("Engrave only
+// support 2-bit bitmap!") and burnt nothing. The engraving is read back against the logo.
+struct GreyCase {
+    const char* name;
+    const char* file;
+    const char* format;
+    bool grey;  // saved from the logo in 256 greys, else in 24 bits
+};
+void PrintTo(const GreyCase& c, std::ostream* out) { *out << c.name; }
+
+class GreyPictureJobTest : public shipped_job::ShippedMachineTest, public testing::WithParamInterface<GreyCase> {
+protected:
+    testing_support::TempFolder pictures_;
+};
+
+TEST_P(GreyPictureJobTest, AGreyPictureEngravesAsItsColourTwin) {
+    const GreyCase& c = GetParam();
+    orvane::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode_IMAGE", technics::kTechnicsLaserEngrave);
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsLaserEngrave));
+    const QImage logo = Logo();
+    QVector<QRgb> greys;
+    for (int level = 0; level < 256; ++level) greys.push_back(qRgb(level, level, level));
+    const QImage saved = c.grey ? logo.convertToFormat(QImage::Format_Indexed8, greys) : logo;
+    const std::string file = (pictures_ / c.file).string();
+    ASSERT_TRUE(saved.save(QString::fromStdString(file), c.format));
+
+    com::ComPtr<IUxDbEntity> picture;
+    ASSERT_EQ(com::CreateInstance(CLSID_UxDbImage, &picture), S_OK);
+    com::ComPtr<IUxGeBound2d> box;
+    ASSERT_EQ(com::CreateInstance(CLSID_UxGeBound2d, &box), S_OK);
+    box->set(kLeft, kLeft + kWidth, kBottom, kBottom + kHeight);
+    ASSERT_EQ(picture->put_Geometry(box.As<IUxGeEntity2d>().Get()), S_OK);
+    ASSERT_EQ(picture.As<IUxDbImage>()->put_ImagePath(com::Bstr::FromUtf8(file).Get()), S_OK);
+    com::ComPtr<IImageDibManage> kept;
+    ASSERT_EQ(picture.As<IUxDbImage>()->GetDibManage(kept.Put()), S_OK);
+    LONG bits = 0;
+    ASSERT_EQ(kept->GetImageBit(&bits), S_OK);
+    EXPECT_EQ(bits, c.grey ? 8 : 24) << "the picture is kept at its own depth";
+    frame_test::AddOnCutLayer(kLayerColour, {picture});
+
+    const auto blocks = Calculate();
+    ASSERT_EQ(Asked().size(), startUpMessages_) << AskedText(startUpMessages_);
+    const auto lines = engraving_picture::EngravedLines(blocks);
+    ASSERT_GT(lines.size(), 100U);
+    const engraving_picture::Raster burnt = engraving_picture::RasterOf(lines, kLineStep, 3.0);
+    double sumA = 0, sumB = 0, sumAA = 0, sumBB = 0, sumAB = 0, n = 0;
+    for (int r = 0; r < burnt.rows; ++r) {
+        for (int col = 0; col < burnt.columns; ++col) {
+            const int px = static_cast<int>(std::floor((burnt.X(col) - kLeft) / kWidth * kPixelsWide));
+            const int py = static_cast<int>(std::floor((kBottom + kHeight - burnt.Y(r)) / kHeight * kPixelsHigh));
+            const bool inside = px >= 0 && px < kPixelsWide && py >= 0 && py < kPixelsHigh;
+            const double wanted = inside && QColor(logo.pixel(px, py)).lightness() < 128 ? 1.0 : 0.0;
+            const double got = burnt.At(r, col);
+            sumA += got, sumB += wanted, sumAA += got * got, sumBB += wanted * wanted, sumAB += got * wanted, ++n;
+        }
+    }
+    const double correlation =
+        (n * sumAB - sumA * sumB) / std::sqrt((n * sumAA - sumA * sumA) * (n * sumBB - sumB * sumB));
+    std::printf("[ figures  ] %s (%ld bits kept): %zu lines, correlation %.3f with the logo\n", c.name,
+                static_cast<long>(bits), lines.size(), correlation);
+    EXPECT_GT(correlation, 0.9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, GreyPictureJobTest,
+                         testing::Values(GreyCase{"GreyPng", "logo.png", "PNG", true},
+                                         GreyCase{"GreyJpeg", "logo.jpg", "JPEG", true},
+                                         GreyCase{"EightBitBmp", "logo.bmp", "BMP", true},
+                                         GreyCase{"ColourBmp", "logo.bmp", "BMP", false}),
+                         [](const testing::TestParamInfo<GreyCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Shipped, PictureJobTest,
                          testing::Values(TurnCase{"Unturned", 0.0}, TurnCase{"TurnedBy90", 90.0},
