@@ -271,7 +271,6 @@ TEST_F(ControlPanelTest, AFailedCommandBehindAnyButtonReachesAMessage) {
         int control;
         std::int32_t mode;  // 0 the card, 1 the stand-alone controller
     };
-    ui::ModalScript::Instance().Start();
     for (const ButtonCase& c :
          {ButtonCase{Panel::kStart, 0}, ButtonCase{Panel::kRunBox, 0}, ButtonCase{Panel::kClipBox, 0},
           ButtonCase{Panel::kCalculate, 0}, ButtonCase{Panel::kClipBox, 1}}) {
@@ -279,15 +278,14 @@ TEST_F(ControlPanelTest, AFailedCommandBehindAnyButtonReachesAMessage) {
         auto* button = qobject_cast<QAbstractButton*>(panel.Item(c.control));
         ASSERT_NE(button, nullptr) << c.control;
         button->setEnabled(true);
-        const std::size_t before = ui::ModalScript::Instance().Asked().size();
+        const std::size_t before = Asked().size();
         button->click();
-        const auto& asked = ui::ModalScript::Instance().Asked();
+        const auto& asked = Asked();
         ASSERT_EQ(asked.size(), before + 1) << "button " << c.control << " in mode " << c.mode;
         EXPECT_EQ(asked.back().kind, ui::AskedPrompt::Kind::MessageBox);
         EXPECT_NE(asked.back().text.toStdString().find(why), std::string::npos) << asked.back().text.toStdString();
         EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
     }
-    ui::ModalScript::Instance().Stop();
 }
 
 TEST_F(ControlPanelTest, ActionsThatNeedTheIdleMachineDoNothingWhileItWorks) {
