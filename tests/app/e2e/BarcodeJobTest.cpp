@@ -26,6 +26,7 @@
 #include "app/technics/planning/PlanningGeometry.h"
 #include "app/technics/processes/TechnicsFactory.h"
 #include "app/technics/records/OutputRecords.h"
+#include "commands/formats/model/BarcodeInterface.h"
 #include "commands/formats/model/EntityItemConversion.h"
 #include "core/interfaces/LibraryContracts.h"
 #include "extensions/text/MarrowbyClasses.h"
@@ -347,10 +348,11 @@ TEST_P(UnencodedBarcodeTest, IsSaidAtOpenAndAtThePanelsButtonThenEngravedOnceThe
     kind.text = typed;
     const auto made = MakeBarcode(kind);
     ASSERT_TRUE(made);
-    if (c.serial)
+    if (c.serial) {
         for (const auto& [code, value] : {std::pair{"VARIANT", "1"}, std::pair{"PREFIX", "SN-"},
                                           std::pair{"NUMBER", "100"}, std::pair{"STEP", "5"}})
             ASSERT_EQ(Edit(made, "VARIANTPAGE", code, value), S_OK) << code;
+    }
     frame_test::AddOnCutLayer(kLayerColour, {made});
     testing_support::TempFolder folder;
     const std::filesystem::path project = folder / "qr.uxp";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands/base/DrawingAccess.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/formats/ExportFileCmd.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "commands/formats/dxf/DxfTemplateWriter.h"
@@ -311,6 +312,9 @@ TEST_F(ExportCommand, EveryCopyOfAnArrayIsWrittenWhereItIsDrawn) {
     circle->put_ColumnOffset(4);
     AddEntity(circle.Get(), open_.Get());
     const double drawnCentres[] = {20, 34, 48};
+    // Plots read at their true size: 1016 plotter units an inch, millimetres.
+    LibrarySettings().WriteProfileString("FileFormatCfg_plt", "DrawPLTUnit", "1016");
+    LibrarySettings().WriteProfileString("IMPORTFILE", "UnitType", "0");
     for (const char* name : {"copies.dxf", "copies.plt"}) {
         const auto [result, error] = ExportTo(folder_ / name);
         ASSERT_EQ(result, S_OK) << name << " " << error;
@@ -318,6 +322,11 @@ TEST_F(ExportCommand, EveryCopyOfAnArrayIsWrittenWhereItIsDrawn) {
         ASSERT_TRUE(reader.CreateHandler((folder_ / name).string())) << name;
         GeoEntityList items;
         ASSERT_EQ(reader.ReadAll(&items), 1) << name;
+        // A plot's units become millimetres where the import asks for its unit (left as it is).
+        double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+        if (fs::path(name).extension() == ".plt") {
+            ASSERT_EQ(reader.ShowOptions(&items, &xMin, &xMax, &yMin, &yMax), 1);
+        }
         std::vector<std::array<double, 2>> centres;
         for (const auto& item : items) {
             item->Analyse(0.01);

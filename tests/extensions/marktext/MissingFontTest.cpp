@@ -130,21 +130,35 @@ TEST(MissingFontMarkText, LaysOutTheSameOutlinesInEveryLanguage) {
         setenv("LANG", saved.c_str(), 1);
     else
         unsetenv("LANG");
-    ASSERT_NE(english.find("glyph "), std::string::npos) << english;
-    EXPECT_EQ(english, chinese);
-    // The Latin letters keep one stand-in face; the Chinese character takes another, which has it.
-    std::istringstream lines(english);
-    std::string line;
-    std::vector<std::string> standIns;
-    while (std::getline(lines, line))
-        if (line.rfind("stand-ins ", 0) == 0) standIns.push_back(line.substr(10));
+    const auto split = [](const std::string& text, std::string& glyphs, std::vector<std::string>& standIns) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("stand-ins ", 0) == 0)
+                standIns.push_back(line.substr(10));
+            else
+                glyphs += line + "\n";
+        }
+    };
+    std::string englishGlyphs, chineseGlyphs;
+    std::vector<std::string> standIns, chineseStandIns;
+    split(english, englishGlyphs, standIns);
+    split(chinese, chineseGlyphs, chineseStandIns);
+    ASSERT_NE(englishGlyphs.find("glyph "), std::string::npos) << english;
+    EXPECT_EQ(englishGlyphs, chineseGlyphs);
+    // The Latin letters keep one Latin face in both; the Chinese character takes another face,
+    // which has it (its name may read in the program's language).
     ASSERT_EQ(standIns.size(), 2U);
-    std::printf("[ figures  ] stand-ins for \"%s\": %s and %s\n", kMissingFace, standIns[0].c_str(),
-                standIns[1].c_str());
+    ASSERT_EQ(chineseStandIns.size(), 2U);
+    std::printf("[ figures  ] stand-ins for \"%s\": %s and %s (Chinese program: %s and %s)\n", kMissingFace,
+                standIns[0].c_str(), standIns[1].c_str(), chineseStandIns[0].c_str(), chineseStandIns[1].c_str());
+    EXPECT_EQ(standIns[0], chineseStandIns[0]);
     const std::string latin = standIns[0].substr(0, standIns[0].find('|'));
     EXPECT_FALSE(latin.empty());
-    EXPECT_EQ(standIns[1].rfind(latin + "|" + latin + "|", 0), 0U) << standIns[1];
-    EXPECT_NE(standIns[1].substr(2 * (latin.size() + 1)), latin + "|") << "the Latin face has no Chinese";
+    EXPECT_EQ(standIns[0], latin + "|" + latin + "|");
+    for (const std::string& line : {standIns[1], chineseStandIns[1]}) {
+        EXPECT_EQ(line.rfind(standIns[0], 0), 0U) << line;
+        EXPECT_NE(line.substr(standIns[0].size()), latin + "|") << "the Latin face has no Chinese";
+    }
 }
 
 }  // namespace
