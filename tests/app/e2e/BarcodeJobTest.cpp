@@ -310,7 +310,7 @@ protected:
         ui::ModalScript::Instance().Answer(QDialog::Accepted, [path](QDialog& dialog) {
             auto& files = static_cast<QFileDialog&>(dialog);
             files.setDirectory(QString::fromStdString(path.parent_path().string()));
-            files.selectFile(QString::fromStdString(path.filename().string()));
+            files.selectFile(QString::fromStdString(path.string()));
         });
     }
     void Click(int control) {
@@ -344,6 +344,9 @@ TEST_P(UnencodedBarcodeTest, IsSaidAtOpenAndAtThePanelsButtonThenEngravedOnceThe
     const UnencodedCase& c = GetParam();
     const char* typed = "HELLO-QR-123";
     ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsLaserEngrave));
+    // The answers are this test's own: the start-up's answer for a stand-alone library that was
+    // there after all would take the Open dialog's place.
+    ui::ModalScript::Instance().Start();
     BarcodeKind kind = kKinds[0];
     kind.text = typed;
     const auto made = MakeBarcode(kind);
@@ -356,16 +359,24 @@ TEST_P(UnencodedBarcodeTest, IsSaidAtOpenAndAtThePanelsButtonThenEngravedOnceThe
     frame_test::AddOnCutLayer(kLayerColour, {made});
     testing_support::TempFolder folder;
     const std::filesystem::path project = folder / "qr.uxp";
-    ChooseFile(project);
-    app_->MainFrame()->OnCommand(6050);
-    ASSERT_TRUE(std::filesystem::exists(project));
+    // Written as Save writes it.
+    VARIANT_BOOL written = VARIANT_FALSE;
+    ASSERT_EQ(
+        g_ZvApplication->WriteFile(com::Bstr::FromUtf8(project.string()).Get(), com::Bstr(u"UX").Get(), 1000, &written),
+        S_OK);
+    ASSERT_EQ(written, VARIANT_TRUE);
+    // Saved: Open replaces the work without a question.
+    com::ComPtr<IUxMap> map;
+    g_ZvApplication->GetMap(map.Put());
+    map->put_MapChangeType(ChangeType_No);
 
     // The encode type as a fresh data folder has it.
     shell::WriteIniString((win::DataFolder() / "Default.ini").string(), "QRCode", "EncodeType", "0");
     const std::size_t before = Asked().size();
     ChooseFile(project);
     app_->MainFrame()->OnCommand(6060);
-    ASSERT_EQ(Asked().size(), before + 1) << AskedText(before);
+    // The file dialog, then one message.
+    ASSERT_EQ(Asked().size(), before + 2) << AskedText(before);
     const std::string atOpen = LastAsked();
     const std::string encoded = c.serial ? "SN-100" : typed;
     for (const std::string& word : {std::string("object"), "\"" + encoded + "\"", std::string("EnCode Type \"Number\""),
@@ -375,7 +386,7 @@ TEST_P(UnencodedBarcodeTest, IsSaidAtOpenAndAtThePanelsButtonThenEngravedOnceThe
     const std::string output = g_DataApp->GetOutputFileName();
     std::filesystem::remove(output);
     ASSERT_NO_FATAL_FAILURE(Click(c.button));
-    ASSERT_EQ(Asked().size(), before + 2) << AskedText(before);
+    ASSERT_EQ(Asked().size(), before + 3) << AskedText(before);
     const std::string atOutput = LastAsked();
     EXPECT_NE(atOutput.find("Nothing was calculated"), std::string::npos) << atOutput;
     EXPECT_NE(atOutput.find("EnCode Type \"Number\""), std::string::npos) << atOutput;
@@ -388,7 +399,7 @@ TEST_P(UnencodedBarcodeTest, IsSaidAtOpenAndAtThePanelsButtonThenEngravedOnceThe
     ASSERT_TRUE(opened);
     ASSERT_EQ(Edit(opened, "BARCODE", "ENCODETYPE", "ASCII"), S_OK);
     ASSERT_NO_FATAL_FAILURE(Click(machine::CDialogBarLaserLayerMgrFrom::kCalculate));
-    EXPECT_EQ(Asked().size(), before + 2) << AskedText(before + 2);
+    EXPECT_EQ(Asked().size(), before + 3) << AskedText(before + 3);
     const auto dump = testing_support::DumpOutputData(output);
     ASSERT_TRUE(dump) << output;
     const std::string file = (folder / "engraved.png").string();
