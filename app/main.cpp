@@ -1,14 +1,13 @@
 // The main program: the application object's start, the message loop, and its end.
-#include <QApplication>
-
 #include <clocale>
 
 #include "app/TarvelApp.h"
+#include "app/shell/program/GuardedApplication.h"
 #include "app/shell/program/ProgramSettings.h"
 #include "platform/win/DataFolder.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    orvane::GuardedApplication application(argc, argv);
     // Qt has just set every category from the user's locale; numbers in files and rows keep the dot.
     std::setlocale(LC_NUMERIC, "C");
     // A fresh data folder gets the settings of an installation, not only the code's defaults.

@@ -9,6 +9,7 @@
 #include "app/machine/cards/LaserOutputs.h"
 #include "app/machine/coords/CoordSystem.h"
 #include "app/shell/frame/WorkControl.h"
+#include "app/shell/program/SlotGuard.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/ProjectServices.h"
 #include "shell/settings/NumberText.h"
@@ -239,7 +240,8 @@ int OperatePanel::Poll() {
     // its own Execute, so a held input never hands the poll to another one.
     for (OperateEntry* entry : order) {
         if (machine->Hardware().ReadInput(entry->inputId) == 0) continue;
-        entry->command->Execute();
+        // A failed command (a save for output that fails) reaches the operator, as from the panel.
+        orvane::GuardSlot(nullptr, [entry] { entry->command->Execute(); });
         return 1;
     }
     return 0;

@@ -3,13 +3,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "commands/base/DrawingAccess.h"
 #include "commands/formats/FileExport.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "commands/formats/FilePreviewDlg.h"
-#include "platform/win/DataFolder.h"
+#include "core/base/DrawingCopies.h"
+#include "core/interfaces/ImageInterfaces.h"
+#include "platform/com/Bstr.h"
+#include "platform/ui/ModalRunner.h"
 
 namespace kestrix {
 
@@ -30,61 +35,58 @@ QString AskExportTarget() {
     return files.isEmpty() ? QString() : files.first();
 }
 
-// A new folder of its own inside the private temporary folder, removed with its contents when
-// the holder goes.
-class ExportWorkFolder {
-public:
-    ExportWorkFolder() {
-        const auto parent = win::ProcessTempFolder();
-        if (parent.empty()) return;
-        std::string pattern = (parent / "export.XXXXXX").string();
-        if (::mkdtemp(pattern.data())) folder_ = pattern;
-    }
-    ~ExportWorkFolder() {
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-    }
-    ExportWorkFolder(const ExportWorkFolder&) = delete;
-    ExportWorkFolder& operator=(const ExportWorkFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return folder_; }
-
-private:
-    std::filesystem::path folder_;
-};
-
 [[noreturn]] void RaiseExportFailure(std::string description) {
     throw com::ComError(E_FAIL, IID_IExportFileCmd, std::move(description));
 }
 
+// The objects' pictures that the file left out, one line each: "object 7: logo.png".
+std::string LeftOutPictures(IZvApplication* application, const std::vector<std::int32_t>& objects) {
+    com::ComPtr<IUxDbObjectTable> shapes;
+    if (const auto map = MapOf(application)) Call(map, &IUxMap::get_ShapeTable, shapes.Put());
+    std::string lines;
+    for (const std::int32_t id : objects) {
+        std::string name;
+        com::ComPtr<IUxDbEntity> entity;
+        if (shapes) shapes->FindObject(id, entity.Put());
+        // A picture inside a group is named by its group's number, and by no file of its own.
+        if (const auto picture = entity ? entity.As<IUxDbImage>() : nullptr) {
+            com::Bstr path;
+            if (SUCCEEDED(picture->get_ImagePath(path.Out())))
+                name = ": " + std::filesystem::path(path.Utf8()).filename().string();
+        }
+        lines += "\n" + ux::FilledText(LibraryString(ux::kCopiesObjectNumberText), {std::to_string(id)}) + name;
+    }
+    return lines;
+}
+
 }  // namespace
 
+// The drawing is read as the output reads it (the "map" handler): every array laid out as the
+// view draws it, each copy where it is drawn, and the drawing past the bound of copies refused.
 HRESULT ExportFileCmd::OnClickBody() {
     const QString target = AskExportTarget();
     if (target.isEmpty()) return S_OK;
-    const ExportWorkFolder work;
-    if (work.Path().empty())
-        RaiseExportFailure(LibraryString(kExportWriteText) + " " + win::ProcessTempFolder().string());
-    const std::string project = (work.Path() / "exportData.uxp").string();
-    VARIANT_BOOL written = VARIANT_FALSE;
-    Call(application_, &IZvApplication::WriteFile, com::Bstr::FromUtf8(project).Get(), com::Bstr(u"UX").Get(), 1000,
-         &written);
-    if (written == VARIANT_FALSE) RaiseExportFailure(LibraryString(kExportWriteText) + " " + project);
-
     const std::string extension = QFileInfo(target).suffix().toUpper().toStdString();
     const std::string path = target.toStdString();
     FileFormatFactory factory;
     factory.SetTarget(application_, 0);
-    factory.CreateHandler(project);
+    factory.CreateHandler("exportData.map");
     int result = 1;
+    const char* format = nullptr;
     if (extension == "PLT")
-        result = factory.ExportHpgl(path);
+        result = factory.ExportHpgl(path), format = "PLT";
     else if (extension == "DXF")
-        result = factory.ExportDxf(path);
+        result = factory.ExportDxf(path), format = "DXF";
     else if (extension == "A")
-        result = factory.ExportPlateText(path);
+        result = factory.ExportPlateText(path), format = "plate";
     factory.Release();
     if (result == 0) RaiseExportFailure(factory.exportError);
+    if (format && !factory.leftOutPictures.empty())
+        MessageBox(nullptr,
+                   QString::fromStdString(
+                       ux::FilledText(LibraryString(kPicturesLeftOutText),
+                                      {format, LeftOutPictures(application_.Get(), factory.leftOutPictures)})),
+                   QString::fromStdString(LibraryString(kExportTitleText)), MB_OK | MB_ICONINFORMATION);
     return S_OK;
 }
 

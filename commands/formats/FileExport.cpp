@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "commands/base/library/KestrixModule.h"
@@ -165,10 +166,18 @@ int FileFormatFactory::Export(const std::string& path, Prepare prepare, WriteTex
         GeoEntityList& items;
         ~FreeItems() { FreeGeoEntityList(items); }
     } freeItems{items};
+    leftOutPictures.clear();
     ReadAll(&items);
     if (items.empty()) {
         exportError = LibraryString(kNothingToExportText);
         return 0;
+    }
+    // None of the three formats holds a picture: the operator hears which were left out.
+    for (const auto& item : items) {
+        if (item->itemKind != kGeoImageItem) continue;
+        const std::int32_t object = std::atoi(item->GetParam("MACHINE_DATA", "GEO_OID", "0").c_str());
+        if (std::find(leftOutPictures.begin(), leftOutPictures.end(), object) == leftOutPictures.end())
+            leftOutPictures.push_back(object);
     }
     if (!prepare()) return 0;
     // The text goes to the file as it is made: held whole, a large drawing's text was the largest

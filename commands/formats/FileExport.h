@@ -32,5 +32,7 @@ inline constexpr int kExportWriteText = 146;
 inline constexpr int kNothingToExportText = 148;
 // The title of the export's file dialog.
 inline constexpr int kExportTitleText = 150;
+// A written export that left out the drawing's pictures: the format (%1) and the objects (%2).
+inline constexpr int kPicturesLeftOutText = 1745;
 
 }  // namespace kestrix

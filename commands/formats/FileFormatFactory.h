@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/formats/model/ImportModel.h"
 
@@ -80,6 +81,9 @@ public:
     int ExportHpgl(const std::string& path);
     int ExportPlateText(const std::string& path);
     std::string exportError;
+    // After a written export: the objects (MACHINE_DATA GEO_OID of their items, each once, in
+    // drawing order) whose pictures the file could not hold and left out.
+    std::vector<std::int32_t> leftOutPictures;
 
     int32_t maxCurveNumber = 0;
     std::unique_ptr<FileFormatHandler> handler;

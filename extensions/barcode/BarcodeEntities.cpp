@@ -149,6 +149,14 @@ com::ComPtr<ISet> UxDbBarCode::Encode(const BarcodeSettings& s, std::string& fai
     return outlines;
 }
 
+std::string UxDbBarCode::Refusal(const BarcodeSettings& s, const std::string& failure) {
+    BarcodeRegistry registry;
+    std::string name;
+    registry.GetName(s.barCodeType, name);
+    return "the " + name + " \"" + s.EncodedText() + "\" cannot be encoded: " + failure +
+           ". Choose another Type or another text on its barcode page.";
+}
+
 void UxDbBarCode::WriteSymbology(ux::RecordWriter& writer, const BarcodeSettings& s) const {
     writer.I4(s.bShowText).I4(s.bCheckCode).I4(s.bConvert).I4(s.barCodeType);
     writer.R8(s.barWidth).R8(s.barHeight).I4(s.quietZone);
@@ -203,6 +211,17 @@ com::ComPtr<ISet> UxDb2DBarCode::Encode(const BarcodeSettings& s, std::string& f
         return nullptr;
     }
     return outlines;
+}
+
+// The encoder's options are not the project's: every 2D barcode of the kind takes them from
+// Default.ini when it is made or read, so a project written under other options can meet a text
+// its encoder cannot take. The sentence names them and where they are changed.
+std::string UxDb2DBarCode::Refusal(const BarcodeSettings& s, const std::string& failure) {
+    CMatrixBarcode& encoder = Encoder(MatrixIndex(s.barCodeType));
+    const std::string name = encoder.GetName();
+    return "the " + name + " \"" + s.EncodedText() + "\" cannot be encoded: " + failure + ", under " +
+           encoder.OptionsInForce() + ". Choose options that take the text on its " + encoder.PageTitle() +
+           " page (they are kept in Default.ini for every " + name + ", not in the project), or change its text.";
 }
 
 void UxDb2DBarCode::WriteSymbology(ux::RecordWriter& writer, const BarcodeSettings& s) const {

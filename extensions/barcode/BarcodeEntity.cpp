@@ -178,6 +178,18 @@ HRESULT BarcodeEntity<Own>::IsContinue(LONG* bRet) {
 }
 
 template <class Own>
+HRESULT BarcodeEntity<Own>::GetEncodeRefusal(BSTR* pWhy) {
+    if (!pWhy) return E_POINTER;
+    *pWhy = nullptr;
+    if (outlines_) return S_OK;
+    return com::GuardCall([&] {
+        *pWhy = com::Bstr::FromUtf8(Refusal(settings_, failure_.empty() ? "the encoder made no symbol" : failure_))
+                    .Detach();
+        return S_FALSE;
+    });
+}
+
+template <class Own>
 HRESULT BarcodeEntity<Own>::GetClassID(CLSID* pClassID) {
     return Get(ClassId(), pClassID);
 }
@@ -226,6 +238,7 @@ void BarcodeEntity<Own>::CopyFrom(const BarcodeEntity& source, bool keepOwnPoint
     refApp_ = source.refApp_;
     settings_ = std::move(settings);
     outlines_ = std::move(outlines);
+    failure_ = source.failure_;
 }
 
 template <class Own>
@@ -347,7 +360,7 @@ HRESULT BarcodeEntity<Own>::Read(IStream* pStream, LONG) {
         s.isArray = Low16(isArray);
         std::string failure;
         com::ComPtr<ISet> outlines = Build(s, failure);
-        Commit(std::move(s), std::move(outlines));
+        Commit(std::move(s), std::move(outlines), std::move(failure));
         return S_OK;
     });
 }
@@ -364,9 +377,10 @@ com::ComPtr<ISet> BarcodeEntity<Own>::Build(const BarcodeSettings& settings, std
 }
 
 template <class Own>
-void BarcodeEntity<Own>::Commit(BarcodeSettings settings, com::ComPtr<ISet> outlines) {
+void BarcodeEntity<Own>::Commit(BarcodeSettings settings, com::ComPtr<ISet> outlines, std::string failure) {
     settings_ = std::move(settings);
     outlines_ = std::move(outlines);
+    failure_ = outlines_ ? std::string() : std::move(failure);
     RefreshChangedArea();
 }
 
@@ -374,7 +388,7 @@ template <class Own>
 void BarcodeEntity<Own>::Regenerate() {
     std::string failure;
     com::ComPtr<ISet> outlines = Build(settings_, failure);
-    Commit(settings_, std::move(outlines));
+    Commit(settings_, std::move(outlines), std::move(failure));
 }
 
 template <class Own>
@@ -726,7 +740,7 @@ HRESULT BarcodeEntity<Own>::Next(VARIANT nIndex, VARIANT_BOOL* pRes) {
                 std::string failure;
                 com::ComPtr<ISet> outlines = Build(trial, failure);
                 if (!outlines) {
-                    result = Refuse(E_FAIL, "the serial number " + trial.serialNum + " cannot be encoded: " + failure);
+                    result = Refuse(E_FAIL, Refusal(trial, failure));
                 } else {
                     Commit(std::move(trial), std::move(outlines));
                     if (refAttribEditBar_)

@@ -81,13 +81,15 @@ struct BarcodeSettings {
 
 // Everything the two classes share; Own is the class's own interface.
 template <class Own>
-class BarcodeEntity
-    : public com::Object<MarrowbyModule, Own, IClone, IUxDbEntity, IPersist, IPersistObject, IUxAttribEdit> {
+class BarcodeEntity : public com::Object<MarrowbyModule, Own, IClone, IUxDbEntity, IPersist, IPersistObject,
+                                         IUxAttribEdit, IBarcodeEncoding> {
 public:
     HRESULT FinalConstruct();
     ~BarcodeEntity() override;
 
     HRESULT IsContinue(LONG* bRet) override;
+    // Why the last rebuild made no symbol: the text and the settings in force, and which to change.
+    HRESULT GetEncodeRefusal(BSTR* pWhy) override;
     HRESULT GetClassID(CLSID* pClassID) override;
 
     HRESULT Clone(IClone** pRes) override;
@@ -192,6 +194,9 @@ protected:
     virtual void SaveDefaults(const BarcodeSettings& settings) const = 0;
     // The symbol at the origin for the settings, or null with the reason in `failure`.
     virtual com::ComPtr<ISet> Encode(const BarcodeSettings& settings, std::string& failure) = 0;
+    // The sentence that says the text of `settings` cannot be encoded, with the encoder's
+    // `failure`, the settings in force and where the operator changes them.
+    virtual std::string Refusal(const BarcodeSettings& settings, const std::string& failure) = 0;
     virtual void WriteSymbology(ux::RecordWriter& writer, const BarcodeSettings& settings) const = 0;
     virtual void ReadSymbology(ux::RecordReader& reader, BarcodeSettings& settings) const = 0;
     virtual com::ComPtr<BarcodeEntity> NewSibling() const = 0;
@@ -199,7 +204,8 @@ protected:
 private:
     // Defaults, encoding and replay for `settings`, without touching the entity.
     com::ComPtr<ISet> Build(const BarcodeSettings& settings, std::string& failure);
-    void Commit(BarcodeSettings settings, com::ComPtr<ISet> outlines);
+    // Takes the settings and the outlines of a rebuild; without outlines, `failure` says why.
+    void Commit(BarcodeSettings settings, com::ComPtr<ISet> outlines, std::string failure = {});
     void RefreshChangedArea();
     void DrawArrayCopies(IDisplay* display, double xOffset, double yOffset);
     void CopyFrom(const BarcodeEntity& source, bool keepOwnPoint);
@@ -229,6 +235,7 @@ private:
     short alignPosition_ = 3;
     IUxAttribEditManager* refAttribEditBar_ = nullptr;
     com::ComPtr<ISet> outlines_;
+    std::string failure_;  // why the last rebuild made no outlines, empty when it made them
     com::ComPtr<IUxGeBound2d> boundCache_;
     com::ComPtr<IUxGeBound2d> arrayBoundCache_;
     IZvApplication* refApp_ = nullptr;
@@ -244,6 +251,7 @@ protected:
     void LoadDefaults(BarcodeSettings& settings) const override;
     void SaveDefaults(const BarcodeSettings& settings) const override;
     com::ComPtr<ISet> Encode(const BarcodeSettings& settings, std::string& failure) override;
+    std::string Refusal(const BarcodeSettings& settings, const std::string& failure) override;
     void WriteSymbology(ux::RecordWriter& writer, const BarcodeSettings& settings) const override;
     void ReadSymbology(ux::RecordReader& reader, BarcodeSettings& settings) const override;
     com::ComPtr<BarcodeEntity> NewSibling() const override;
@@ -263,6 +271,7 @@ protected:
     void LoadDefaults(BarcodeSettings& settings) const override;
     void SaveDefaults(const BarcodeSettings& settings) const override;
     com::ComPtr<ISet> Encode(const BarcodeSettings& settings, std::string& failure) override;
+    std::string Refusal(const BarcodeSettings& settings, const std::string& failure) override;
     void WriteSymbology(ux::RecordWriter& writer, const BarcodeSettings& settings) const override;
     void ReadSymbology(ux::RecordReader& reader, BarcodeSettings& settings) const override;
     com::ComPtr<BarcodeEntity> NewSibling() const override;

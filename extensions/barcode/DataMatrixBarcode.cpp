@@ -530,6 +530,13 @@ void CBarcodeDataMatrix::FillPage(IUxAttribEditManager* manager, std::string pag
          com::Bstr::FromUtf8(m_sizeNames[static_cast<std::size_t>(m_matrixMode)]).Get());
 }
 
+std::string CBarcodeDataMatrix::PageTitle() const { return Caption(kDataMatrixTitleString); }
+
+std::string CBarcodeDataMatrix::OptionsInForce() const {
+    return OptionText(kDataMatrixEncodeTypeString, EncodeNames()[static_cast<std::size_t>(m_encodeType)]) + ", " +
+           OptionText(kDataMatrixSizeString, m_sizeNames[static_cast<std::size_t>(m_matrixMode)]);
+}
+
 void CBarcodeDataMatrix::WriteOptions() const {
     CMatrixBarcode::WriteOptions(kDataMatrixSection, {{"EncodeType", m_encodeType}, {"MatrixMode", m_matrixMode}});
 }

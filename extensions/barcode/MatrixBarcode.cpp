@@ -157,4 +157,8 @@ com::ComPtr<IArrayString> CMatrixBarcode::StringList(const std::vector<std::stri
 
 std::string CMatrixBarcode::Caption(int number) { return LibraryString(number); }
 
+std::string CMatrixBarcode::OptionText(int caption, const std::string& value) {
+    return Caption(caption) + " \"" + value + "\"";
+}
+
 }  // namespace marrowby

@@ -51,6 +51,10 @@ public:
     virtual int Encode(std::string text, ISet** result);
     virtual void OnDataChange(std::string page, std::string attrib, std::string value);
     virtual void FillPage(IUxAttribEditManager* manager, std::string page);
+    // The encoder's page title and its options as the page shows them ("EnCode Type \"Number\",
+    // ..."), so that a refused text can name the setting to change. Empty for the base.
+    virtual std::string PageTitle() const { return {}; }
+    virtual std::string OptionsInForce() const { return {}; }
 
     void SetModuleSize(double height, double width);
     void SetQuietZoneAndInvert(double quietWidth, std::int32_t invert);
@@ -87,6 +91,8 @@ protected:
     static std::int32_t ReadOption(const char* section, const char* key, std::int32_t defaultValue, std::int32_t low,
                                    std::int32_t high);
     static void WriteOptions(const char* section, const std::vector<std::pair<const char*, std::int32_t>>& options);
+    // The caption of the string number and the value, as one option reads in OptionsInForce.
+    static std::string OptionText(int caption, const std::string& value);
     // The index of the first name equal to value, or -1.
     static std::int32_t IndexOf(const std::vector<std::string>& names, const std::string& value);
     // The names as a new core string list.

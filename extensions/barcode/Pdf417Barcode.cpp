@@ -290,6 +290,14 @@ void CBarcodePdf417::FillPage(IUxAttribEditManager* manager, std::string page) {
     value("COL", kColsString, m_cols);
 }
 
+std::string CBarcodePdf417::PageTitle() const { return Caption(kTitleString); }
+
+std::string CBarcodePdf417::OptionsInForce() const {
+    return OptionText(kEncodeTypeString, EncodeNames()[static_cast<std::size_t>(m_encodeType)]) + ", " +
+           OptionText(kLevelString, m_levelNames[static_cast<std::size_t>(m_ecLevel)]) + ", " +
+           OptionText(kRowsString, std::to_string(m_rows)) + ", " + OptionText(kColsString, std::to_string(m_cols));
+}
+
 void CBarcodePdf417::WriteOptions() const {
     CMatrixBarcode::WriteOptions(
         kSection, {{"EncodeType", m_encodeType}, {"ECLeve", m_ecLevel}, {"Row", m_rows}, {"Col", m_cols}});

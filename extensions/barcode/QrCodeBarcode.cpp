@@ -581,6 +581,14 @@ void CBarcodeQrCode::FillPage(IUxAttribEditManager* manager, std::string page) {
     list("ECLEVE", kQrCodeLevelString, LevelNames(), m_level);
 }
 
+std::string CBarcodeQrCode::PageTitle() const { return Caption(kQrCodeTitleString); }
+
+std::string CBarcodeQrCode::OptionsInForce() const {
+    return OptionText(kQrCodeEncodeTypeString, ModeNames()[static_cast<std::size_t>(m_mode)]) + ", " +
+           OptionText(kQrCodeSizeString, m_versionNames[static_cast<std::size_t>(m_versionChoice)]) + ", " +
+           OptionText(kQrCodeLevelString, LevelNames()[static_cast<std::size_t>(m_level)]);
+}
+
 void CBarcodeQrCode::WriteOptions() const {
     CMatrixBarcode::WriteOptions(kQrCodeSection,
                                  {{"EncodeType", m_mode}, {"CurVersion", m_versionChoice}, {"ECLeve", m_level}});

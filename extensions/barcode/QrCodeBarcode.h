@@ -36,6 +36,8 @@ public:
     int Encode(std::string text, ISet** result) override;
     void OnDataChange(std::string page, std::string attrib, std::string value) override;
     void FillPage(IUxAttribEditManager* manager, std::string page) override;
+    std::string PageTitle() const override;
+    std::string OptionsInForce() const override;
 
     // The module matrix of the text alone, as Encode computes it; false (with LastFailure) when
     // the text does not fit or holds a character the mode cannot take.

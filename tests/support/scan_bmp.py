@@ -1,7 +1,7 @@
 """Bitmap fixtures for the scan-line tests, and an independent run-finder over them.
 
-make FOLDER: writes seeded 1-bit and 24-bit .bmp files with Pillow (plus a 1-bit file whose
-palette puts white first, written by hand, which Pillow reads back).
+make FOLDER: writes seeded 1-bit, 8-bit (grey and palette) and 24-bit .bmp files with Pillow (plus
+a 1-bit file whose palette puts white first, written by hand, which Pillow reads back).
 lines FILE XMIN XMAX YMIN YMAX STEP DIRECTION GREY: the expected scan lines of the image placed
 on that rectangle, one per line: "y x value x value ...", from the pixels as Pillow decodes them.
 """
@@ -12,7 +12,13 @@ import sys
 
 from PIL import Image
 
-FIXTURES = {"mono97x31.bmp": (97, 31, "1"), "rgb97x31.bmp": (97, 31, "RGB"), "rgb45x17.bmp": (45, 17, "RGB")}
+FIXTURES = {
+    "mono97x31.bmp": (97, 31, "1"),
+    "rgb97x31.bmp": (97, 31, "RGB"),
+    "rgb45x17.bmp": (45, 17, "RGB"),
+    "grey97x31.bmp": (97, 31, "L"),
+    "palette45x17.bmp": (45, 17, "P"),
+}
 
 
 def seeded_image(width, height, mode, seed):
@@ -28,7 +34,11 @@ def seeded_image(width, height, mode, seed):
                 noisy = (rng.randrange(256), rng.randrange(256), blue)
                 image.putpixel((x, y), flat if shape % 2 else noisy)
     image.putpixel((width - 1, 0), (0, 0, 0))  # a run that reaches the right edge
-    return image.convert("1", dither=Image.Dither.NONE) if mode == "1" else image
+    if mode == "1":
+        return image.convert("1", dither=Image.Dither.NONE)
+    if mode == "P":
+        return image.quantize(colors=40)
+    return image.convert(mode)
 
 
 def write_white_first(path, image):
@@ -71,11 +81,10 @@ def level(pixel, grey):
     return blue if grey else (0 if blue <= 125 else 255)
 
 
-def row_crossings(image, r, xmin, xmax, grey):
+def row_crossings(image, r, xmin, xmax, grey, carry):
     width, height = image.size
     r = min(max(r, 0), height - 1)
     w = (xmax - xmin) / width
-    carry = image.mode != "L"
     out, previous = [], -1
     for c in range(width):
         g = level(image.getpixel((c, height - 1 - r)), grey)
@@ -88,8 +97,12 @@ def row_crossings(image, r, xmin, xmax, grey):
 
 
 def lines(path, xmin, xmax, ymin, ymax, step, direction, grey):
+    with open(path, "rb") as f:
+        bits = struct.unpack_from("<H", f.read(30), 28)[0]
+    # 1-bit pixels engrave where black; every other depth by its colour's blue byte, a palette
+    # entry standing for its colour.
     image = Image.open(path)
-    image = image.convert("L") if image.mode in ("1", "P") else image.convert("RGB")
+    image = image.convert("L") if bits == 1 else image.convert("RGB")
     height = image.size[1]
     h = (ymax - ymin) / height
     text, n = [], 0
@@ -101,7 +114,7 @@ def lines(path, xmin, xmax, ymin, ymax, step, direction, grey):
             r = round_to_int((y - ymin) / h)
         else:
             r = height - round_to_int((ymax - y) / h) - 1
-        crossings = row_crossings(image, r, xmin, xmax, grey)
+        crossings = row_crossings(image, r, xmin, xmax, grey, bits != 1)
         if len(crossings) > 1:
             text.append(f"{y:.17g} " + " ".join(f"{x:.17g} {v:.17g}" for x, v in crossings))
         n += 1

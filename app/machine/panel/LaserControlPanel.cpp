@@ -22,6 +22,7 @@
 #include "app/shell/frame/MainFrame.h"
 #include "app/shell/program/ProgramResources.h"
 #include "app/shell/program/ProgramSettings.h"
+#include "app/shell/program/SlotGuard.h"
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/Kmx50LsDriver.h"
 #include "app/shell/services/ProjectServices.h"
@@ -136,7 +137,7 @@ bool CDialogBarLaserLayerMgrFrom::Create() {
     if (!form_) return false;
     timer_ = new QTimer(this);
     timer_->setObjectName(QString::number(kTimerId));
-    connect(timer_, &QTimer::timeout, this, [this] { OnTimer(); });
+    connect(timer_, &QTimer::timeout, this, [this] { orvane::GuardSlot(this, [this] { OnTimer(); }); });
     timer_->start(kTimerMilliseconds);
     LayerList()->SetColumns(orvane::ProgramText(kColumnsText));
     LayerList()->SetDblClickColumns({kLayerColumn, kSpeedColumn, kPowerColumn});
@@ -179,17 +180,22 @@ void CDialogBarLaserLayerMgrFrom::BuildForm() {
     auto* list = new shell::CGridListCtrl(form);
     replace(kLayerList, list);
     connect(list, &shell::CGridListCtrl::message, this, [this](quint32 message, quint32 wParam, qint32 lParam) {
-        if (message == shell::CGridListCtrl::kChoicePicked) OnLayerModeChanged(static_cast<int>(wParam), lParam);
-        if (message == shell::CGridListCtrl::kNumberChanged) OnLayerTimesChanged(static_cast<int>(wParam), lParam);
-        if (message == shell::CGridListCtrl::kCheckToggled) OnLayerOutputToggled(static_cast<int>(wParam));
+        orvane::GuardSlot(this, [&] {
+            if (message == shell::CGridListCtrl::kChoicePicked) OnLayerModeChanged(static_cast<int>(wParam), lParam);
+            if (message == shell::CGridListCtrl::kNumberChanged) OnLayerTimesChanged(static_cast<int>(wParam), lParam);
+            if (message == shell::CGridListCtrl::kCheckToggled) OnLayerOutputToggled(static_cast<int>(wParam));
+        });
     });
-    connect(list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnLayerDoubleClick(row); });
+    connect(list, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { orvane::GuardSlot(this, [&] { OnLayerDoubleClick(row); }); });
     for (const JogControl& jog : kJogs) {
         auto* button = new shell::CHoldButton(form);
         replace(jog.control, button);
         connect(button, &shell::CHoldButton::message, this, [this](quint32 message, quint32 wParam, qint32) {
-            if (message == shell::CHoldButton::kPressed) OnJogPress(static_cast<int>(wParam));
-            if (message == shell::CHoldButton::kReleased) OnJogRelease(static_cast<int>(wParam));
+            orvane::GuardSlot(this, [&] {
+                if (message == shell::CHoldButton::kPressed) OnJogPress(static_cast<int>(wParam));
+                if (message == shell::CHoldButton::kReleased) OnJogRelease(static_cast<int>(wParam));
+            });
         });
     }
     ConnectControls();
@@ -258,17 +264,21 @@ void CDialogBarLaserLayerMgrFrom::ConnectControls() {
     };
     for (const auto& [control, handler] : buttons)
         if (auto* button = qobject_cast<QAbstractButton*>(Item(control)))
-            connect(button, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, handler = handler] { orvane::GuardSlot(this, [&] { (this->*handler)(); }); });
     for (int control : {kSlow, kImmediate})
         if (auto* box = qobject_cast<QAbstractButton*>(Item(control)))
-            connect(box, &QAbstractButton::clicked, this, [this] { OnRunOptionChanged(true); });
+            connect(box, &QAbstractButton::clicked, this,
+                    [this] { orvane::GuardSlot(this, [this] { OnRunOptionChanged(true); }); });
     for (int control : {kLength, kTimes, kDelay})
         if (auto* edit = qobject_cast<QLineEdit*>(Item(control)))
-            connect(edit, &QLineEdit::textEdited, this, [this] { OnRunOptionChanged(false); });
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this] { orvane::GuardSlot(this, [this] { OnRunOptionChanged(false); }); });
     if (auto* edit = qobject_cast<QLineEdit*>(Item(kPower)))
-        connect(edit, &QLineEdit::textEdited, this, [this] { OnPowerChanged(); });
+        connect(edit, &QLineEdit::textEdited, this, [this] { orvane::GuardSlot(this, [this] { OnPowerChanged(); }); });
     if (auto* list = qobject_cast<QComboBox*>(Item(kMachineList)))
-        connect(list, &QComboBox::activated, this, [this](int index) { OnMachineSelected(index); });
+        connect(list, &QComboBox::activated, this,
+                [this](int index) { orvane::GuardSlot(this, [&] { OnMachineSelected(index); }); });
 }
 
 void CDialogBarLaserLayerMgrFrom::Localize() {

@@ -21,6 +21,7 @@
 #include "app/shell/services/ProjectServices.h"
 #include "app/shell/view/CommandTable.h"
 #include "app/shell/view/TableFit.h"
+#include "app/shell/view/UnencodedBarcodes.h"
 #include "app/shell/view/ViewAccess.h"
 #include "commands/base/library/KestrixIdentifiers.h"
 #include "commands/base/library/KestrixInterfaces.h"
@@ -59,6 +60,8 @@ constexpr int kDeleteFailedText = 61453;
 constexpr int kSaveChangesText = 61450;
 constexpr int kFilterText = 61447;
 constexpr int kOutputSelectionText = 61506;
+constexpr int kUnencodedAtOpenText = 61771;
+constexpr int kUnencodedAtOutputText = 61772;
 constexpr int kFilesWarningCaption = 174;
 constexpr int kQuestionCaption = 100;
 
@@ -287,14 +290,15 @@ bool HasNextValue(const com::ComPtr<IUxDbEntity>& entity) {
 }
 
 // Every mark text and barcode of the drawing with a next variable value (a serial number) moves
-// on to it before output; true when one did (the map is then marked changed).
-bool AdvanceVariableTexts() {
+// on to it before output; `advanced` is set when one did (the map is then marked changed). A
+// barcode whose next number its encoder refuses keeps its number and is said: false, and no job
+// is written without it.
+bool AdvanceVariableTexts(bool& advanced) {
     const auto map = Map();
     com::ComPtr<ISysObjectTable> table;
     com::ThrowIfFailed(map->get_SystemTable(table.Put()), IID_IUxMap);
     LONG count = 0;
     com::ThrowIfFailed(table->get_Count(&count), IID_ISysObjectTable);
-    bool advanced = false;
     for (LONG i = 0; i < count; ++i) {
         LONG id = 0;
         com::ComPtr<IUxDbEntity> entity;
@@ -305,11 +309,18 @@ bool AdvanceVariableTexts() {
         index.vt = VT_I4;
         index.lVal = 0;
         VARIANT_BOOL moved = 0;
-        com::ThrowIfFailed(entity->Next(index, &moved), IID_IUxDbEntity);
+        if (const HRESULT hr = entity->Next(index, &moved); FAILED(hr)) {
+            std::string why = com::TakeErrorDescription();
+            if (why.empty()) why = com::DescribeResult(hr);
+            const std::string object = ux::FilledText(ProgramText(ux::kCopiesObjectNumberText), {std::to_string(id)});
+            Ask(ux::FilledText(ProgramText(kUnencodedAtOutputText), {"\n" + object + ": " + why}), kFilesWarningCaption,
+                MB_OK | MB_ICONWARNING);
+            return false;
+        }
         SetChangeType(ChangeType_ModifyGeo);
         advanced = true;
     }
-    return advanced;
+    return true;
 }
 
 int SaveForOutput(MapChangeType changeAtStart) {
@@ -320,7 +331,15 @@ int SaveForOutput(MapChangeType changeAtStart) {
         Ask(ux::DrawingCopiesRefusal(counted, ProgramText), kFilesWarningCaption, MB_OK | MB_ICONWARNING);
         return 0;
     }
-    if (AdvanceVariableTexts() || changeAtStart != ChangeType_No) {
+    // A barcode without its symbol would leave the job without a word.
+    if (const std::string unencoded = UnencodedBarcodes(Map().Get()); !unencoded.empty()) {
+        Ask(ux::FilledText(ProgramText(kUnencodedAtOutputText), {unencoded}), kFilesWarningCaption,
+            MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    bool advanced = false;
+    if (!AdvanceVariableTexts(advanced)) return 0;
+    if (advanced || changeAtStart != ChangeType_No) {
         if (!CallProjectFile(&IZvApplication::WriteFile, g_ProjectPath)) {
             ReportFileFailure("The project file could not be written.", g_ProjectPath);
             return 0;
@@ -476,6 +495,9 @@ void project::OpenProject() {
         if (entity && SUCCEEDED(entity->QueryInterface(IUxAttribEdit::iid, editor.PutVoid())) && editor)
             com::ThrowIfFailed(editor->SetRefApplication(g_ZvApplication), IUxAttribEdit::iid);
     }
+    if (const std::string unencoded = UnencodedBarcodes(map.Get()); !unencoded.empty())
+        Ask(ux::FilledText(ProgramText(kUnencodedAtOpenText), {unencoded}), kFilesWarningCaption,
+            MB_OK | MB_ICONWARNING);
 }
 
 int project::SaveProject(int mode) {

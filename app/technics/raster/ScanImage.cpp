@@ -15,6 +15,8 @@ namespace {
 
 constexpr int64_t kHeaderFieldsEnd = 54;  // file header and the 40-byte information header
 constexpr int64_t kPaletteBytes = 8;      // two entries of a 1-bit image
+constexpr int64_t kInfoHeaderAt = 14;     // the information header follows the file header
+constexpr int64_t kColoursUsedAt = 46;    // biClrUsed: the palette's entries, 0 for all of them
 constexpr int32_t kMaxSide = 65536;
 constexpr int32_t kDarkestLightBlue = 126;  // blue at or above it is white without grey mode
 constexpr int32_t kSkipPixels = 16;         // pixels compared at once where a row does not change
@@ -92,14 +94,16 @@ ScanImageStatus ScanImage::Open(const std::string& fileName) {
     width_ = ReadI32(header + 18);
     height_ = ReadI32(header + 22);
     bitCount_ = ReadU16(header + 28);
-    if (bitCount_ != 1 && bitCount_ != 24) return ScanImageStatus::kUnsupportedBits;
+    if (bitCount_ != 1 && bitCount_ != 4 && bitCount_ != 8 && bitCount_ != 24) return ScanImageStatus::kUnsupportedBits;
     if (width_ <= 0 || height_ <= 0 || width_ > kMaxSide || height_ > kMaxSide) return ScanImageStatus::kUnreadable;
     if (bitCount_ == 1) {
         if (size < kHeaderFieldsEnd + kPaletteBytes) return ScanImageStatus::kUnreadable;
         onBit_ = header[kHeaderFieldsEnd] != 0 ? 1 : 0;
         rowLength_ = 4 * static_cast<int64_t>(width_ * 0.125 * 0.25 + 0.99);
     } else {
-        rowLength_ = (static_cast<int64_t>(width_) * 24 + 31) / 32 * 4;
+        if (bitCount_ != 24 && !ReadPaletteLevels(ReadU32(header + kInfoHeaderAt), ReadU32(header + kColoursUsedAt)))
+            return ScanImageStatus::kUnreadable;
+        rowLength_ = (static_cast<int64_t>(width_) * bitCount_ + 31) / 32 * 4;
     }
     if (pixelOffset_ + rowLength_ * height_ > size) return ScanImageStatus::kUnreadable;
     rowsPerBlock_ = static_cast<int32_t>(std::clamp<int64_t>(kReadBlockBytes / rowLength_, 1, height_));
@@ -126,11 +130,13 @@ const uint8_t* ScanImage::Row(int32_t r) {
 bool ScanImage::AppendRowCrossings(int32_t r, double xmin, double xmax, bool greyMode, std::vector<ScanCrossing>& out) {
     const uint8_t* row = Row(r);
     if (row == nullptr) return false;
-    RunFinder runs(xmin, (xmax - xmin) / width_, bitCount_ == 24, out);
+    RunFinder runs(xmin, (xmax - xmin) / width_, bitCount_ != 1, out);
     if (bitCount_ == 1) {
         AppendBitRow(row, runs);
-    } else {
+    } else if (bitCount_ == 24) {
         AppendColourRow(row, greyMode, runs);
+    } else {
+        AppendIndexedRow(row, greyMode, runs);
     }
     runs.End(xmax);
     return true;
@@ -172,6 +178,33 @@ void ScanImage::AppendColourRow(const uint8_t* row, bool greyMode, RunFinder& ru
         runs.Pixel(c, greyMode ? *p : (*p >= kDarkestLightBlue ? 255 : 0));
         ++c;
         p += 3;
+    }
+}
+
+// A grey picture (or one of few colours) keeps its depth when it is written for the output; each
+// palette entry stands for the 24-bit pixel of its colour, so its blue byte is the level and the
+// picture engraves as the same picture in 24 bits does. Entries the table leaves out are black.
+bool ScanImage::ReadPaletteLevels(uint32_t infoHeaderSize, uint32_t coloursUsed) {
+    const uint32_t entries = 1U << bitCount_;
+    const uint32_t stored = coloursUsed == 0 ? entries : std::min(coloursUsed, entries);
+    std::vector<uint8_t> palette(static_cast<size_t>(stored) * 4);
+    if (!file_.seek(kInfoHeaderAt + int64_t{infoHeaderSize}) ||
+        file_.read(reinterpret_cast<char*>(palette.data()), static_cast<int64_t>(palette.size())) !=
+            static_cast<int64_t>(palette.size()))
+        return false;
+    levels_.assign(entries, 0);
+    for (uint32_t i = 0; i < stored; ++i) levels_[i] = palette[static_cast<size_t>(i) * 4];
+    return true;
+}
+
+// Four or eight bits a pixel, the first pixel in the highest bits of its byte.
+void ScanImage::AppendIndexedRow(const uint8_t* row, bool greyMode, RunFinder& runs) const {
+    const int32_t perByte = 8 / bitCount_;
+    const uint32_t mask = (1U << bitCount_) - 1;
+    for (int32_t c = 0; c < width_; ++c) {
+        const int32_t shift = 8 - bitCount_ * (c % perByte + 1);
+        const uint8_t level = levels_[(row[c / perByte] >> shift) & mask];
+        runs.Pixel(c, greyMode ? level : (level >= kDarkestLightBlue ? 255 : 0));
     }
 }
 

@@ -27,3 +27,19 @@ struct IUxDb2DBarCode : IDispatch {
 protected:
     ~IUxDb2DBarCode() = default;
 };
+
+// Whether a barcode entity holds the symbol its settings ask for. An encoder that cannot take the
+// text under the settings in force (a QR Code's encode type, kept for every QR Code in the
+// library's defaults file rather than in the project) leaves the entity without outlines: it
+// draws nothing and hands nothing to the output, so the program asks before it opens or writes
+// a job without it.
+struct IBarcodeEncoding : IUnknown {
+    COM_INTERFACE(IBarcodeEncoding, IUnknown, 0x7C1D5E42, 0x3B9A, 0x4F61, 0x8E, 0x27, 0x51, 0xA0, 0xC4, 0x9D, 0x36,
+                  0xEB);
+    // S_OK with a null text when the symbol is there; S_FALSE with why not, naming the barcode's
+    // text and the setting to change, in the library's words.
+    virtual HRESULT GetEncodeRefusal(BSTR* pWhy) = 0;
+
+protected:
+    ~IBarcodeEncoding() = default;
+};

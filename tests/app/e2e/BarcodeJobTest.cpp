@@ -9,22 +9,32 @@
 // the barcode's Next says.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QFileDialog>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/machine/panel/LaserControlPanel.h"
+#include "app/shell/frame/MainFrame.h"
 #include "app/technics/planning/PlanningGeometry.h"
 #include "app/technics/processes/TechnicsFactory.h"
 #include "app/technics/records/OutputRecords.h"
+#include "commands/formats/model/BarcodeInterface.h"
 #include "commands/formats/model/EntityItemConversion.h"
 #include "core/interfaces/LibraryContracts.h"
 #include "extensions/text/MarrowbyClasses.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Runtime.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/win/DataFolder.h"
+#include "shell/settings/IniFile.h"
 #include "tests/app/e2e/EngravingPicture.h"
 #include "tests/app/e2e/ShippedMachineJob.h"
 #include "tests/support/RunCommand.h"
@@ -270,5 +280,134 @@ TEST_F(BarcodeSerialTest, EachCalculationEngravesTheNextSerialNumber) {
         EXPECT_EQ(Decoded("zbarimg", file), expected);
     }
 }
+
+// ---- a barcode the encode setting in force cannot take
+
+// A QR project written while the QR Code's encode type (kept in Default.ini, not in the project)
+// took its text, then opened where the type is Number, as in a fresh data folder. It drew nothing
+// without a word, Calculate wrote an empty job without a word, and with a serial number the
+// panel's Calculate and Start ended the program on the encoder's refusal. Now each says which
+// object cannot be encoded and which setting to change; once the operator changes it on the
+// barcode's page, the same button engraves the typed text.
+struct UnencodedCase {
+    const char* name;
+    bool serial;
+    int button;
+};
+void PrintTo(const UnencodedCase& c, std::ostream* out) { *out << c.name; }
+
+const UnencodedCase kUnencodedCases[] = {
+    {"PlainOnCalculate", false, machine::CDialogBarLaserLayerMgrFrom::kCalculate},
+    {"PlainOnStart", false, machine::CDialogBarLaserLayerMgrFrom::kStart},
+    {"SerialOnCalculate", true, machine::CDialogBarLaserLayerMgrFrom::kCalculate},
+    {"SerialOnStart", true, machine::CDialogBarLaserLayerMgrFrom::kStart},
+};
+
+class UnencodedBarcodeTest : public shipped_job::ShippedMachineTest, public testing::WithParamInterface<UnencodedCase> {
+protected:
+    // The next file dialog chooses `path`.
+    static void ChooseFile(const std::filesystem::path& path) {
+        ui::ModalScript::Instance().Answer(QDialog::Accepted, [path](QDialog& dialog) {
+            auto& files = static_cast<QFileDialog&>(dialog);
+            files.setDirectory(QString::fromStdString(path.parent_path().string()));
+            files.selectFile(QString::fromStdString(path.string()));
+        });
+    }
+    void Click(int control) {
+        auto& panel = dynamic_cast<machine::CDialogBarLaserLayerMgrFrom&>(*app_->MainFrame()->Panel());
+        auto* button = qobject_cast<QAbstractButton*>(panel.Item(control));
+        ASSERT_NE(button, nullptr);
+        button->setEnabled(true);
+        button->click();
+    }
+    // The drawing's one barcode.
+    static com::ComPtr<IUxDbEntity> TheBarcode() {
+        com::ComPtr<IUxMap> map;
+        g_ZvApplication->GetMap(map.Put());
+        com::ComPtr<ISysObjectTable> table;
+        map->get_SystemTable(table.Put());
+        LONG count = 0;
+        table->get_Count(&count);
+        for (LONG i = 0; i < count; ++i) {
+            LONG id = 0;
+            com::ComPtr<IUxDbEntity> entity;
+            table->GetID(i, &id);
+            table->GetObject(id, entity.Put());
+            if (entity && entity.As<IUxDb2DBarCode>()) return entity;
+        }
+        return nullptr;
+    }
+    std::string LastAsked() const { return Asked().empty() ? std::string() : Asked().back().text.toStdString(); }
+};
+
+TEST_P(UnencodedBarcodeTest, IsSaidAtOpenAndAtThePanelsButtonThenEngravedOnceTheSettingTakesIt) {
+    const UnencodedCase& c = GetParam();
+    const char* typed = "HELLO-QR-123";
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsLaserEngrave));
+    // The answers are this test's own: the start-up's answer for a stand-alone library that was
+    // there after all would take the Open dialog's place.
+    ui::ModalScript::Instance().Start();
+    BarcodeKind kind = kKinds[0];
+    kind.text = typed;
+    const auto made = MakeBarcode(kind);
+    ASSERT_TRUE(made);
+    if (c.serial) {
+        for (const auto& [code, value] : {std::pair{"VARIANT", "1"}, std::pair{"PREFIX", "SN-"},
+                                          std::pair{"NUMBER", "100"}, std::pair{"STEP", "5"}})
+            ASSERT_EQ(Edit(made, "VARIANTPAGE", code, value), S_OK) << code;
+    }
+    frame_test::AddOnCutLayer(kLayerColour, {made});
+    testing_support::TempFolder folder;
+    const std::filesystem::path project = folder / "qr.uxp";
+    // Written as Save writes it.
+    VARIANT_BOOL written = VARIANT_FALSE;
+    ASSERT_EQ(
+        g_ZvApplication->WriteFile(com::Bstr::FromUtf8(project.string()).Get(), com::Bstr(u"UX").Get(), 1000, &written),
+        S_OK);
+    ASSERT_EQ(written, VARIANT_TRUE);
+    // Saved: Open replaces the work without a question.
+    com::ComPtr<IUxMap> map;
+    g_ZvApplication->GetMap(map.Put());
+    map->put_MapChangeType(ChangeType_No);
+
+    // The encode type as a fresh data folder has it.
+    shell::WriteIniString((win::DataFolder() / "Default.ini").string(), "QRCode", "EncodeType", "0");
+    const std::size_t before = Asked().size();
+    ChooseFile(project);
+    app_->MainFrame()->OnCommand(6060);
+    // The file dialog, then one message.
+    ASSERT_EQ(Asked().size(), before + 2) << AskedText(before);
+    const std::string atOpen = LastAsked();
+    const std::string encoded = c.serial ? "SN-100" : typed;
+    for (const std::string& word : {std::string("object"), "\"" + encoded + "\"", std::string("EnCode Type \"Number\""),
+                                    std::string("Default.ini")})
+        EXPECT_NE(atOpen.find(word), std::string::npos) << word << " in: " << atOpen;
+
+    const std::string output = g_DataApp->GetOutputFileName();
+    std::filesystem::remove(output);
+    ASSERT_NO_FATAL_FAILURE(Click(c.button));
+    ASSERT_EQ(Asked().size(), before + 3) << AskedText(before);
+    const std::string atOutput = LastAsked();
+    EXPECT_NE(atOutput.find("Nothing was calculated"), std::string::npos) << atOutput;
+    EXPECT_NE(atOutput.find("EnCode Type \"Number\""), std::string::npos) << atOutput;
+    EXPECT_FALSE(std::filesystem::exists(output)) << "a job was written without the barcode";
+    EXPECT_EQ(Machine().GetState(), machine::MACHINE_IDLE);
+    std::printf("[ figures  ] %s: at open \"%s\"; at the button \"%s\"\n", c.name, atOpen.c_str(), atOutput.c_str());
+
+    // The operator takes the advice on the barcode's page: the panel's Calculate engraves the text.
+    const auto opened = TheBarcode();
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(Edit(opened, "BARCODE", "ENCODETYPE", "ASCII"), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Click(machine::CDialogBarLaserLayerMgrFrom::kCalculate));
+    EXPECT_EQ(Asked().size(), before + 3) << AskedText(before + 3);
+    const auto dump = testing_support::DumpOutputData(output);
+    ASSERT_TRUE(dump) << output;
+    const std::string file = (folder / "engraved.png").string();
+    ASSERT_GT(WriteEngraving(shipped_job::ParseDump(*dump), file), 20);
+    EXPECT_EQ(Decoded("zbarimg", file), c.serial ? "SN-105" : typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, UnencodedBarcodeTest, testing::ValuesIn(kUnencodedCases),
+                         [](const testing::TestParamInfo<UnencodedCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QVector>
 
 #include <cmath>
 #include <cstdio>
@@ -49,6 +50,59 @@ QImage Logo() {
     return logo;
 }
 
+// A picture entity of the file on the logo's place, turned about its middle by `degrees` as the
+// rotate tool turns it; null (with the failure reported) when the core refuses it.
+com::ComPtr<IUxDbEntity> PlacedPicture(const std::string& file, double degrees) {
+    com::ComPtr<IUxDbEntity> picture;
+    com::ComPtr<IUxGeBound2d> box;
+    com::ComPtr<IUxGePoint2d> centre;
+    EXPECT_EQ(com::CreateInstance(CLSID_UxDbImage, &picture), S_OK);
+    EXPECT_EQ(com::CreateInstance(CLSID_UxGeBound2d, &box), S_OK);
+    EXPECT_EQ(com::CreateInstance(CLSID_UxGePoint2d, &centre), S_OK);
+    if (!picture || !box || !centre) return nullptr;
+    box->set(kLeft, kLeft + kWidth, kBottom, kBottom + kHeight);
+    EXPECT_EQ(picture->put_Geometry(box.As<IUxGeEntity2d>().Get()), S_OK);
+    EXPECT_EQ(picture.As<IUxDbImage>()->put_ImagePath(com::Bstr::FromUtf8(file).Get()), S_OK);
+    centre->put_X(kLeft + kWidth / 2);
+    centre->put_Y(kBottom + kHeight / 2);
+    EXPECT_EQ(picture->Rotate(centre.Get(), degrees), S_OK);  // degrees, as the tools pass them
+    return picture;
+}
+
+// The engraving against the logo turned by `degrees`: each pixel of the engraving's picture
+// turned back about the middle finds the logo's pixel it shows, light outside the logo.
+struct Agreement {
+    double correlation = 0;
+    double burntLow = 1e9, burntHigh = -1e9;    // x of the dark pixels engraved
+    double wantedLow = 1e9, wantedHigh = -1e9;  // and of the turned logo's
+};
+
+Agreement AgreementWithLogo(const engraving_picture::Raster& burnt, const QImage& logo, double degrees) {
+    const double cx = kLeft + kWidth / 2, cy = kBottom + kHeight / 2;
+    const double turn = -degrees * std::numbers::pi / 180.0;
+    double sumA = 0, sumB = 0, sumAA = 0, sumBB = 0, sumAB = 0, n = 0;
+    Agreement a;
+    for (int r = 0; r < burnt.rows; ++r) {
+        for (int col = 0; col < burnt.columns; ++col) {
+            const double x = burnt.X(col) - cx, y = burnt.Y(r) - cy;
+            const double u = cx + x * std::cos(turn) - y * std::sin(turn);
+            const double v = cy + x * std::sin(turn) + y * std::cos(turn);
+            const int px = static_cast<int>(std::floor((u - kLeft) / kWidth * kPixelsWide));
+            const int py = static_cast<int>(std::floor((kBottom + kHeight - v) / kHeight * kPixelsHigh));
+            const bool inside = px >= 0 && px < kPixelsWide && py >= 0 && py < kPixelsHigh;
+            const double wanted = inside && QColor(logo.pixel(px, py)).lightness() < 128 ? 1.0 : 0.0;
+            const double got = burnt.At(r, col);
+            sumA += got, sumB += wanted, sumAA += got * got, sumBB += wanted * wanted, sumAB += got * wanted, ++n;
+            if (got > 0)
+                a.burntLow = std::min(a.burntLow, burnt.X(col)), a.burntHigh = std::max(a.burntHigh, burnt.X(col));
+            if (wanted > 0)
+                a.wantedLow = std::min(a.wantedLow, burnt.X(col)), a.wantedHigh = std::max(a.wantedHigh, burnt.X(col));
+        }
+    }
+    a.correlation = (n * sumAB - sumA * sumB) / std::sqrt((n * sumAA - sumA * sumA) * (n * sumBB - sumB * sumB));
+    return a;
+}
+
 struct TurnCase {
     const char* name;
     double degrees;
@@ -68,59 +122,77 @@ TEST_P(PictureJobTest, ATurnedPictureEngravesTurned) {
     const QImage logo = Logo();
     const std::string file = (pictures_ / "logo.bmp").string();
     ASSERT_TRUE(logo.save(QString::fromStdString(file), "BMP"));
-
-    com::ComPtr<IUxDbEntity> picture;
-    ASSERT_EQ(com::CreateInstance(CLSID_UxDbImage, &picture), S_OK);
-    com::ComPtr<IUxGeBound2d> box;
-    ASSERT_EQ(com::CreateInstance(CLSID_UxGeBound2d, &box), S_OK);
-    box->set(kLeft, kLeft + kWidth, kBottom, kBottom + kHeight);
-    ASSERT_EQ(picture->put_Geometry(box.As<IUxGeEntity2d>().Get()), S_OK);
-    ASSERT_EQ(picture.As<IUxDbImage>()->put_ImagePath(com::Bstr::FromUtf8(file).Get()), S_OK);
-    const double cx = kLeft + kWidth / 2, cy = kBottom + kHeight / 2;
-    com::ComPtr<IUxGePoint2d> centre;
-    ASSERT_EQ(com::CreateInstance(CLSID_UxGePoint2d, &centre), S_OK);
-    centre->put_X(cx);
-    centre->put_Y(cy);
-    ASSERT_EQ(picture->Rotate(centre.Get(), c.degrees), S_OK);  // degrees, as the tools pass them
+    const auto picture = PlacedPicture(file, c.degrees);
+    ASSERT_TRUE(picture);
     frame_test::AddOnCutLayer(kLayerColour, {picture});
 
     const auto blocks = Calculate();
     ASSERT_EQ(Asked().size(), startUpMessages_) << AskedText(startUpMessages_);
     const auto lines = engraving_picture::EngravedLines(blocks);
     ASSERT_GT(lines.size(), 100U);
-    const engraving_picture::Raster burnt = engraving_picture::RasterOf(lines, kLineStep, 3.0);
-
-    // The logo turned: each pixel of the engraving's picture turned back about the middle finds
-    // the logo's pixel it shows, light outside the logo.
-    const double turn = -c.degrees * std::numbers::pi / 180.0;
-    double sumA = 0, sumB = 0, sumAA = 0, sumBB = 0, sumAB = 0, n = 0;
-    double burntLow = 1e9, burntHigh = -1e9, wantedLow = 1e9, wantedHigh = -1e9;
-    for (int r = 0; r < burnt.rows; ++r) {
-        for (int col = 0; col < burnt.columns; ++col) {
-            const double x = burnt.X(col) - cx, y = burnt.Y(r) - cy;
-            const double u = cx + x * std::cos(turn) - y * std::sin(turn);
-            const double v = cy + x * std::sin(turn) + y * std::cos(turn);
-            const int px = static_cast<int>(std::floor((u - kLeft) / kWidth * kPixelsWide));
-            const int py = static_cast<int>(std::floor((kBottom + kHeight - v) / kHeight * kPixelsHigh));
-            const bool inside = px >= 0 && px < kPixelsWide && py >= 0 && py < kPixelsHigh;
-            const double wanted = inside && QColor(logo.pixel(px, py)).lightness() < 128 ? 1.0 : 0.0;
-            const double got = burnt.At(r, col);
-            sumA += got, sumB += wanted, sumAA += got * got, sumBB += wanted * wanted, sumAB += got * wanted, ++n;
-            if (got > 0) burntLow = std::min(burntLow, burnt.X(col)), burntHigh = std::max(burntHigh, burnt.X(col));
-            if (wanted > 0)
-                wantedLow = std::min(wantedLow, burnt.X(col)), wantedHigh = std::max(wantedHigh, burnt.X(col));
-        }
-    }
-    const double correlation =
-        (n * sumAB - sumA * sumB) / std::sqrt((n * sumAA - sumA * sumA) * (n * sumBB - sumB * sumB));
+    const Agreement a = AgreementWithLogo(engraving_picture::RasterOf(lines, kLineStep, 3.0), logo, c.degrees);
     std::printf(
         "[ figures  ] logo turned by %g degrees: %zu lines, correlation %.3f with the turned logo, dark "
         "from x %.2f to %.2f (turned logo %.2f to %.2f)\n",
-        c.degrees, lines.size(), correlation, burntLow, burntHigh, wantedLow, wantedHigh);
-    EXPECT_GT(correlation, 0.9);
-    EXPECT_NEAR(burntLow, wantedLow, 0.5);
-    EXPECT_NEAR(burntHigh, wantedHigh, 0.5);
+        c.degrees, lines.size(), a.correlation, a.burntLow, a.burntHigh, a.wantedLow, a.wantedHigh);
+    EXPECT_GT(a.correlation, 0.9);
+    EXPECT_NEAR(a.burntLow, a.wantedLow, 0.5);
+    EXPECT_NEAR(a.burntHigh, a.wantedHigh, 0.5);
 }
+
+// A grey picture (an 8-bit grey PNG, a grey JPEG, an 8-bit BMP) engraves as the same picture in
+// 24 bits does: it was imported without a word, and Calculate then refused it ("Engrave only
+// support 2-bit bitmap!") and burnt nothing. The engraving is read back against the logo.
+struct GreyCase {
+    const char* name;
+    const char* file;
+    const char* format;
+    bool grey;  // saved from the logo in 256 greys, else in 24 bits
+};
+void PrintTo(const GreyCase& c, std::ostream* out) { *out << c.name; }
+
+class GreyPictureJobTest : public shipped_job::ShippedMachineTest, public testing::WithParamInterface<GreyCase> {
+protected:
+    testing_support::TempFolder pictures_;
+};
+
+TEST_P(GreyPictureJobTest, AGreyPictureEngravesAsItsColourTwin) {
+    const GreyCase& c = GetParam();
+    orvane::WriteProfileString("Technics", "CreateTechnicsCodeDefaultMode_IMAGE", technics::kTechnicsLaserEngrave);
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram(technics::kTechnicsLaserEngrave));
+    const QImage logo = Logo();
+    QVector<QRgb> greys;
+    for (int level = 0; level < 256; ++level) greys.push_back(qRgb(level, level, level));
+    const QImage saved = c.grey ? logo.convertToFormat(QImage::Format_Indexed8, greys) : logo;
+    const std::string file = (pictures_ / c.file).string();
+    ASSERT_TRUE(saved.save(QString::fromStdString(file), c.format));
+
+    const auto picture = PlacedPicture(file, 0.0);
+    ASSERT_TRUE(picture);
+    com::ComPtr<IImageDibManage> kept;
+    ASSERT_EQ(picture.As<IUxDbImage>()->GetDibManage(kept.Put()), S_OK);
+    LONG bits = 0;
+    ASSERT_EQ(kept->GetImageBit(&bits), S_OK);
+    EXPECT_EQ(bits, c.grey ? 8 : 24) << "the picture is kept at its own depth";
+    frame_test::AddOnCutLayer(kLayerColour, {picture});
+
+    const auto blocks = Calculate();
+    ASSERT_EQ(Asked().size(), startUpMessages_) << AskedText(startUpMessages_);
+    const auto lines = engraving_picture::EngravedLines(blocks);
+    ASSERT_GT(lines.size(), 100U);
+    const double correlation =
+        AgreementWithLogo(engraving_picture::RasterOf(lines, kLineStep, 3.0), logo, 0.0).correlation;
+    std::printf("[ figures  ] %s (%ld bits kept): %zu lines, correlation %.3f with the logo\n", c.name,
+                static_cast<long>(bits), lines.size(), correlation);
+    EXPECT_GT(correlation, 0.9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, GreyPictureJobTest,
+                         testing::Values(GreyCase{"GreyPng", "logo.png", "PNG", true},
+                                         GreyCase{"GreyJpeg", "logo.jpg", "JPEG", true},
+                                         GreyCase{"EightBitBmp", "logo.bmp", "BMP", true},
+                                         GreyCase{"ColourBmp", "logo.bmp", "BMP", false}),
+                         [](const testing::TestParamInfo<GreyCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Shipped, PictureJobTest,
                          testing::Values(TurnCase{"Unturned", 0.0}, TurnCase{"TurnedBy90", 90.0},

@@ -28,6 +28,8 @@
 #include "app/shell/services/ProjectServices.h"
 #include "app/technics/LaserDataApp.h"
 #include "app/technics/processes/TechnicsFactory.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/ui/ModalRunner.h"
 #include "shell/settings/NumberText.h"
 #include "shell/widgets/CGridListCtrl.h"
 #include "tests/app/machine/OutputModuleTestSupport.h"
@@ -123,10 +125,12 @@ public:
 class FrameCutAnswer : public CutFrameOptionsDialog {
 public:
     CutFrameAnswer Run(CutFrameFields& fields) override {
+        if (!failure.empty()) throw com::ComError(E_FAIL, GUID_NULL, failure);
         fields = {"11", "12", "3.5", "14"};
         return answer;
     }
     CutFrameAnswer answer = CutFrameAnswer::Closed;
+    std::string failure;  // when set, the dialog fails with it
 };
 
 class ControlPanelTest : public machine_test::OutputModuleTest {
@@ -254,6 +258,34 @@ TEST_F(ControlPanelTest, ACancelledSaveStopsStartRunBoxAndClipBoxBeforeTheMachin
     }
     EXPECT_EQ(saves_.size(), 3U);
     EXPECT_EQ(Logged({"Move", "WriteOutput", "SetMoveMode", "StartSending"}), Log{});
+}
+
+// A command that fails behind a button of the panel reaches the operator as a message and the
+// program goes on, as from the menus and keys: a barcode's refused serial number, thrown from the
+// save for output, ended the program from Calculate and Start. Clicked as the operator clicks.
+TEST_F(ControlPanelTest, AFailedCommandBehindAnyButtonReachesAMessage) {
+    const std::string why = "the serial number 105 cannot be encoded";
+    orvane::TheProjectOperations().saveProject = [&](int) -> int { throw com::ComError(E_FAIL, GUID_NULL, why); };
+    frameCut_.failure = why;
+    struct ButtonCase {
+        int control;
+        std::int32_t mode;  // 0 the card, 1 the stand-alone controller
+    };
+    for (const ButtonCase& c :
+         {ButtonCase{Panel::kStart, 0}, ButtonCase{Panel::kRunBox, 0}, ButtonCase{Panel::kClipBox, 0},
+          ButtonCase{Panel::kCalculate, 0}, ButtonCase{Panel::kClipBox, 1}}) {
+        Panel& panel = MakePanel(c.mode);
+        auto* button = qobject_cast<QAbstractButton*>(panel.Item(c.control));
+        ASSERT_NE(button, nullptr) << c.control;
+        button->setEnabled(true);
+        const std::size_t before = Asked().size();
+        button->click();
+        const auto& asked = Asked();
+        ASSERT_EQ(asked.size(), before + 1) << "button " << c.control << " in mode " << c.mode;
+        EXPECT_EQ(asked.back().kind, ui::AskedPrompt::Kind::MessageBox);
+        EXPECT_NE(asked.back().text.toStdString().find(why), std::string::npos) << asked.back().text.toStdString();
+        EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    }
 }
 
 TEST_F(ControlPanelTest, ActionsThatNeedTheIdleMachineDoNothingWhileItWorks) {

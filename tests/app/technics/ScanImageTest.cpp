@@ -1,4 +1,4 @@
-// Scan lines of 1-bit and 24-bit bitmaps against an independent Pillow run-finder
+// Scan lines of 1-bit, 8-bit and 24-bit bitmaps against an independent Pillow run-finder
 // (tests/support/scan_bmp.py), and the handling of files that cannot be read.
 #include <gtest/gtest.h>
 
@@ -71,7 +71,8 @@ protected:
 };
 
 TEST_F(ScanImageTest, RowsMatchPillow) {
-    for (const char* name : {"mono97x31.bmp", "white_first97x31.bmp", "rgb97x31.bmp", "rgb45x17.bmp"}) {
+    for (const char* name : {"mono97x31.bmp", "white_first97x31.bmp", "rgb97x31.bmp", "rgb45x17.bmp", "grey97x31.bmp",
+                             "palette45x17.bmp"}) {
         for (const int16_t direction : {0, 1}) {
             for (const int32_t grey : {0, 1}) {
                 ASSERT_EQ(Generate({Fixture(name)}, direction, grey), 1) << name;
@@ -201,7 +202,7 @@ TEST_F(ScanImageTest, UnreadableImagesFailTheLayerOnce) {
         {"width above 65536", 18, {1, 0, 1, 0}, cannotRead},
         {"height above 65536", 22, {1, 0, 1, 0}, cannotRead},
         {"pixel offset past the end", 10, {0, 0, 1, 0}, cannotRead},
-        {"8-bit", 28, {8, 0}, "Engrave only support 2-bit bitmap!"},
+        {"16-bit", 28, {16, 0}, "Engrave only support 2-bit bitmap!"},
     };
     for (const Case& c : cases) {
         const std::string first = Fixture(std::string("a ") + c.what + ".bmp");

@@ -6,9 +6,14 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <numbers>
+#include <vector>
 
 #include "commands/base/DrawingAccess.h"
+#include "commands/base/library/LibrarySettings.h"
 #include "commands/formats/ExportFileCmd.h"
 #include "commands/formats/FileFormatFactory.h"
 #include "commands/formats/dxf/DxfTemplateWriter.h"
@@ -292,6 +297,69 @@ TEST_F(ExportCommand, EveryOutlineOfATextIsWritten) {
     for (size_t at = written.find("\nv 0.00"); at != std::string::npos; at = written.find("\nv 0.00", at + 1))
         ++contours;
     EXPECT_EQ(contours, 2u);
+}
+
+// A circle with its own array of 1 x 3 exported and read back by the importers: three circles,
+// each where the view draws its copy (a copy lies the circle's width plus the column gap to the
+// right of the one before). The export wrote the one circle: copies were left out in silence.
+TEST_F(ExportCommand, EveryCopyOfAnArrayIsWrittenWhereItIsDrawn) {
+    ClearDrawing();
+    auto circle = core_test::Make<IUxDbEntity>(CLSID_UxDbGraphics);
+    circle->put_Geometry(kestrix_test::Arc({20, 20}, 5, 0, 2 * std::numbers::pi).As<IUxGeEntity2d>().Get());
+    circle->put_IsArray(VARIANT_TRUE);
+    circle->put_Row(1);
+    circle->put_Column(3);
+    circle->put_ColumnOffset(4);
+    AddEntity(circle.Get(), open_.Get());
+    const double drawnCentres[] = {20, 34, 48};
+    // Plots read at their true size: 1016 plotter units an inch, millimetres.
+    LibrarySettings().WriteProfileString("FileFormatCfg_plt", "DrawPLTUnit", "1016");
+    LibrarySettings().WriteProfileString("IMPORTFILE", "UnitType", "0");
+    for (const char* name : {"copies.dxf", "copies.plt"}) {
+        const auto [result, error] = ExportTo(folder_ / name);
+        ASSERT_EQ(result, S_OK) << name << " " << error;
+        FileFormatFactory reader;
+        ASSERT_TRUE(reader.CreateHandler((folder_ / name).string())) << name;
+        GeoEntityList items;
+        ASSERT_EQ(reader.ReadAll(&items), 1) << name;
+        // A plot's units become millimetres where the import asks for its unit (left as it is).
+        double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+        if (fs::path(name).extension() == ".plt") {
+            ASSERT_EQ(reader.ShowOptions(&items, &xMin, &xMax, &yMin, &yMax), 1);
+        }
+        std::vector<std::array<double, 2>> centres;
+        for (const auto& item : items) {
+            item->Analyse(0.01);
+            centres.push_back({(item->xMin + item->xMax) / 2, (item->yMin + item->yMax) / 2});
+            EXPECT_NEAR(item->xMax - item->xMin, 10, 0.05) << name;
+        }
+        FreeGeoEntityList(items);
+        reader.Release();
+        std::sort(centres.begin(), centres.end());
+        ASSERT_EQ(centres.size(), std::size(drawnCentres)) << name;
+        for (size_t k = 0; k < centres.size(); ++k) {
+            EXPECT_NEAR(centres[k][0], drawnCentres[k], 0.05) << name << " copy " << k;
+            EXPECT_NEAR(centres[k][1], 20, 0.05) << name << " copy " << k;
+        }
+    }
+    EXPECT_EQ(MessageBoxes(), 0u);
+}
+
+// None of the formats holds a picture: the export writes the curves and says which picture it
+// left out, naming the object and its file; it left it out without a word.
+TEST_F(ExportCommand, APictureLeftOutIsNamedAfterTheExport) {
+    const std::string picture = (folder_ / "logo.bmp").string();
+    const LONG id = AddEntity(formats_test::Picture(picture).Get(), open_.Get());
+    for (const char* name : {"w.dxf", "w.plt", "w.a"}) {
+        const size_t before = MessageBoxes();
+        const auto [result, error] = ExportTo(folder_ / name);
+        ASSERT_EQ(result, S_OK) << name << " " << error;
+        ASSERT_EQ(MessageBoxes(), before + 1) << name;
+        const std::string said = ui::ModalScript::Instance().Asked().back().text.toStdString();
+        EXPECT_NE(said.find("object " + std::to_string(id) + ": logo.bmp"), std::string::npos) << said;
+        EXPECT_NE(said.find("cannot hold a picture"), std::string::npos) << said;
+        EXPECT_TRUE(fs::exists(folder_ / name)) << name;
+    }
 }
 
 }  // namespace
