@@ -79,9 +79,10 @@ double HandFastMoveSpeed() {
     return first && first->GetType() == kTwoAxisSystem ? first->GetTwoAxisFields().handFastMoveSpeed : 0.0;
 }
 
+// Whole seconds, the nearest: the sum is rounded once, after the copies multiply it.
 std::int32_t ClampedSeconds(double seconds) {
     constexpr double kMost = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(std::clamp(std::trunc(seconds), 0.0, kMost));
+    return static_cast<std::int32_t>(std::clamp(std::round(seconds), 0.0, kMost));
 }
 
 std::string TextOf(int number) { return orvane::ProgramText(number); }
@@ -297,10 +298,9 @@ std::int32_t LaserSimulation::EstimateWorkTime() {
             }
         }
     }
-    const std::int32_t seconds = ClampedSeconds(time + extraTime);
     const std::int32_t copies = std::max(arrayCopies_, 1);
-    const std::string text = TextOf(kEstimateText) + ":" +
-                             shell::FormatDuration(ClampedSeconds(double(copies) * seconds)) + "\r\n" +
+    const std::int32_t seconds = ClampedSeconds(double(copies) * (time + extraTime));
+    const std::string text = TextOf(kEstimateText) + ":" + shell::FormatDuration(seconds) + "\r\n" +
                              TextOf(kMoveLengthText) + ":" + shell::FormatFixed(copies * moveLength, 2) + "\r\n" +
                              TextOf(kCutLengthText) + ":" + shell::FormatFixed(copies * cutLength, 2) + "\r\n" +
                              TextOf(kScanLengthText) + ":" + shell::FormatFixed(copies * scanLength, 2);

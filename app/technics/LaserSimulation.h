@@ -11,8 +11,9 @@
 //
 // EstimateWorkTime reads every list, whatever its block or layer, sums travel, cut and scan
 // lengths and the time length / (speed × scale) with the scale of the last speed-scale row whose
-// range holds the speed, and shows them for all array copies. A record without a positive speed
-// adds its length but no time (its time cannot be known).
+// range holds the speed, and shows them for all array copies: the time of all copies is rounded
+// to the nearest second once, and returned. A record without a positive speed adds its length but
+// no time (its time cannot be known).
 //
 // Settings: "LaserSimulateSpeedScale" (SimulateSpeedScaleNumber, SimulateSpeed%d_Min, _Max,
 // _Scale) in the program settings; SPLITBLOCK_NUMBER(_%d) and TechnicsLayers_%d's

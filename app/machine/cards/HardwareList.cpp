@@ -303,6 +303,9 @@ void HardwareList::FinishPath() {
 void HardwareList::StartMove() {
     if (currentCard_) currentCard_->StartMove();
 }
+void HardwareList::SetToolDown(bool down) {
+    for (const auto& card : cards_) card->SetToolDown(down);
+}
 // With no card nothing can be pending.
 int HardwareList::IsDone() { return currentCard_ ? currentCard_->IsDone() : 1; }
 

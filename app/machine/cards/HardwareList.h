@@ -94,6 +94,8 @@ public:
     void StartSending();
     void FinishPath();
     void StartMove();
+    // Every card: the tool that works with the laser off is down, or up (MotionCard::SetToolDown).
+    void SetToolDown(bool down);
     int IsDone();
 
     // The wait the cards call inside their operations; given to every card made from now on and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "app/machine/base/MachineSettings.h"
@@ -100,6 +101,12 @@ int MotionCard::IsDone() { return 1; }
 int MotionCard::GetPosition(std::int16_t) { return 0; }
 int MotionCard::SpareB() { return 0; }
 int MotionCard::SpareC(std::int32_t) { return 0; }
+void MotionCard::SetToolDown(bool) {}
+technics::MotionRange MotionCard::PulseRange() const {
+    constexpr double kSmallest = std::numeric_limits<double>::min();
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    return {kSmallest, kLargest, kSmallest, kLargest};
+}
 
 GtqgCard::GtqgCard() : MotionCard(kTypeName, "inert laser card") {}
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/technics/hooks/MotionRange.h"
 #include "app/technics/records/OutputRecords.h"
 
 namespace machine {
@@ -81,6 +82,13 @@ public:
     virtual int GetPosition(std::int16_t axis);
     virtual int SpareB();
     virtual int SpareC(std::int32_t value);
+    // Whether a tool that works with the laser off (the pen, the knife) is down from now on: the
+    // stretches of a path with the laser off then draw, at the path's own speed, and otherwise
+    // they are moves of the head. The base keeps nothing.
+    virtual void SetToolDown(bool down);
+    // The speeds and accelerations the card's profiles take, pulses per second and per second
+    // squared. The base, which drives nothing, takes any that is above 0.
+    virtual technics::MotionRange PulseRange() const;
 
     // The percentage to send the laser for a requested power p (percent): the table interpolated
     // piecewise-linearly, scaled by LaserMaxPower. p is clamped to [0, 100]; beyond the last key

@@ -210,8 +210,14 @@ void Step40Card::SendPwmFrequency(int frequency) { set_pwm_frq(frequency); }
 void Step40Card::SendScanStartPos(int pulses) { set_scan_startpos(pulses); }
 
 void Step40Card::SendPathProfile(int start, int maximum, int acceleration, int cornerAcceleration) {
-    c_set_move_profile(start, maximum, acceleration);
+    SendMoveProfile(start, maximum, acceleration);
     c_set_max_accel(cornerAcceleration);
+}
+
+technics::MotionRange Step40Card::PulseRange() const { return FamilyPulseRange(kOpenMaxSpeed); }
+
+void Step40Card::SendMoveProfile(int start, int maximum, int acceleration) {
+    c_set_move_profile(start, maximum, acceleration);
 }
 
 int Step40Card::StartSpeed(int start, int maximum) const { return CappedStartSpeed(start, maximum); }
@@ -286,10 +292,8 @@ int Step40Card::SetVectorProfile(int startSpeed, int maxSpeed, int acceleration)
             curveHasSegments = 0;
         }
         c_set_vector_profile(start, maxSpeed, acceleration);
-        // The library runs a path's stretches with the laser off at its move profile, which the
-        // layer's speed set gives the travel speed; a pen's or knife's tool works with the laser
-        // off. Every path runs at the maximum asked for it, the laser on or off.
-        c_set_move_profile(start, maxSpeed, PathMoveAcceleration(acceleration));
+        // The library runs a path's stretches with the laser off on its move profile.
+        SendLaserOffProfile(start, maxSpeed, acceleration);
     }
     return 1;
 }

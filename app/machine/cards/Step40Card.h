@@ -75,6 +75,7 @@ public:
     void StartSending() override;
     void FinishPath() override;
     void StartMove() override;
+    technics::MotionRange PulseRange() const override;
 
 private:
     void SendStop() override;
@@ -104,6 +105,7 @@ private:
     int StartSpeed(int start, int maximum) const override;
     void SendPwmFrequency(int frequency) override;
     void SendPathProfile(int start, int maximum, int acceleration, int cornerAcceleration) override;
+    void SendMoveProfile(int start, int maximum, int acceleration) override;
     void SendScanStartPos(int pulses) override;
     void SendDelay(int milliseconds) override;
 

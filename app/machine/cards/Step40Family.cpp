@@ -94,6 +94,14 @@ bool ProfileIsSendable(int start, int maximum, int acceleration) {
     return start >= 0 && maximum > 0 && acceleration > 0;
 }
 
+technics::MotionRange FamilyPulseRange(double highestSpeed) {
+    constexpr double kLowestProfiledSpeed = 2.0;
+    constexpr double kSpeedChangePeriod = 0.002;
+    constexpr double kSmallestSpeedStep = 1.0;
+    return {kLowestProfiledSpeed, highestSpeed, kSmallestSpeedStep / kSpeedChangePeriod,
+            highestSpeed / kSpeedChangePeriod};
+}
+
 bool PowerIsSendable(double percent) { return std::isfinite(percent) && percent >= 0.0 && percent <= 100.0; }
 
 int PowerHundredths(double percent) { return static_cast<int>(percent * 100); }
@@ -343,7 +351,9 @@ void Step40FamilyCard::ResetLocked(std::int16_t index) {
     curveOpen = 0;
     gradeMode = 0;
     moveMode = 1;
-    moveAcceleration = 0;
+    travelProfile.reset();
+    toolDown = false;
+    moveProfileIsPaths = false;
     positions.fill(0);
 }
 
@@ -403,7 +413,8 @@ int Step40FamilyCard::BeginProcess(const technics::OutputIntRecord& process) {
         const int accel = values.Int("CHANGSPEED_CFG_WORKACC", "1200");
         const int start = StartSpeed(values.Int("CHANGSPEED_CFG_STARTSPEED", "10"), maximum);
         if (!ProfileIsSendable(start, maximum, accel) || cornerAccel <= 0) return -1;
-        moveAcceleration = accel;
+        travelProfile = TravelProfile{start, maximum, accel};
+        moveProfileIsPaths = false;
         SendPathProfile(start, maximum, accel, cornerAccel);
         return 1;
     }
@@ -415,6 +426,21 @@ int Step40FamilyCard::BeginProcess(const technics::OutputIntRecord& process) {
         return SendGradeEngraving(process.params);
     default:
         return 1;
+    }
+}
+
+void Step40FamilyCard::SetToolDown(bool down) {
+    Guard guard(mutex_);
+    toolDown = down;
+}
+
+void Step40FamilyCard::SendLaserOffProfile(int start, int maximum, int acceleration) {
+    if (toolDown) {
+        SendMoveProfile(start, maximum, travelProfile ? travelProfile->acceleration : acceleration);
+        moveProfileIsPaths = true;
+    } else if (moveProfileIsPaths && travelProfile) {
+        SendMoveProfile(travelProfile->start, travelProfile->maximum, travelProfile->acceleration);
+        moveProfileIsPaths = false;
     }
 }
 

@@ -39,6 +39,11 @@ private:
 int CappedStartSpeed(int start, int maximum);
 // Whether a profile can be sent: a maximum and an acceleration above 0, a start not below 0.
 bool ProfileIsSendable(int start, int maximum, int acceleration);
+// The range of a card of this family whose axes run up to that many pulses per second: the
+// library plays a profile only above 1 pulse per second, and the card changes its speed once per
+// 2 ms period, by whole pulses per second: an acceleration below 500 pulses/s² never changes it,
+// and one that reaches the top speed within one period is the most it can follow.
+technics::MotionRange FamilyPulseRange(double highestSpeed);
 // Whether a power in percent can be sent.
 bool PowerIsSendable(double percent);
 // Hundredths of a percent, truncated.
@@ -144,6 +149,7 @@ public:
     int SetBacklash(std::int16_t axis, int amount) override;
     int BeginProcess(const technics::OutputIntRecord& process) override;
     int Delay(double seconds) override;
+    void SetToolDown(bool down) override;
     int ReadInput(std::int16_t input) override;
     int WriteOutput(std::int16_t output, const technics::OutputCommandRecord& command) override;
     // Both lines go the same way on these cards.
@@ -176,6 +182,8 @@ protected:
     virtual void SendPwmFrequency(int frequency) = 0;
     // A continuous path's profile and its acceleration at corners.
     virtual void SendPathProfile(int start, int maximum, int acceleration, int cornerAcceleration) = 0;
+    // The profile of the open path's stretches with the laser off alone.
+    virtual void SendMoveProfile(int start, int maximum, int acceleration) = 0;
     // The layer's scan settings, kept and sent, with the laser mode; -1 when they cannot be sent.
     virtual int SendScanSettings(const technics::ParamList& params, int laserMode) = 0;
     // Grade engraving: the scan settings and the power table, gradeMode 1; -1 when refused.
@@ -207,11 +215,11 @@ protected:
     bool KeepScanSettings(const technics::ParamList& params);
     // The profile kept for the moves that leave a path; false (nothing kept) when it cannot be sent.
     bool KeepProfile(int start, int maximum, int acceleration);
-    // The acceleration of a path's stretches with the laser off: the layer's move acceleration
-    // once a speed-change set gave one, else the path's own.
-    int PathMoveAcceleration(int pathAcceleration) const {
-        return moveAcceleration > 0 ? moveAcceleration : pathAcceleration;
-    }
+    // The stretches with the laser off of the path whose profile was just given: with the tool
+    // down they draw at the path's own maximum (with the layer's move acceleration once a
+    // speed-change set gave one); else they are moves, on the travel profile of the layer's
+    // speed-change set, which a path drawn before may have to give back.
+    void SendLaserOffProfile(int start, int maximum, int acceleration);
     // The grade power table of a layer through the card's power lookup; none when one power
     // cannot be sent.
     std::optional<std::array<int, 16>> GradePowers(const technics::ParamList& params);
@@ -305,8 +313,14 @@ protected:
     std::int32_t gradeMode = 0;
     std::int16_t inputLatch = 0;
     std::int32_t profileStart = 0, profileMax = 0, profileAccel = 0;
-    // The move acceleration of the last speed-change set (0 before one).
-    std::int32_t moveAcceleration = 0;
+    // The travel profile of the last speed-change set (none before one).
+    struct TravelProfile {
+        std::int32_t start = 0, maximum = 0, acceleration = 0;
+    };
+    std::optional<TravelProfile> travelProfile;
+    // The tool is down; the library's move profile is a drawing path's, not the travel profile.
+    bool toolDown = false;
+    bool moveProfileIsPaths = false;
     std::array<std::int32_t, 5> positions{};
     std::int32_t curveOpen = 0;
     std::int32_t moveMode = 1;

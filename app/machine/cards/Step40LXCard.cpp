@@ -219,9 +219,15 @@ void Step40LXCard::SendPwmFrequency(int frequency) { Ra<RaEntry::ra_set_pwm_frq>
 void Step40LXCard::SendScanStartPos(int pulses) { Ra<RaEntry::ra_set_scan_startpos>(pulses); }
 
 void Step40LXCard::SendPathProfile(int start, int maximum, int acceleration, int cornerAcceleration) {
+    SendMoveProfile(start, maximum, acceleration);
+    Ra<RaEntry::ra_c_set_max_accel>(static_cast<double>(cornerAcceleration));
+}
+
+technics::MotionRange Step40LXCard::PulseRange() const { return FamilyPulseRange(kLXOpenMaxSpeed); }
+
+void Step40LXCard::SendMoveProfile(int start, int maximum, int acceleration) {
     Ra<RaEntry::ra_c_set_move_profile>(static_cast<double>(start), static_cast<double>(maximum),
                                        static_cast<double>(acceleration));
-    Ra<RaEntry::ra_c_set_max_accel>(static_cast<double>(cornerAcceleration));
 }
 
 // A capped start speed that is too small to mean anything becomes 0.
@@ -307,8 +313,7 @@ int Step40LXCard::SetVectorProfile(int startSpeed, int maxSpeed, int acceleratio
         if (curveOpen) CloseCurve();
         OpenCurve();
         Ra<RaEntry::ra_c_set_vector_profile>(s, m, a);
-        // As on the PCI card: the laser-off stretches of the path run at its own maximum too.
-        Ra<RaEntry::ra_c_set_move_profile>(s, m, static_cast<double>(PathMoveAcceleration(acceleration)));
+        SendLaserOffProfile(start, maxSpeed, acceleration);
     }
     return 1;
 }

@@ -57,6 +57,7 @@ public:
     void Resume() override;
     void StartSending() override;
     void FinishPath() override;
+    technics::MotionRange PulseRange() const override;
 
     bool LibraryBound() const { return binding.IsBound(); }
 
@@ -92,6 +93,7 @@ private:
     int StartSpeed(int start, int maximum) const override;
     void SendPwmFrequency(int frequency) override;
     void SendPathProfile(int start, int maximum, int acceleration, int cornerAcceleration) override;
+    void SendMoveProfile(int start, int maximum, int acceleration) override;
     void SendScanStartPos(int pulses) override;
     void SendDelay(int milliseconds) override;
     // Switches the remembered laser outputs to the value between two batch-flag switches.

@@ -11,6 +11,14 @@
 
 namespace machine {
 
+std::optional<technics::MotionRange> CoordSystem::CardPulseRange(std::int16_t axisId) const {
+    if (!machine) return std::nullopt;
+    const HardwareList& hardware = machine->Hardware();
+    const MotionCard* card = hardware.CardOf(hardware.AxisEntry(axisId));
+    if (!card) return std::nullopt;
+    return card->PulseRange();
+}
+
 namespace {
 constexpr std::uint32_t kOutputSettleMilliseconds = 100;
 }  // namespace

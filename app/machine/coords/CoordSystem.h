@@ -8,6 +8,7 @@
 // view that planning gets of it.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/technics/hooks/MachineCoordSystems.h"
@@ -95,6 +96,8 @@ public:
     technics::TwoAxisFields GetTwoAxisFields() const override { return {}; }
 
 protected:
+    // What the card that drives the axis takes, in pulses; none when no card drives it.
+    std::optional<technics::MotionRange> CardPulseRange(std::int16_t axisId) const;
     // Each output that is not -1 to the value, with its id as the command code, each followed by
     // 100 ms for it to settle before anything moves.
     void SwitchOutputsInTurn(std::int16_t firstOutput, std::int16_t secondOutput, std::int32_t value);

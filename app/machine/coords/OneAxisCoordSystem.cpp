@@ -238,4 +238,11 @@ int OneAxisCoordSystem::MoveTo(double x) {
 
 int OneAxisCoordSystem::MoveBy(double d) { return MoveTo(position * pulseLength + d); }
 
+std::optional<technics::MotionRange> OneAxisCoordSystem::GetMotionRange() const { return MotionRangeFor(pulseLength); }
+
+std::optional<technics::MotionRange> OneAxisCoordSystem::MotionRangeFor(double length) const {
+    const auto pulses = CardPulseRange(AxisId());
+    return pulses ? technics::RangeInMillimetres(*pulses, length) : std::nullopt;
+}
+
 }  // namespace machine

@@ -42,6 +42,9 @@ public:
     double GetXPulseLength() const override { return pulseLength; }
     // The lifting axis's travel speed, which the cut's lift records carry.
     double GetSpaceSpeed() const override { return spaceSpeed; }
+    std::optional<technics::MotionRange> GetMotionRange() const override;
+    // The same for a pulse of that length (a page's before it is stored).
+    std::optional<technics::MotionRange> MotionRangeFor(double pulseLength) const;
 
     using CoordSystem::MoveTo;
     // Moves to x, or by d, without waiting.

@@ -110,6 +110,16 @@ std::unique_ptr<CoordSystem> TwoAxisCoordSystem::Make() { return std::make_uniqu
 
 int TwoAxisCoordSystem::Pulses(double length, double pulseLength) const { return LengthToPulses(length, pulseLength); }
 
+// The card takes every two-axis profile in pulses of the X axis.
+std::optional<technics::MotionRange> TwoAxisCoordSystem::GetMotionRange() const {
+    return MotionRangeFor(GetXPulseLength());
+}
+
+std::optional<technics::MotionRange> TwoAxisCoordSystem::MotionRangeFor(double xPulseLength) const {
+    const auto pulses = CardPulseRange(XAxisId());
+    return pulses ? technics::RangeInMillimetres(*pulses, xPulseLength) : std::nullopt;
+}
+
 double TwoAxisCoordSystem::GetXPulseLength() const {
     if (activeCarriage == 0) return xPulseLength;
     if (activeCarriage == 1) return secondXPulseLength;

@@ -81,6 +81,9 @@ public:
     double GetXPulseLength() const override;
     double GetYPulseLength() const override { return yPulseLength; }
     technics::TwoAxisFields GetTwoAxisFields() const override;
+    std::optional<technics::MotionRange> GetMotionRange() const override;
+    // The same for an X pulse of that length (a page's before it is stored).
+    std::optional<technics::MotionRange> MotionRangeFor(double xPulseLength) const;
 
     void SetYPulseLength(double value) { yPulseLength = value; }
     std::int32_t GetXPulses() const;

@@ -81,6 +81,20 @@ void ShowParameterError(QWidget* parent) {
                QString::fromStdString(orvane::ProgramText(kMessageCaption)), MB_OK | MB_ICONWARNING);
 }
 
+bool MotionValuesRunnable(QWidget* parent, const std::optional<technics::MotionRange>& range,
+                          std::initializer_list<std::pair<technics::MotionValue, double>> values) {
+    if (!range) return true;
+    for (const auto& [kind, value] : values) {
+        if (technics::Runnable(kind, value, *range)) continue;
+        const std::string text =
+            technics::OutOfRangeText(kind, value, *range, orvane::ProgramText(technics::OutOfRangeTextNumber(kind)));
+        MessageBox(parent, QString::fromStdString(text), QString::fromStdString(orvane::ProgramText(kMessageCaption)),
+                   MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
 template <typename Value>
 Value FieldReader::Take(int control, const std::optional<Value>& value, bool positive) {
     if (failedControl_) return Value{};

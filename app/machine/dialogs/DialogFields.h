@@ -7,10 +7,13 @@
 // parameter error and never reaches the data.
 #include <QPushButton>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "app/technics/hooks/MotionRange.h"
 #include "shell/localisation/TemplateDialog.h"
 
 namespace machine {
@@ -40,6 +43,12 @@ void OnClick(shell::TemplateDialog& dialog, int control, Handler handler) {
 
 // "Parameter error!" (61464) with the caption "Message" (174).
 void ShowParameterError(QWidget* parent);
+
+// True when every speed and acceleration lies in what the card runs (or no card drives the axis:
+// no range); otherwise the first that does not is named with the range, caption "Message" (174),
+// and false.
+bool MotionValuesRunnable(QWidget* parent, const std::optional<technics::MotionRange>& range,
+                          std::initializer_list<std::pair<technics::MotionValue, double>> values);
 
 // Reads the numbers of a dialog's edit fields one after another and keeps the first field that
 // held none, so that a page reads as a chain of calls with one check at the end. After a failure

@@ -63,6 +63,15 @@ int COneAxisPage::SavePage() {
         ShowParameterError(this);
         return 0;
     }
+    using technics::MotionValue;
+    if (!MotionValuesRunnable(this, system_.MotionRangeFor(fields.onePulseMoveLength),
+                              {{MotionValue::Speed, fields.axis.goOriginSpeed},
+                               {MotionValue::SpeedOrZero, fields.startSpeed},
+                               {MotionValue::Acceleration, fields.workAcc},
+                               {MotionValue::Speed, fields.spaceSpeed},
+                               {MotionValue::Speed, fields.handFastMoveSpeed},
+                               {MotionValue::Speed, fields.handSlowMoveSpeed}}))
+        return 0;
     fields.axis.originDirector = static_cast<std::int16_t>(ChosenDirection(*this, kDirection));
     fields.needRevise = IsChecked(*this, kAutoDatum) ? 1 : 0;
     const bool restart = fields.onePulseMoveLength != old.onePulseMoveLength ||

@@ -90,6 +90,18 @@ int CTwoAxisPage::SavePage() {
         ShowParameterError(this);
         return 0;
     }
+    // The card takes the table's profiles in pulses of the X axis as the page now gives it.
+    using technics::MotionValue;
+    if (!MotionValuesRunnable(this, system_.MotionRangeFor(fields.oneAxisOnePulseMoveLength),
+                              {{MotionValue::Speed, fields.x.goOriginSpeed},
+                               {MotionValue::SpeedOrZero, fields.startSpeed},
+                               {MotionValue::Acceleration, fields.workAcc},
+                               {MotionValue::Acceleration, fields.workAcc2},
+                               {MotionValue::Speed, fields.spaceSpeed},
+                               {MotionValue::SpeedOrZero, fields.constantSpeed},
+                               {MotionValue::Speed, fields.handFastMoveSpeed},
+                               {MotionValue::Speed, fields.handSlowMoveSpeed}}))
+        return 0;
     fields.x.originDirector = static_cast<std::int16_t>(ChosenDirection(*this, kXDirection));
     fields.y.originDirector = static_cast<std::int16_t>(ChosenDirection(*this, kYDirection));
     fields.needRevise = IsChecked(*this, kAutoDatum) ? 1 : 0;

@@ -40,6 +40,9 @@ constexpr int kScanMode = 3;
 
 constexpr std::string_view kTrackMode = "OUTPUTMODE_XYTRACK";
 constexpr std::string_view kScanModeName = "OUTPUTMODE_XYSCAN";
+// A knife's lift record says whether it lowers the knife ("1") or raises it.
+constexpr std::string_view kKnifeGroup = "TECHCODE";
+constexpr std::string_view kKnifeDownKey = "PEN_CONTROL_TYPE";
 
 // The speed factors of a path held on its table while the path is sent.
 class HeldSpeedFactors {
@@ -365,6 +368,7 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
         }
         case technics::kCommandRecord: {
             auto& command = static_cast<technics::OutputCommandRecord&>(*record);
+            if (command.code == technics::kPenToolOutput) hardware.SetToolDown(command.value != 0);
             if (SendUnlessStopped([&] { return hardware.WriteOutput(command.code, command); }) &&
                 command.code == kLaserOutputId && command.value != 0)
                 holes.AddShot();
@@ -386,9 +390,13 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
             }
             break;
         }
-        case technics::kPointRecord:
-            SendLift(static_cast<technics::OutputPointRecord&>(*record));
+        case technics::kPointRecord: {
+            auto& point = static_cast<technics::OutputPointRecord&>(*record);
+            if (const std::string* knife = StoredParam(point.params, kKnifeGroup, kKnifeDownKey))
+                hardware.SetToolDown(*knife == "1");
+            SendLift(point);
             break;
+        }
         case technics::kPolylineRecord:
             SendPath(*system, static_cast<technics::OutputPolylineRecord&>(*record), travelToStart, xAxis);
             break;
@@ -396,6 +404,7 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
             break;
         }
     }
+    hardware.SetToolDown(false);
     hardware.FinishPath();
     // After a stop the queue is dropped by the stop itself; starting it would move the machine.
     // A list started early (a refused command) is started again at its end all the same: the

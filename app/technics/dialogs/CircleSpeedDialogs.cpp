@@ -11,6 +11,10 @@ std::vector<FieldBinding> CCircleSpeedDlg::Bindings() {
             {{kSpeed}, &row_.speed, Shown::Fixed, 5}};
 }
 
+MotionValues CCircleSpeedDlg::MotionValuesOf(const FieldValues& values) const {
+    return {{MotionValue::Speed, values[2]}};
+}
+
 }  // namespace technics::dialogs
 
 namespace technics {

@@ -21,6 +21,7 @@ public:
 protected:
     std::vector<int> LocalisedControls() const override { return {1, 2}; }
     std::vector<FieldBinding> Bindings() override;
+    MotionValues MotionValuesOf(const FieldValues& values) const override;
 
 private:
     CircleSpeedRow& row_;

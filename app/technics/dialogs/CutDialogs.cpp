@@ -11,8 +11,14 @@ namespace {
 
 // Positions of the values in the bindings of the layer dialog and of the advanced dialog.
 enum CutOptionsValue { kSpeedValue, kPowerValue, kCornerPowerValue };
-enum CutAdvancedValue { kPower2Value = 7, kCornerPower2Value, kDashLengthValue = 13, kDashSpaceValue };
-enum CutPageValue { kDisperseValue = 1 };
+enum CutAdvancedValue {
+    kPower2Value = 7,
+    kCornerPower2Value,
+    kDashLengthValue = 13,
+    kDashSpaceValue,
+    kCornerAccelerationValue = 20
+};
+enum CutPageValue { kDisperseValue = 1, kPageCornerAccelerationValue = 3 };
 
 constexpr const char* kDisperseMinKey = "OrvaneDisperseMinLength";
 constexpr const char* kDisperseFloor = "0.02";
@@ -45,6 +51,10 @@ void CCutOptionsDlg::UpdateControls() { EnableControl(*this, kAdvancedButton, Ad
 
 bool CCutOptionsDlg::Acceptable(const FieldValues& values) const {
     return values[kSpeedValue] > 0.0 && values[kPowerValue] >= 0.0 && values[kCornerPowerValue] >= 0.0;
+}
+
+MotionValues CCutOptionsDlg::MotionValuesOf(const FieldValues& values) const {
+    return {{MotionValue::Speed, values[kSpeedValue]}};
 }
 
 void CCutOptionsDlg::Adjust(FieldValues& values) {
@@ -107,6 +117,10 @@ bool CCutAdvancedDlg::Acceptable(const FieldValues& values) const {
     return DashLineCuttable(values[kDashLengthValue], values[kDashSpaceValue]);
 }
 
+MotionValues CCutAdvancedDlg::MotionValuesOf(const FieldValues& values) const {
+    return {{MotionValue::Acceleration, values[kCornerAccelerationValue]}};
+}
+
 void CCutAdvancedDlg::Adjust(FieldValues& values) {
     values[kPower2Value] = std::fabs(values[kPower2Value]);
     values[kCornerPower2Value] = std::fabs(values[kCornerPower2Value]);
@@ -152,6 +166,9 @@ int CCutParamPage::SavePage() {
     const std::vector<FieldBinding> bindings = Bindings();
     std::optional<FieldValues> values = TakeOrComplain(bindings);
     if (!values) return 0;
+    if (!MotionValuesRunnable(this, {{MotionValue::Acceleration, (*values)[kPageCornerAccelerationValue]}},
+                              errorCaption_))
+        return 0;
     if (!RowsJoin(technics_.circleSpeeds)) ShowWarning(this, kCircleSpeedErrorText, kLaserOutputCaption);
     const double floor = shell::ParseDouble(orvane::ReadProfileString(technics_.code, kDisperseMinKey, kDisperseFloor));
     if ((*values)[kDisperseValue] < floor) {

@@ -28,6 +28,7 @@ protected:
     void ConnectControls() override;
     void UpdateControls() override;
     bool Acceptable(const FieldValues& values) const override;
+    MotionValues MotionValuesOf(const FieldValues& values) const override;
     void Adjust(FieldValues& values) override;
 
 private:
@@ -52,6 +53,7 @@ protected:
     void UpdateControls() override;
     // A dash line needs dashes and spaces the machine can cut (DashLineCuttable).
     bool Acceptable(const FieldValues& values) const override;
+    MotionValues MotionValuesOf(const FieldValues& values) const override;
     void Adjust(FieldValues& values) override;
 
 private:

@@ -75,6 +75,10 @@ void CEngraveOptionsDlg::UpdateControls() {
     EnableControl(*this, kAdvancedButton, AdvancedOptionsAllowed());
 }
 
+MotionValues CEngraveOptionsDlg::MotionValuesOf(const FieldValues& values) const {
+    return {{MotionValue::Speed, values[kEngraveSpeedValue]}};
+}
+
 bool CEngraveOptionsDlg::Acceptable(const FieldValues& values) const {
     return values[kEngravePowerValue] >= 0.0 && values[kEngraveSpeedValue] >= 0.0 && values[kScanStepValue] > 0.0;
 }
@@ -134,6 +138,10 @@ void CGradeEngraveOptionsDlg::ConnectControls() {
 
 void CGradeEngraveOptionsDlg::UpdateControls() { EnableControl(*this, kRepairList, IsChecked(*this, kRepair)); }
 
+MotionValues CGradeEngraveOptionsDlg::MotionValuesOf(const FieldValues& values) const {
+    return {{MotionValue::Speed, values[kGradeSpeedValue]}};
+}
+
 bool CGradeEngraveOptionsDlg::Acceptable(const FieldValues& values) const {
     return values[kGradePowerValue] >= 0.0 && values[kStartPowerValue] >= 0.0 && values[kGradeSpeedValue] >= 0.0 &&
            values[kGradeWidthValue] > 0.0;
@@ -150,6 +158,14 @@ std::vector<FieldBinding> CScanBandDlg::Bindings() {
     std::vector<FieldBinding> bindings;
     for (const auto& [control, field] : edits) bindings.push_back({{control}, field, Shown::Fixed, 5});
     return bindings;
+}
+
+// A band's speeds from its lower bound (0: from standstill) to its top, its scan start speed and
+// acceleration, its step speed and acceleration (0: the table's).
+MotionValues CScanBandDlg::MotionValuesOf(const FieldValues& values) const {
+    return {{MotionValue::SpeedOrZero, values[0]}, {MotionValue::Speed, values[1]},
+            {MotionValue::SpeedOrZero, values[4]}, {MotionValue::Acceleration, values[5]},
+            {MotionValue::Speed, values[6]},       {MotionValue::AccelerationOrZero, values[7]}};
 }
 
 const ScanPageProfile CEngraveParamPage::kProfile{LaserEngraveTechnics::kParameterPageTemplate,

@@ -43,6 +43,7 @@ protected:
     void ConnectControls() override;
     void UpdateControls() override;
     bool Acceptable(const FieldValues& values) const override;
+    MotionValues MotionValuesOf(const FieldValues& values) const override;
 
 private:
     LaserEngraveTechnics& technics_;
@@ -83,6 +84,7 @@ protected:
     void ConnectControls() override;
     void UpdateControls() override;
     bool Acceptable(const FieldValues& values) const override;
+    MotionValues MotionValuesOf(const FieldValues& values) const override;
 
 private:
     LaserGradeEngraveTechnics& technics_;
@@ -98,6 +100,7 @@ public:
 protected:
     std::vector<int> LocalisedControls() const override { return {1, 2}; }
     std::vector<FieldBinding> Bindings() override;
+    MotionValues MotionValuesOf(const FieldValues& values) const override;
 
 private:
     ScanBand& band_;

@@ -7,6 +7,7 @@ namespace technics::dialogs {
 namespace {
 
 enum PenOptionsValue { kPenSpeedValue };
+enum PenPageValue { kPenCornerAccelerationValue = 1 };
 
 }  // namespace
 
@@ -18,6 +19,10 @@ std::vector<FieldBinding> CPenOptionsDlg::Bindings() {
 }
 
 bool CPenOptionsDlg::Acceptable(const FieldValues& values) const { return values[kPenSpeedValue] > 0.0; }
+
+MotionValues CPenOptionsDlg::MotionValuesOf(const FieldValues& values) const {
+    return {{MotionValue::Speed, values[kPenSpeedValue]}};
+}
 
 void CPenOptionsDlg::Adjust(FieldValues& values) { values[kPenSpeedValue] = std::fabs(values[kPenSpeedValue]); }
 
@@ -62,6 +67,9 @@ int CPenParamPage::SavePage() {
     const std::vector<FieldBinding> bindings = Bindings();
     const std::optional<FieldValues> values = TakeOrComplain(bindings);
     if (!values) return 0;
+    if (!MotionValuesRunnable(this, {{MotionValue::Acceleration, (*values)[kPenCornerAccelerationValue]}},
+                              errorCaption_))
+        return 0;
     if (!RowsJoin(technics_.circleSpeeds)) ShowWarning(this, kCircleSpeedErrorText, kKnifeCutCaption);
     StoreFields(bindings, *values);
     technics_.WriteGlobalSettings();

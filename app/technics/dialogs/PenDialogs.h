@@ -22,6 +22,7 @@ protected:
     std::vector<int> LocalisedControls() const override { return {1, 2}; }
     std::vector<FieldBinding> Bindings() override;
     bool Acceptable(const FieldValues& values) const override;
+    MotionValues MotionValuesOf(const FieldValues& values) const override;
     void Adjust(FieldValues& values) override;
 
 private:

@@ -29,6 +29,19 @@ void ShowWarning(QWidget* parent, int text, int captionText) {
     MessageBox(parent, Text(text), Text(captionText), MB_ICONWARNING);
 }
 
+bool MotionValuesRunnable(QWidget* parent, const MotionValues& values, int captionText) {
+    const CoordSystemView* main = GetMachineCoordSystems().GetMain();
+    const std::optional<MotionRange> range = main ? main->GetMotionRange() : std::nullopt;
+    if (!range) return true;
+    for (const auto& [kind, value] : values) {
+        if (Runnable(kind, value, *range)) continue;
+        const std::string text = OutOfRangeText(kind, value, *range, orvane::ProgramText(OutOfRangeTextNumber(kind)));
+        MessageBox(parent, QString::fromStdString(text), Text(captionText), MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
 bool AdvancedOptionsAllowed() {
     if (const auto* app = dynamic_cast<const LaserDataApp*>(g_DataApp)) return app->userHighConfig != 0;
     return shell::ParseInt(orvane::ReadProfileString("ApplicationSetting", "UserHighConfige", "0")) != 0;
@@ -94,6 +107,7 @@ void TechnicsDialog::OnOk() {
         ShowParameterError(this, rules_.errorCaption);
         return;
     }
+    if (!MotionValuesRunnable(this, MotionValuesOf(*values), rules_.errorCaption)) return;
     if (SameAsFields(bindings, *values)) {
         done(IDOK);
         return;

@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/technics/dialogs/FieldBindings.h"
+#include "app/technics/hooks/MotionRange.h"
 #include "shell/localisation/TemplateDialog.h"
 #include "shell/widgets/COptionPage.h"
 
@@ -30,6 +32,13 @@ const shell::ResourceCatalogue& TechnicsResources();
 void ShowParameterError(QWidget* parent, int captionText);
 // A warning of the text with the caption text.
 void ShowWarning(QWidget* parent, int text, int captionText);
+
+// The speeds and accelerations of a dialog or page, each with what it holds.
+using MotionValues = std::vector<std::pair<MotionValue, double>>;
+// True when each lies in what the card of the machine's main coordinate system runs (or there is
+// none to ask); otherwise the first that does not is named with the range under the caption
+// text, and false.
+bool MotionValuesRunnable(QWidget* parent, const MotionValues& values, int captionText);
 
 // UserHighConfige of the data-side application (its section "ApplicationSetting" when no
 // laser data application runs) is not 0.
@@ -90,6 +99,9 @@ protected:
     virtual void UpdateControls() {}
     // The range rule: false refuses the values.
     virtual bool Acceptable(const FieldValues&) const { return true; }
+    // The values that the card runs as speeds or accelerations: one outside what it can run is
+    // refused with the range, whether it changed or not.
+    virtual MotionValues MotionValuesOf(const FieldValues&) const { return {}; }
     // Changes the values before they are stored (absolute values, limits).
     virtual void Adjust(FieldValues&) {}
 

@@ -6,6 +6,9 @@
 // Until one is installed, planning sees a machine without coordinate systems: every look-up
 // answers none, and a process type that needs a two-axis system refuses to plan.
 #include <cstdint>
+#include <optional>
+
+#include "app/technics/hooks/MotionRange.h"
 
 namespace technics {
 
@@ -65,6 +68,9 @@ public:
     virtual TwoAxisFields GetTwoAxisFields() const = 0;
     // The travel speed (SpaceSpeed) of any system; a one-axis system gives its own.
     virtual double GetSpaceSpeed() const { return GetTwoAxisFields().spaceSpeed; }
+    // What the card of the system's (X) axis can run, in mm/s and mm/s²; none when no card
+    // drives it.
+    virtual std::optional<MotionRange> GetMotionRange() const { return std::nullopt; }
 };
 
 class MachineCoordSystems {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     std::map<int, int> positions;
     int openResult = 1;
     std::vector<std::string> log;
+    // What the card says it runs; the base's (any value above 0) when unset.
+    std::optional<technics::MotionRange> pulseRange;
+    technics::MotionRange PulseRange() const override { return pulseRange ? *pulseRange : MotionCard::PulseRange(); }
 
     int Open() override;
     int Close() override;

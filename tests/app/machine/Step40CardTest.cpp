@@ -160,22 +160,30 @@ TEST_F(Step40CardTest, MovesAreSentRelativeToTheKeptPositionsByMoveMode) {
              c.FinishPath();
              c.StartMove();
          },
-         {"c_curve_begin()", "c_set_vector_profile(200,400,9000)", "c_set_move_profile(200,400,9000)",
-          "c_fast_line2(2,5,3,5)", "c_curve_end()", "c_curve_begin()", "c_set_vector_profile(100,400,9000)",
-          "c_set_move_profile(100,400,9000)", "c_curve_end()", "c_move_start()"},
+         {"c_curve_begin()", "c_set_vector_profile(200,400,9000)", "c_fast_line2(2,5,3,5)", "c_curve_end()",
+          "c_curve_begin()", "c_set_vector_profile(100,400,9000)", "c_curve_end()", "c_move_start()"},
          0},
-        // The library runs a path's stretches with the laser off (a travel, a pen's tool) at its
-        // move profile: it takes the path's maximum, with the layer's move acceleration.
-        {"a path runs at its own maximum with the laser off too",
+        // The library runs a path's stretches with the laser off on its move profile: the travel
+        // profile of the layer's speed set, but while a tool that works with the laser off is
+        // down, the path's own maximum (with the layer's move acceleration); once the tool is up
+        // the travel profile comes back.
+        {"laser-off stretches travel, but draw at the path's maximum with the tool down",
          2,
          [](Step40Card& c) {
              c.SetVectorProfile(10, 400, 9000);
              c.BeginProcess(*Process(11002));
+             c.SetVectorProfile(10, 300, 9000);
+             c.SetToolDown(true);
              c.SetVectorProfile(10, 150, 9000);
+             c.SetVectorProfile(10, 120, 9000);
+             c.SetToolDown(false);
+             c.SetVectorProfile(10, 300, 9000);
+             c.SetVectorProfile(10, 250, 9000);
          },
-         {"c_curve_begin()", "c_set_vector_profile(10,400,9000)", "c_set_move_profile(10,400,9000)",
-          "c_set_move_profile(10,60,1200)", "c_set_max_accel(200)", "c_set_vector_profile(10,150,9000)",
-          "c_set_move_profile(10,150,1200)"},
+         {"c_curve_begin()", "c_set_vector_profile(10,400,9000)", "c_set_move_profile(10,60,1200)",
+          "c_set_max_accel(200)", "c_set_vector_profile(10,300,9000)", "c_set_vector_profile(10,150,9000)",
+          "c_set_move_profile(10,150,1200)", "c_set_vector_profile(10,120,9000)", "c_set_move_profile(10,120,1200)",
+          "c_set_vector_profile(10,300,9000)", "c_set_move_profile(10,60,1200)", "c_set_vector_profile(10,250,9000)"},
          0},
         {"single axis by mode",
          0,
@@ -195,9 +203,8 @@ TEST_F(Step40CardTest, MovesAreSentRelativeToTheKeptPositionsByMoveMode) {
              c.MoveAxis(4, 90);
          },
          // The path's profile is the last one given, and the axis takes it.
-         {"set_profile(4,10,800,5000)", "c_curve_begin()", "c_set_vector_profile(10,400,9000)",
-          "c_set_move_profile(10,400,9000)", "c_curve_end()", "c_move_start()", "set_profile(4,10,400,9000)",
-          "fast_pmove(4,90)"},
+         {"set_profile(4,10,800,5000)", "c_curve_begin()", "c_set_vector_profile(10,400,9000)", "c_curve_end()",
+          "c_move_start()", "set_profile(4,10,400,9000)", "fast_pmove(4,90)"},
          2},
         {"profiles cap the start speed at half the maximum",
          1,
@@ -233,9 +240,9 @@ TEST_F(Step40CardTest, MovesAreSentRelativeToTheKeptPositionsByMoveMode) {
              c.SetVectorProfile(10, 400, 9000);
              c.FinishPath();
          },
-         {"c_curve_begin()", "c_set_vector_profile(10,400,9000)", "c_set_move_profile(10,400,9000)",
-          "c_fast_line2(2,5,3,5)", "c_set_laser_mode(1)", "c_delay_time(1500)", "c_set_laser_mode(0)", "c_curve_end()",
-          "c_curve_begin()", "c_set_vector_profile(10,400,9000)", "c_set_move_profile(10,400,9000)", "c_curve_end()"},
+         {"c_curve_begin()", "c_set_vector_profile(10,400,9000)", "c_fast_line2(2,5,3,5)", "c_set_laser_mode(1)",
+          "c_delay_time(1500)", "c_set_laser_mode(0)", "c_curve_end()", "c_curve_begin()",
+          "c_set_vector_profile(10,400,9000)", "c_curve_end()"},
          0},
         {"a dwell outside a path goes straight to the board",
          2,

@@ -143,8 +143,8 @@ TEST_F(Step40LXCardTest, OperationsSendTheVariantCalls) {
              c.MoveLine2(2, 100, 3, 50);
              c.FinishPath();
          },
-         {"ra_c_curve_begin(4,3)", "ra_c_set_vector_profile(10,400,9000)", "ra_c_set_move_profile(10,400,9000)",
-          "ra_c_fast_line2(100,50)", "ra_c_curve_end()", "ra_set_batch_flag(0)"}},
+         {"ra_c_curve_begin(4,3)", "ra_c_set_vector_profile(10,400,9000)", "ra_c_fast_line2(100,50)",
+          "ra_c_curve_end()", "ra_set_batch_flag(0)"}},
         {"a dwell inside a path is one of its actions, outside it goes straight to the board",
          2,
          [](Step40LXCard& c) {
@@ -157,8 +157,8 @@ TEST_F(Step40LXCardTest, OperationsSendTheVariantCalls) {
              c.FinishPath();
          },
          {"ra_delay_time(250)", "ra_c_curve_begin(4,3)", "ra_c_set_vector_profile(10,400,9000)",
-          "ra_c_set_move_profile(10,400,9000)", "ra_c_fast_line2(100,50)", "ra_c_set_laser_mode(1)",
-          "ra_c_delay_time(1500)", "ra_c_set_laser_mode(0)", "ra_c_curve_end()", "ra_set_batch_flag(0)"}},
+          "ra_c_fast_line2(100,50)", "ra_c_set_laser_mode(1)", "ra_c_delay_time(1500)", "ra_c_set_laser_mode(0)",
+          "ra_c_curve_end()", "ra_set_batch_flag(0)"}},
         {"Bezier and arcs in a path",
          2,
          [&](Step40LXCard& c) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/machine/output/ControllerProgramWriter.h"
 #include "app/machine/output/LaserOutputModule.h"
 #include "app/shell/program/ProgramSettings.h"
+#include "app/technics/processes/PenCutTechnics.h"
 #include "app/technics/records/OutputDataFile.h"
 #include "controller/CommandQueue.h"
 #include "tests/app/machine/BoardTestSupport.h"
@@ -30,6 +32,8 @@ namespace fs = std::filesystem;
 using machine_test::CommandRecord;
 using machine_test::ListBuilder;
 using machine_test::PathRecord;
+using machine_test::ProcessRecord;
+using machine_test::WithParam;
 
 constexpr std::int16_t kX = 0, kY = 1;
 constexpr double kPulsesPerMm = 128.0;  // the settings file's pulse length is 1/128 mm
@@ -121,7 +125,62 @@ protected:
     static void AddCut(ListBuilder& builder, double speed, std::vector<ge::Point2d> points) {
         builder.Add(CommandRecord(0, 1)).Add(PathRecord(speed, std::move(points))).Add(CommandRecord(0, 0));
     }
+    // Seconds of board time from the first motion's start to the last one's end.
+    static double BoardSeconds(const std::vector<drv::TraceRecord>& motions) {
+        return motions.empty() ? 0.0 : (motions.back().endTime - motions.front().boardTime) / 1000.0;
+    }
+    // A layer's speed set whose travel runs at 200 mm/s, with 1200 mm/s² (in 1/128 mm pulses);
+    // then, with the laser off, a path asked at 5 mm/s from the head's place (0, 600) through
+    // (10, 600) to (110, 600): 110 mm. With the tool down the pen draws it. Its board time.
+    double LaserOffPathSeconds(bool toolDown) {
+        ListBuilder job(10);
+        auto speeds = ProcessRecord(technics::kSpeedChangeSet);
+        for (const auto& [key, value] :
+             {std::pair{"CHANGSPEED_CFG_GWACC", "25600"}, std::pair{"CHANGSPEED_CFG_MAXSPACESPEED", "25600"},
+              std::pair{"CHANGSPEED_CFG_WORKACC", "153600"}, std::pair{"CHANGSPEED_CFG_STARTSPEED", "1280"}})
+            speeds = WithParam(std::move(speeds), key, value);
+        job.Add(std::move(speeds)).Add(CommandRecord(0, 0));
+        if (toolDown) job.Add(CommandRecord(technics::kPenToolOutput, 1));
+        job.Add(PathRecord(5, {{10, 600}, {110, 600}}));
+        if (toolDown) job.Add(CommandRecord(technics::kPenToolOutput, 0));
+        WriteJob(job);
+        // The pen's tool on the card's extended output, as the machine ships.
+        if (toolDown) {
+            Set("MachineControl", "MachineOutputIONumber", "9");
+            Set("Step40Card_0", "CardVer", "HV");
+            for (int output = 1; output <= 8; ++output)
+                Set("MotionOutputIO_" + std::to_string(output), "MotionCard_OutputIOOID", output == 8 ? "150" : "-1");
+        }
+        auto& module = StartModule(0, 0);
+        EXPECT_EQ(module.Run(), 1);
+        const auto motions = Motions();
+        EXPECT_FALSE(motions.empty());
+        if (!motions.empty()) {
+            EXPECT_EQ(motions.back().positions[0], Pulses(110));
+            EXPECT_EQ(motions.back().positions[1], Pulses(600));
+        }
+        EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+        return BoardSeconds(motions);
+    }
 };
+
+// The library runs a path's stretches with the laser off on its move profile: the layer's travel
+// profile. 110 mm at 200 mm/s take about 0.8 s, where the 5 mm/s the path asks for would take
+// 22 s.
+TEST_F(BoardOutputTest, ALaserOffStretchOfAPathRunsOnTheTravelProfile) {
+    const double seconds = LaserOffPathSeconds(false);
+    std::cout << "[ figures  ] laser off: " << seconds << " s of board time\n";
+    EXPECT_GT(seconds, 0.6);
+    EXPECT_LT(seconds, 1.5);
+}
+
+// The pen works with the laser off: with its tool down the same stretch draws at the path's speed.
+TEST_F(BoardOutputTest, WithThePensToolDownALaserOffStretchDrawsAtThePathsSpeed) {
+    const double seconds = LaserOffPathSeconds(true);
+    std::cout << "[ figures  ] tool down: " << seconds << " s of board time\n";
+    EXPECT_GT(seconds, 21.9);
+    EXPECT_LT(seconds, 23.0);
+}
 
 TEST_F(BoardOutputTest, ASquareEndsAtItsCornerWithTheOffsets) {
     ListBuilder job(10);

@@ -273,7 +273,8 @@ TEST_F(LaserSimulationTest, FilesThatCannotBeReplayed) {
 }
 
 // read_estimate from the pen (0, 0): a cut of 50 at 10, a move of 60 at the hand speed, a scan of
-// 200 at 100, 1.5 s of points, and a cut of 10 at speed 0 (its time cannot be known).
+// 200 at 100, 1.5 s of points, and a cut of 10 at speed 0 (its time cannot be known). The time of
+// all copies is rounded to the nearest second once: a copy's half second is not lost per copy.
 TEST_F(LaserSimulationTest, EstimateSumsLengthsOverSpeedTimesScale) {
     struct Case {
         const char* name;
@@ -287,16 +288,24 @@ TEST_F(LaserSimulationTest, EstimateSumsLengthsOverSpeedTimesScale) {
          -1,
          {},
          1,
-         8,
-         "Estimate work time:00:00:08\r\nSpace-Move Lengths:60.00\r\nCut-Move Lengths:60.00\r\n"
+         9,
+         "Estimate work time:00:00:09\r\nSpace-Move Lengths:60.00\r\nCut-Move Lengths:60.00\r\n"
          "Engrave Scan-Move Lengths:200.00"},
-        {"no row matches: factor 1", 30, {{500, 600, 9}}, 1, 10, nullptr},
+        {"no row matches: factor 1", 30, {{500, 600, 9}}, 1, 11, nullptr},
+        // 8.5 s a copy: 17 s for two, where two copies of 8 whole seconds made 16.
+        {"copies multiply the time before it is rounded",
+         -1,
+         {},
+         2,
+         17,
+         "Estimate work time:00:00:17\r\nSpace-Move Lengths:120.00\r\nCut-Move Lengths:120.00\r\n"
+         "Engrave Scan-Move Lengths:400.00"},
         // 10 and 30 in the first row (x2), 100 in the last two (the last wins, x0.5).
         {"rows, the last match winning; copies multiply the box only",
          30,
          {{0, 50, 2}, {90, 200, 4}, {100, 150, 0.5}},
          3,
-         9,
+         27,
          "Estimate work time:00:00:27\r\nSpace-Move Lengths:180.00\r\nCut-Move Lengths:180.00\r\n"
          "Engrave Scan-Move Lengths:600.00"},
     };

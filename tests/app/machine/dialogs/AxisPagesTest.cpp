@@ -31,6 +31,8 @@ struct PageCase {
     int result;
     bool restarted;
     std::map<std::string, std::string> stored;
+    // The message of a refusal other than "Parameter error!".
+    std::vector<std::string> refusal = {};
 };
 
 class AxisPageTest : public DialogTest {
@@ -80,7 +82,7 @@ protected:
         const std::string before = shell_test::ReadFileText(SettingsFile());
         EXPECT_EQ(page->SavePage(), c.result);
         EXPECT_EQ(Restarted(), c.restarted);
-        EXPECT_EQ(MessageBoxes(), c.result ? NoMessage() : ParameterError());
+        EXPECT_EQ(MessageBoxes(), c.result ? NoMessage() : (c.refusal.empty() ? ParameterError() : c.refusal));
         for (const auto& [key, value] : c.stored) EXPECT_EQ(Stored(section, key), value) << key;
         // A refused entry stores nothing at all.
         if (!c.result) {
@@ -283,6 +285,103 @@ TEST_F(TwoAxisPageTest, ApplyPlacesBothAxesKeepsTheSpacingWithinTheRangeAndResta
     const auto python = StoredAsPythonReadsIt(keys);
     EXPECT_EQ(python.at(keys[0]), "800.000000");
     EXPECT_EQ(python.at(keys[1]), "200.000000");
+}
+
+// The card runs speeds of 2 to 192,000 pulses a second and accelerations of 500 to 96,000,000
+// pulses a second squared: with X pulses of 1/128 mm, 0.015625 to 1500 mm/s and 3.90625 to
+// 750,000 mm/s². A value outside is refused with the range, rounded inwards so that a bound
+// typed as shown is taken; the range follows the X pulse unit typed on the same page.
+TEST_F(TwoAxisPageTest, SpeedsAndAccelerationsTheCardCannotRunAreRefusedWithTheRange) {
+    using P = CTwoAxisPage;
+    const std::string accelerations = "from 3.91 to 750000.00 mm/s²";
+    const std::string speeds = "from 0.02 to 1500.00 mm/s";
+    const auto refused = [](const std::string& what, const std::string& range) {
+        return std::vector<std::string>{"Message: The motion card cannot run " + what + ": give one " + range + "."};
+    };
+    const std::pair<int, std::string> pulse{P::kXPulseUnit, "0.0078125"};
+    const PageCase cases[] = {
+        {"a work acceleration of 0",
+         {pulse, {P::kWorkAcc, "0"}},
+         {},
+         {},
+         0,
+         false,
+         {},
+         refused("an acceleration of 0 mm/s²", accelerations)},
+        {"a travel acceleration of 1",
+         {pulse, {P::kSpaceAcc, "1"}},
+         {},
+         {},
+         0,
+         false,
+         {},
+         refused("an acceleration of 1 mm/s²", accelerations)},
+        {"a negative acceleration",
+         {pulse, {P::kWorkAcc, "-1200"}},
+         {},
+         {},
+         0,
+         false,
+         {},
+         refused("an acceleration of -1200 mm/s²", accelerations)},
+        {"a travel speed above the top",
+         {pulse, {P::kQuickSpeed, "1600"}},
+         {},
+         {},
+         0,
+         false,
+         {},
+         refused("a speed of 1600 mm/s", speeds)},
+        {"a test speed of 0",
+         {pulse, {P::kSlowTestSpeed, "0"}},
+         {},
+         {},
+         0,
+         false,
+         {},
+         refused("a speed of 0 mm/s", speeds)},
+        {"a datum speed below one pulse a second",
+         {pulse, {P::kDatumSpeed, "0.005"}},
+         {},
+         {},
+         0,
+         false,
+         {},
+         refused("a speed of 0.005 mm/s", speeds)},
+        {"the bounds as shown",
+         {pulse,
+          {P::kWorkAcc, "3.91"},
+          {P::kSpaceAcc, "750000"},
+          {P::kQuickSpeed, "1500"},
+          {P::kSlowTestSpeed, "0.02"}},
+         {},
+         {},
+         1,
+         true,
+         {{"WorkAcc", "3.910000"}, {"WorkAcc2", "750000.000000"}, {"SpaceSpeed", "1500.000000"}}},
+        {"a start and a constant speed of 0",
+         {pulse, {P::kStartSpeed, "0"}, {P::kConstSpeed, "0"}},
+         {},
+         {},
+         1,
+         true,
+         {{"StartSpeed", "0.000000"}, {"ConstantSpeed", "0.000000"}}},
+        {"a longer pulse runs faster",
+         {{P::kXPulseUnit, "0.01"}, {P::kQuickSpeed, "1600"}},
+         {},
+         {},
+         1,
+         true,
+         {{"SpaceSpeed", "1600.000000"}}},
+    };
+    WriteMachine();
+    StartMachine();
+    Card().pulseRange = technics::MotionRange{2, 192000, 500, 96000000};
+    const auto first = Table().GetPageFields();
+    for (const PageCase& c : cases) {
+        Reset(Table(), first);
+        Check<CTwoAxisPage>(c, Table(), "TWOAXIS_0");
+    }
 }
 
 TEST_F(DialogTest, TwoAxisCalculatorButtonsSetThePulseUnitAndRememberTheirTexts) {

@@ -44,8 +44,12 @@ public:
     const CoordSystemView* GetMain() const override { return this; }
     const CoordSystemView* GetAt(std::int32_t index) const override { return index == 0 ? this : nullptr; }
 
+    std::optional<technics::MotionRange> GetMotionRange() const override { return range; }
+
     // OneAxisOverLapLength: a second laser head only above 0.
     double overlap = 0.0;
+    // What its card runs; none (every value passes) unless a case sets it.
+    std::optional<technics::MotionRange> range;
 };
 
 // One step of the person at a dialog.

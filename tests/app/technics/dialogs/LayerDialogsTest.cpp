@@ -1,11 +1,13 @@
 // The layer dialogs of engraving, grade engraving, pen and hit points, and the hit-point page:
 // typed texts against the stored fields and the change flag, per dialog a table.
+#include "app/technics/dialogs/CutDialogs.h"
 #include "app/technics/dialogs/EngraveDialogs.h"
 #include "app/technics/dialogs/HitPointDialogs.h"
 #include "app/technics/dialogs/PenDialogs.h"
 #include "app/technics/processes/LaserEngraveTechnics.h"
 #include "app/technics/processes/LaserGradeEngraveTechnics.h"
 #include "app/technics/processes/LaserHitPointTechnics.h"
+#include "app/technics/processes/OrvaneTechnics.h"
 #include "app/technics/processes/PenCutTechnics.h"
 #include "tests/app/technics/dialogs/DialogTestSupport.h"
 
@@ -205,6 +207,76 @@ TEST_F(LayerDialogTest, PenOptions) {
         EXPECT_EQ(pen->closeGapLength, c.overlap);
         EXPECT_EQ(messages,
                   c.refused ? std::vector<std::string>{"M:Parameter error!|Knife cut"} : std::vector<std::string>{});
+    }
+}
+
+// A card that runs 0.02 to 1920 mm/s and 5 to 960,000 mm/s²: each layer dialog refuses a speed or
+// acceleration outside, naming the range, and stores nothing; a bound as shown is taken.
+TEST_F(LayerDialogTest, SpeedsAndAccelerationsTheCardCannotRunAreRefusedWithTheRange) {
+    machine_.range = technics::MotionRange{0.02, 1920.0, 5.0, 960000.0};
+    const auto speed = [](const std::string& value, const std::string& caption) {
+        return std::vector<std::string>{"M:The motion card cannot run a speed of " + value +
+                                        " mm/s: give one from 0.02 to 1920.00 mm/s.|" + caption};
+    };
+    const auto acceleration = [](const std::string& value) {
+        return std::vector<std::string>{"M:The motion card cannot run an acceleration of " + value +
+                                        " mm/s²: give one from 5.00 to 960000.00 mm/s².|Message"};
+    };
+    struct Case {
+        const char* name;
+        std::function<std::pair<int, std::vector<std::string>>()> run;
+        std::function<double()> stored;
+        int flag;
+        double value;
+        std::vector<std::string> messages;
+    };
+    auto cut = Bound<technics::OrvaneTechnics>();
+    auto engrave = Bound<technics::LaserEngraveTechnics>();
+    auto grade = Bound<technics::LaserGradeEngraveTechnics>();
+    auto pen = Bound<technics::PenCutTechnics>();
+    cut->speed = engrave->speed = grade->speed = pen->speed = 50.0;
+    cut->cornerAcceleration = 200.0;
+    const auto runCut = [&](const std::string& text) {
+        return [&, text] { return Run<dialogs::CCutOptionsDlg>(*cut, {{dialogs::CCutOptionsDlg::kSpeed, text}}, 1); };
+    };
+    const auto runCorner = [&](const std::string& text) {
+        return [&, text] {
+            return Run<dialogs::CCutAdvancedDlg>(*cut, {{393, text}}, dialogs::CCutAdvancedDlg::kOkButton);
+        };
+    };
+    const auto runEngrave = [&](const std::string& text) {
+        return [&, text] { return Run<dialogs::CEngraveOptionsDlg>(*engrave, {{1063, text}}, 1059); };
+    };
+    const auto runGrade = [&](const std::string& text) {
+        return [&, text] { return Run<dialogs::CGradeEngraveOptionsDlg>(*grade, {{1063, text}}, 1059); };
+    };
+    const auto runPen = [&](const std::string& text) {
+        return [&, text] { return Run<dialogs::CPenOptionsDlg>(*pen, {{dialogs::CPenOptionsDlg::kSpeed, text}}, 1); };
+    };
+    const auto cutSpeed = [&] { return cut->speed; };
+    const auto corner = [&] { return cut->cornerAcceleration; };
+    const auto engraveSpeed = [&] { return engrave->speed; };
+    const auto gradeSpeed = [&] { return grade->speed; };
+    const auto penSpeed = [&] { return pen->speed; };
+    const Case cases[] = {
+        {"cut above the top", runCut("2000"), cutSpeed, 0, 50.0, speed("2000", "Message")},
+        {"cut below the bottom", runCut("0.01"), cutSpeed, 0, 50.0, speed("0.01", "Message")},
+        {"cut at the top", runCut("1920"), cutSpeed, 2, 1920.0, {}},
+        {"corner acceleration of 0", runCorner("0"), corner, 0, 200.0, acceleration("0")},
+        {"corner acceleration of 1", runCorner("1"), corner, 0, 200.0, acceleration("1")},
+        {"corner acceleration at the bottom", runCorner("5"), corner, 2, 5.0, {}},
+        {"engraving at 0", runEngrave("0"), engraveSpeed, 0, 50.0, speed("0", "Message")},
+        {"engraving above the top", runEngrave("5000"), engraveSpeed, 0, 50.0, speed("5000", "Message")},
+        {"grade engraving above the top", runGrade("1921"), gradeSpeed, 0, 50.0, speed("1921", "Message")},
+        {"pen above the top", runPen("3000"), penSpeed, 0, 50.0, speed("3000", "Knife cut")},
+        {"pen within", runPen("75"), penSpeed, 2, 75.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [flag, messages] = c.run();
+        EXPECT_EQ(flag, c.flag);
+        EXPECT_EQ(c.stored(), c.value);
+        EXPECT_EQ(messages, c.messages);
     }
 }
 
