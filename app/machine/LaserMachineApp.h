@@ -35,6 +35,8 @@ inline constexpr int kDataExceedsTableText = 123;
 inline constexpr int kDatumBeforeRunText = 61490;
 inline constexpr int kSplitTableContinueText = 61538;
 inline constexpr int kSplitTableCaption = 174;
+// A move of the job, travel included, would leave the homed table (%1 where): it does not start.
+inline constexpr int kMoveOffTableText = 61730;
 // Status texts: "Time:", "count:", ".", "finished:", "times".
 inline constexpr int kTimeText = 151;
 inline constexpr int kCountText = 153;
@@ -139,6 +141,8 @@ private:
     // The logic origin of every coordinate system from the twin; false when the first has none.
     bool HandLogicOrigins();
     bool JobOutsideTable(double x, double y, bool firstHasOrigin) const;
+    // True, after its message, when a move of the job would leave the homed table.
+    bool MovesOffTable();
     bool Stopped() const;
     bool KnifeMachine() const;
     void LowerKnife();

@@ -90,6 +90,8 @@ public:
     void FinishPath();
     void StartMove();
     int IsDone();
+    // The current card's StoppedByLimit; 0 without one.
+    int StoppedByLimit();
 
     // The wait the cards call inside their operations; given to every card made from now on and
     // to those there are.

@@ -74,6 +74,8 @@ public:
     void StartSending() override;
     void FinishPath() override;
     void StartMove() override;
+    // Any of the board's axes with the alarm its limit stop raises.
+    int StoppedByLimit() override;
 
 private:
     void SendStop() override;
