@@ -11,7 +11,6 @@
 // - The copies of the drawing's array (F9) with different row and column gaps and shifted rows and
 //   columns, and arrays that reach the table's top or right edge, are cut on the board where the
 //   view draws them, the head never leaving the table, and the next job without a datum too.
-// - A job whose travel would leave the table is refused before anything moves.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -27,8 +26,6 @@
 #include <vector>
 
 #include "app/shell/view/ViewAccess.h"
-#include "app/technics/LaserDataApp.h"
-#include "app/technics/processes/OrvaneTechnics.h"
 #include "app/technics/processes/TechnicsFactory.h"
 #include "app/technics/records/OutputRecords.h"
 #include "commands/machining/LeadInOutOptionsDlg.h"
@@ -39,7 +36,6 @@
 #include "core/interfaces/ViewInterfaces.h"
 #include "platform/com/Object.h"
 #include "shell/localisation/ControlNumbers.h"
-#include "shell/settings/IniFile.h"
 #include "tests/app/e2e/ShippedMachineJob.h"
 
 namespace {
@@ -441,41 +437,6 @@ TEST_F(CutPathsTest, TheJobCutsFromTheClickedStartTheWayTheViewsArrowsPoint) {
     const double cutDx = onTable(cutLine->points.back()).x - onTable(cutLine->points.front()).x;
     EXPECT_GT(std::cos(display->arrows[0].angle) * cutDx, 0.0)
         << "arrow at " << display->arrows[0].angle << " rad, cut along X by " << cutDx;
-}
-
-// ---- the table
-
-// An open line drawn from 5 mm short of the table's right end toward the left, entered at that
-// end: with a tangent approach of 20 mm the travel into it would start 15 mm beyond the table.
-TEST_F(CutPathsTest, AJobWhoseTravelWouldLeaveTheTableIsRefusedBeforeAnythingMoves) {
-    ASSERT_NO_FATAL_FAILURE(StartTheCuttingProgram());
-    ASSERT_NO_FATAL_FAILURE(frame_test::DrawOnCutLayer(kCutColour, {kestrix_test::Line({995, 300}, {900, 300})}));
-    auto& data = dynamic_cast<technics::LaserDataApp&>(*g_DataApp);
-    auto* cut = dynamic_cast<technics::OrvaneTechnics*>(data.Technics().FindTechnics(technics::kTechnicsOrvane));
-    ASSERT_NE(cut, nullptr);
-    cut->BindLayer(data.GetSettingsFileName(), static_cast<std::int32_t>(kCutColour));
-    cut->InitLayerSettings();
-    cut->ReadLayerSettings();
-    cut->tangentApproachLength = 20.0;
-    cut->WriteLayerSettings();
-    shell::WriteIniString(data.GetSettingsFileName(), technics::LayerSectionOf(static_cast<std::int32_t>(kCutColour)),
-                          technics::kTechnicsModeKey, technics::kTechnicsOrvane);
-    const std::vector<PlannedBlock> planned = Calculate();
-    // The plan travels from beyond the table's end.
-    bool travelsFromBeyond = false;
-    for (const PlannedBlock& block : planned)
-        for (const shipped_job::PlannedRecord& record : block.records)
-            for (const auto& p : record.points) travelsFromBeyond = travelsFromBeyond || p[0] > 1000.0;
-    ASSERT_TRUE(travelsFromBeyond);
-
-    ASSERT_NO_FATAL_FAILURE(Datum());
-    EXPECT_EQ(Start(), 0);
-    ASSERT_EQ(Asked().size(), startUpMessages_ + 1) << AskedText(startUpMessages_);
-    EXPECT_EQ(Asked().back().text.toStdString(),
-              "A move of the work, travel included, would leave the table at X 1015.000, Y 300.000: the work is not "
-              "started.");
-    EXPECT_TRUE(board_trace::MotionEnds().empty());
-    EXPECT_EQ(Machine().GetState(), machine::MACHINE_IDLE);
 }
 
 // ---- the array

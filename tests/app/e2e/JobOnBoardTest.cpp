@@ -182,6 +182,27 @@ protected:
     std::optional<double> positiveXLimit_;
 };
 
+// A job whose travel passes X 1010 on the way to its first part, beyond the 1000 mm table: it is
+// refused with where, before anything moves.
+TEST_F(JobOnBoardTest, AJobWhoseTravelWouldLeaveTheTableIsRefusedBeforeAnythingMoves) {
+    technics::OutputDataWriter writer;
+    ASSERT_TRUE(writer.Create((DataFolder() / "JOB.G00").string()));
+    ListBuilder list(10);
+    list.Add(PathRecord(kTravelSpeed, {{5, 5}, {1010, 10}, {10, 10}}))
+        .Add(CommandRecord(0, 1))
+        .Add(PathRecord(100, Parts()[0]))
+        .Add(CommandRecord(0, 0));
+    ASSERT_TRUE(writer.WriteList(*list.Take()));
+    ASSERT_TRUE(writer.Close());
+    Home();
+    EXPECT_EQ(App().StartJob(), 0);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"A move of the work, travel included, would leave the table at "
+                                                   "X 1010.000, Y 10.000: the work is not started."});
+    EXPECT_TRUE(board_trace::MotionEnds().empty());
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    EXPECT_EQ(machine_.CoordSystems().At(0)->IsHomed(), 1);
+}
+
 // A board whose X limit switch stands at X 190 mm, inside the table the settings give: the job's
 // rectangle and circle lie short of it, the travel to the open polyline at X 200 meets it.
 class JobOnBoardLimitTest : public JobOnBoardTest {
