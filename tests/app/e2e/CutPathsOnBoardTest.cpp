@@ -324,7 +324,7 @@ TEST_F(CutPathsTest, TheJobCutsTheDirectionTheArrowsShow) {
 
 // A display that keeps the direction arrows an entity draws, as the view gets them: where each
 // stands and the angle of its symbol; the rest of the drawing goes nowhere. It shows the table,
-// one device unit to a millimetre.
+// ten device units to a millimetre.
 class ArrowDisplay : public com::Object<com::NoModule, IDisplay> {
 public:
     struct Arrow {
@@ -332,7 +332,7 @@ public:
         double angle = 0.0;
     };
     ArrowDisplay() {
-        transform_->SetFrame(0, 1000, 0, 600);
+        transform_->SetFrame(0, 10000, 0, 6000);
         transform_->SetVisibleBounds(0, 1000, 0, 600);
     }
     std::vector<Arrow> arrows;
@@ -387,6 +387,8 @@ TEST_F(CutPathsTest, TheJobCutsFromTheClickedStartTheWayTheViewsArrowsPoint) {
     ASSERT_NO_FATAL_FAILURE(frame_test::DrawOnCutLayer(
         kCutColour, {kestrix_test::RectangleCurve(600, 400, 640, 430), kestrix_test::Line({560, 450}, {620, 450})},
         &ids));
+    // As the drawing tools leave a new curve: its start and arrow shown.
+    for (const LONG id : ids) ASSERT_EQ(Entity(id).As<ITechnicsProp>()->InitTechnicsData(), S_OK);
     ASSERT_NO_FATAL_FAILURE(DefineCutRoute());
     // The click on the rectangle's top side, 9.8 mm short of its far corner.
     const XY clicked{630.2, 430};
