@@ -1,7 +1,8 @@
 #pragma once
 // The machine-side laser application: turns the work's output data file, already written by the
 // data side, into a running job. Around the output module's stream it places the job on the
-// table (the logic origins, the table check), copies it over an array of cells in serpentine
+// table (the logic origins, the table check of its extent and of every move, travel included, on
+// a homed table), copies it over an array of cells in serpentine
 // order, repeats it, feeds material between repetitions and between the blocks of a table that is
 // shorter than the job, searches home every so many cells or repetitions, and walks or cuts the
 // job's frame.
