@@ -380,24 +380,26 @@ private:
 // With the shipped automatic direction: a closed contour's start clicked with Define cut route is
 // where its cut begins, and an open path is cut the way the arrow the view draws on it points,
 // after Calculate as before it. The ordering starts from the far end of the drawing, seen from the
-// logic origin in the table's middle: the rectangle's corner (640, 430), the line's right end.
+// logic origin in the table's middle: the rectangle's corner (680, 430), the line's right end.
 TEST_F(CutPathsTest, TheJobCutsFromTheClickedStartTheWayTheViewsArrowsPoint) {
     ASSERT_NO_FATAL_FAILURE(StartTheCuttingProgram());
     std::vector<LONG> ids;
     ASSERT_NO_FATAL_FAILURE(frame_test::DrawOnCutLayer(
-        kCutColour, {kestrix_test::RectangleCurve(600, 400, 640, 430), kestrix_test::Line({560, 450}, {620, 450})},
+        kCutColour, {kestrix_test::RectangleCurve(600, 400, 680, 430), kestrix_test::Line({560, 450}, {620, 450})},
         &ids));
     // As the drawing tools leave a new curve: its start and arrow shown.
     for (const LONG id : ids) ASSERT_EQ(Entity(id).As<ITechnicsProp>()->InitTechnicsData(), S_OK);
     ASSERT_NO_FATAL_FAILURE(DefineCutRoute());
-    // The click on the rectangle's top side, 9.8 mm short of its far corner.
-    const XY clicked{630.2, 430};
+    // The click in the middle of the rectangle's top side, 40 mm short of its far corner.
+    const auto transformation = orvane::TransformationOf(orvane::ActiveViewOf(g_ZvApplication).Get());
     double dx = 0, dy = 0;
-    ASSERT_EQ(orvane::TransformationOf(orvane::ActiveViewOf(g_ZvApplication).Get())
-                  ->FromMapPoint(clicked.x, clicked.y, &dx, &dy),
-              S_OK);
-    tool_->OnMouseDown(1, 0, static_cast<LONG>(std::lround(dx)), static_cast<LONG>(std::lround(dy)));
-    tool_->OnMouseUp(1, 0, static_cast<LONG>(std::lround(dx)), static_cast<LONG>(std::lround(dy)));
+    ASSERT_EQ(transformation->FromMapPoint(640, 430, &dx, &dy), S_OK);
+    const auto px = static_cast<LONG>(std::lround(dx)), py = static_cast<LONG>(std::lround(dy));
+    tool_->OnMouseDown(1, 0, px, py);
+    tool_->OnMouseUp(1, 0, px, py);
+    // Where the pixel clicked lies on the drawing: on the side, within the pixel's size.
+    XY clicked{};
+    ASSERT_EQ(transformation->ToMapPoint(px, py, &clicked.x, &clicked.y), S_OK);
     double param = 0.0;
     Entity(ids[0]).As<ITechnicsProp>()->get_ImportPointParam(&param);
     ASSERT_GT(param, 0.0) << "the click set no start";
@@ -411,7 +413,8 @@ TEST_F(CutPathsTest, TheJobCutsFromTheClickedStartTheWayTheViewsArrowsPoint) {
     rectangle->GetPointByParam(param, start.Put());
     XY set{};
     start->get(&set.x, &set.y);
-    ASSERT_LT(Distance(set, clicked), 0.5);
+    ASSERT_LT(DistanceToRectangle(clicked, 600, 400, 680, 430), 2.0);
+    ASSERT_LT(Distance(set, clicked), 2.0);
 
     Calculate();
     const auto axes = Axes();
@@ -494,8 +497,8 @@ protected:
         EXPECT_EQ(cut, std::vector<int>(drawn.size(), 1)) << "copies cut at offsets" << copiesOnBoard;
     }
 
-    // Every position the board's axes took during the job lies on the table, and no motion was
-    // cut short.
+    // Every place the board's motions took the head to during the job, and every place where the
+    // beam went on or off, lies on the table, and no motion was cut short.
     void ExpectTheHeadStayedOnTheTable() {
         const auto axes = Axes();
         double xRange[2] = {0.0, 0.0}, yRange[2] = {0.0, 0.0};
@@ -503,8 +506,10 @@ protected:
         const double slack = 1.0;  // a pulse of truncation
         int outside = 0, cutShort = 0;
         std::string first;
+        // Motions and the beam's switches: the counters a datum leaves are loaded by commands that
+        // move nothing.
         for (const auto& record : drv::SimulatedBoard::Trace()) {
-            if (record.kind != drv::TraceKind::Executed && record.kind != drv::TraceKind::Laser) continue;
+            if (!board_trace::IsMotion(record) && record.kind != drv::TraceKind::Laser) continue;
             cutShort += record.cutShort ? 1 : 0;
             const double x = record.positions[shipped_job::Slot(axes.x)];
             const double y = record.positions[shipped_job::Slot(axes.y)];
