@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/mapdata/MapDataExchange.h"
 #include "app/shell/view/ViewAccess.h"
 #include "app/technics/processes/TechnicsFactory.h"
 #include "app/technics/records/OutputRecords.h"
@@ -447,12 +448,14 @@ TEST_F(CutPathsTest, TheJobCutsFromTheClickedStartTheWayTheViewsArrowsPoint) {
 // ---- the array
 
 // A rectangle drawn once, and the drawing's array (F9) of it: rows along Y the row gap apart,
-// columns along X the column gap apart, odd rows shifted along X and odd columns along Y.
+// columns along X the column gap apart, odd rows shifted along X and odd columns along Y. The
+// logic origin where the operator put it, or where the program puts it (the table's middle).
 struct ArrayCase {
     const char* name;
     double x1, y1, width, height;
     int rows, columns;
     double rowGap, columnGap, oddRowShift, oddColumnShift;
+    std::optional<XY> origin;
 };
 
 class ArrayOnBoardTest : public CutPathsTest, public testing::WithParamInterface<ArrayCase> {
@@ -532,6 +535,9 @@ TEST_P(ArrayOnBoardTest, EveryCopyIsCutWhereTheViewDrawsItAndTheHeadStaysOnTheTa
     grid.rows = c.rows, grid.columns = c.columns, grid.rowOffset = c.rowGap, grid.columnOffset = c.columnGap;
     grid.offsetCWRow = c.oddRowShift, grid.offsetCWCol = c.oddColumnShift;
     ASSERT_NO_FATAL_FAILURE(SetArray(grid));
+    if (c.origin) {
+        ASSERT_EQ(orvane::SetLogicalOrigin(g_ZvApplication, c.origin->x, c.origin->y), 1);
+    }
     // Where the view draws copy (row, column), worked out by hand, and as the view works it out.
     std::vector<XY> drawn;
     for (int row = 0; row < c.rows; ++row) {
@@ -561,15 +567,18 @@ TEST_P(ArrayOnBoardTest, EveryCopyIsCutWhereTheViewDrawsItAndTheHeadStaysOnTheTa
     ExpectTheHeadStayedOnTheTable();
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrays, ArrayOnBoardTest,
-                         testing::Values(
-                             // 2 rows 10 apart, 3 columns 5 apart, odd rows 7 right, odd columns 3 up.
-                             ArrayCase{"ShiftedRowsAndColumns", 10, 300, 100, 60, 2, 3, 10, 5, 7, 3},
-                             // The second row's top on the table's top edge, and three rows up to it.
-                             ArrayCase{"TwoRowsToTheTopEdge", 500, 575, 20, 10, 2, 1, 5, 0, 0, 0},
-                             ArrayCase{"ThreeRowsToTheTopEdge", 500, 560, 20, 10, 3, 1, 5, 0, 0, 0},
-                             // Four columns filling the table's width from 0 to 1000.
-                             ArrayCase{"FourColumnsAcrossTheTable", 0, 100, 40, 20, 1, 4, 0, 280, 0, 0}),
-                         [](const testing::TestParamInfo<ArrayCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, ArrayOnBoardTest,
+    testing::Values(
+        // 2 rows 10 apart, 3 columns 5 apart, odd rows 7 right, odd columns 3 up.
+        ArrayCase{"ShiftedRowsAndColumns", 10, 300, 100, 60, 2, 3, 10, 5, 7, 3, std::nullopt},
+        // The second row's top on the table's top edge, and three rows up to it, the logic origin
+        // in the table's middle and under the array.
+        ArrayCase{"TwoRowsToTheTopEdge", 500, 575, 20, 10, 2, 1, 5, 0, 0, 0, std::nullopt},
+        ArrayCase{"TwoRowsToTheTopEdgeOriginBelow", 500, 575, 20, 10, 2, 1, 5, 0, 0, 0, XY{510, 590}},
+        ArrayCase{"ThreeRowsToTheTopEdgeOriginBelow", 500, 560, 20, 10, 3, 1, 5, 0, 0, 0, XY{510, 580}},
+        // Four columns filling the table's width from 0 to 1000.
+        ArrayCase{"FourColumnsAcrossTheTable", 0, 100, 40, 20, 1, 4, 0, 280, 0, 0, std::nullopt}),
+    [](const testing::TestParamInfo<ArrayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
