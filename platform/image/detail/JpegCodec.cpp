@@ -1,10 +1,11 @@
 // JPEG through libjpeg. Its errors leave by longjmp, so the functions that call it keep every
 // object with a destructor in their callers.
-// jpeglib.h names FILE and size_t without including what declares them.
+// jpeglib.h uses FILE and size_t without including their headers.
 #include <cstdio>
-
-#include <jerror.h>
+// clang-format off
 #include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 #include <algorithm>
 #include <cmath>
