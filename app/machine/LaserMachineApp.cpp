@@ -1,10 +1,13 @@
 #include "app/machine/LaserMachineApp.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/machine/Machine.h"
+#include "app/machine/base/MachineMessages.h"
 #include "app/machine/base/MachineSettings.h"
 #include "app/machine/coords/OneAxisCoordSystem.h"
 #include "app/machine/coords/TwoAxisCoordSystem.h"
@@ -273,6 +276,30 @@ int LaserMachineApp::PrepareWorkOrigin(double& x, double& y, double& z) {
     return 0;
 }
 
+// A job placed on a homed table sends the head nowhere off it, travel included: the first point
+// of its copies that would leave the table refuses it before anything moves. The output module's
+// own check of the file comes at the first cell.
+bool LaserMachineApp::MovesOffTable() {
+    auto* laser = dynamic_cast<LaserOutputModule*>(GetOutputModule());
+    if (!laser || !FirstHomed()) return false;
+    double xRange[2] = {0.0, 0.0};
+    double yRange[2] = {0.0, 0.0};
+    First()->GetTableRange(xRange, yRange, 0);
+    std::vector<std::array<double, 2>> offsets;
+    const double start = splitBounds.empty() ? 0.0 : splitBounds.front();
+    for (const ArrayCell& cell : arrayCells)
+        offsets.push_back(
+            {cell.x - workOffsetX - tableZeroPositionX, cell.y - workOffsetY - tableZeroPositionY - start});
+    // A table shorter than the job is fed along Y: only X is bound, as for the job's extent.
+    std::optional<std::array<double, 2>> y;
+    if (!supportSplitBlockOutPut) y = std::array<double, 2>{yRange[0], yRange[1]};
+    const auto off = laser->FirstPointOffTable(offsets, {xRange[0], xRange[1]}, y);
+    if (!off) return false;
+    ShowMachineMessage(kMoveOffTableText,
+                       "X " + shell::FormatFixed((*off)[0], 3) + ", Y " + shell::FormatFixed((*off)[1], 3));
+    return true;
+}
+
 // ---- the job ----
 
 bool LaserMachineApp::KnifeMachine() const {
@@ -313,6 +340,7 @@ int LaserMachineApp::StartJob() {
     }
     double x = 0.0, y = 0.0, z = 0.0;
     if (!PrepareWorkOrigin(x, y, z)) return 0;
+    if (MovesOffTable()) return 0;
     BeginWork();
     auto* laser = dynamic_cast<LaserOutputModule*>(GetOutputModule());
     if (laser) laser->BeginJob();
@@ -390,6 +418,7 @@ int LaserMachineApp::FeedBy(double length, bool framed) {
 int LaserMachineApp::RunCell(std::int32_t block, double start, std::int32_t repetition, std::size_t cell) {
     cellText = CellText(repetition + 1, static_cast<std::int64_t>(cell) + 1);
     auto* module = GetOutputModule();
+    if (auto* laser = dynamic_cast<LaserOutputModule*>(module)) laser->travelFromHead = cell > 0;
     const ArrayCell& at = arrayCells[cell];
     module->SetOffsetAndPosition(at.x - workOffsetX - tableZeroPositionX,
                                  at.y - workOffsetY - tableZeroPositionY - start, zValue, logicOrgPositionX,

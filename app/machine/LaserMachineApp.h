@@ -1,7 +1,8 @@
 #pragma once
 // The machine-side laser application: turns the work's output data file, already written by the
 // data side, into a running job. Around the output module's stream it places the job on the
-// table (the logic origins, the table check), copies it over an array of cells in serpentine
+// table (the logic origins, the table check of its extent and of every move, travel included, on
+// a homed table), copies it over an array of cells in serpentine
 // order, repeats it, feeds material between repetitions and between the blocks of a table that is
 // shorter than the job, searches home every so many cells or repetitions, and walks or cuts the
 // job's frame.
@@ -35,6 +36,8 @@ inline constexpr int kDataExceedsTableText = 123;
 inline constexpr int kDatumBeforeRunText = 61490;
 inline constexpr int kSplitTableContinueText = 61538;
 inline constexpr int kSplitTableCaption = 174;
+// A move of the job, travel included, would leave the homed table (%1 where): it does not start.
+inline constexpr int kMoveOffTableText = 61730;
 // Status texts: "Time:", "count:", ".", "finished:", "times".
 inline constexpr int kTimeText = 151;
 inline constexpr int kCountText = 153;
@@ -143,6 +146,8 @@ private:
     // The logic origin of every coordinate system from the twin; false when the first has none.
     bool HandLogicOrigins();
     bool JobOutsideTable(double x, double y, bool firstHasOrigin) const;
+    // True, after its message, when a move of the job would leave the homed table.
+    bool MovesOffTable();
     bool Stopped() const;
     bool KnifeMachine() const;
     void LowerKnife();

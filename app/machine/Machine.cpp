@@ -112,6 +112,14 @@ int Machine::WaitMotionDone() {
         break;
     case WaitEnd::kStopped:
         break;
+    case WaitEnd::kLimitStop:
+        // The board ran nothing after the move the switch cut short: the work goes no further,
+        // and the head stands where no table position says it is until the next datum.
+        state = MACHINE_IDLE;
+        StopMotion();
+        for (std::int32_t n = 0; n < coordSystems.Count(); ++n) coordSystems.At(n)->LoseDatum();
+        ShowMachineMessage(kLimitStopText);
+        return 0;
     }
     return StopMotion();
 }
@@ -127,7 +135,7 @@ Machine::WaitEnd Machine::WaitForController() {
     for (;;) {
         const int done = hardware.IsDone();
         if (done < 0) return WaitEnd::kCardError;
-        if (done > 0) return WaitEnd::kDone;
+        if (done > 0) return hardware.StoppedByLimit() != 0 ? WaitEnd::kLimitStop : WaitEnd::kDone;
         if (state == MACHINE_PAUSED) HoldWhilePaused();
         if (state == MACHINE_IDLE) return WaitEnd::kStopped;
         PumpMessages();

@@ -70,7 +70,9 @@ public:
     void SetInWork(std::int16_t value) { inWork = value; }
 
     // 1 when the controller has executed everything sent, 0 when the machine was stopped while
-    // waiting or the card reported an error (then with one message).
+    // waiting or the card reported an error (then with one message). A limit switch that stopped
+    // the board ends the wait as a stop does, with one message, every coordinate system not
+    // homed any more.
     int WaitMotionDone();
     // What a wait does when it sees a stop: the laser off, a decelerating stop, the positions read
     // back. For a stop that came while the card was not waited for. Returns 0.
@@ -97,7 +99,7 @@ public:
     void HoldWhilePaused();
 
 private:
-    enum class WaitEnd { kDone, kStopped, kCardError };
+    enum class WaitEnd { kDone, kStopped, kCardError, kLimitStop };
     WaitEnd WaitForController();
     // Laser off, a decelerating stop, then a bounded wait for the card without pumping.
     void StopController();

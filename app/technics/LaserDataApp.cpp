@@ -209,7 +209,15 @@ MachinePlanning* CurrentMachinePlanning() { return g_machinePlanning; }
 void SetMachinePlanning(MachinePlanning* planning) { g_machinePlanning = planning; }
 
 WorkPlacement LaserDataApp::GetWorkPlacement() const {
-    return {logicOrgX, logicOrgY, arrayMinX, arrayMaxX, arrayMinY, arrayMaxY};
+    WorkPlacement placement{logicOrgX, logicOrgY, arrayMinX, arrayMaxX, arrayMinY, arrayMaxY};
+    placement.placed = tableZeroX != kUnsetPosition && tableZeroY != kUnsetPosition;
+    placement.tableZeroX = tableZeroX;
+    placement.tableZeroY = tableZeroY;
+    for (const auto& [x, y] : arrayOffsets) {
+        placement.copyMinX = std::min(placement.copyMinX, x), placement.copyMaxX = std::max(placement.copyMaxX, x);
+        placement.copyMinY = std::min(placement.copyMinY, y), placement.copyMaxY = std::max(placement.copyMaxY, y);
+    }
+    return placement;
 }
 
 int LaserDataApp::Init() {

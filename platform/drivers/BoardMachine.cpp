@@ -46,6 +46,8 @@ constexpr uint32_t kMovingBits = 0x40000000;
 constexpr uint32_t kHomeBit = 0x04000000;
 constexpr uint32_t kNegativeLimitBit = 0x01000000;
 constexpr uint32_t kPositiveLimitBit = 0x02000000;
+// The alarm an axis reports once a limit switch stopped the board, until the host's stop.
+constexpr uint32_t kAlarmBit = 0x00008000;
 // Halvings of the stretch in which a motion met a limit: far below a pulse for any stretch.
 constexpr int kLimitBisections = 64;
 constexpr int kFirstAxis = 2;
@@ -120,6 +122,7 @@ void BoardMachine::Restart(uint32_t now) {
     queue_.clear();
     batchItems_ = dataWords_ = 0;
     counters_ = {};
+    limitStops_ = {};
     paused_ = false;
     held_ = false;
     lastTime_ = now;
@@ -226,7 +229,8 @@ void BoardMachine::ApplyLaser(const Item& item, uint32_t now, std::vector<TraceR
     switch (item.opcode) {
     case kLaserMode: {
         const bool wasOn = laser_.mode != 0;
-        laser_.mode = Arg(a, 0);
+        // A board stopped by a limit switch keeps the beam dark until the host's stop.
+        laser_.mode = LimitStopped() ? 0 : Arg(a, 0);
         if (wasOn != (laser_.mode != 0)) RecordLaser(item, now, trace);
         break;
     }
@@ -324,6 +328,7 @@ void BoardMachine::ApplyImmediate(const Item& item, uint32_t now, std::vector<Tr
 
 void BoardMachine::Stop(const Item& item, uint32_t now, std::vector<TraceRecord>& trace) {
     queue_.clear();
+    limitStops_ = {};
     powerLineOpen_ = false;
     batchItems_ = dataWords_ = 0;
     counters_ = {};
@@ -491,6 +496,11 @@ bool BoardMachine::StartNext(uint32_t now, std::vector<TraceRecord>& trace) {
         Item item = std::move(queue_.front());
         queue_.pop_front();
         if (item.batch) --batchItems_;
+        if (LimitStopped()) {
+            // Taken off the FIFO and counted, as the host's wait expects, but not run.
+            if (OpcodeClass(item.opcode) == 0x00) ++counters_[item.batch ? 0 : 1];
+            continue;
+        }
         if (item.opcode == kDelay && Arg(item.args, 0) > 0) {
             laser_.delayTicks += static_cast<uint32_t>(Arg(item.args, 0));
             Motion delay;
@@ -562,7 +572,10 @@ void BoardMachine::Advance(uint32_t now, std::vector<TraceRecord>& trace) {
         }
         if (const auto limit = LimitReached(m)) {
             carried = 0;
+            const Item item = m.item;
+            const auto involved = m.involved;
             FinishAt(now, *limit, true, trace);
+            StopAtLimit(item, involved, now, trace);
             continue;
         }
         if (m.stopping) {
@@ -673,6 +686,24 @@ std::optional<double> BoardMachine::LimitReached(const Motion& m) const {
     return inside;
 }
 
+void BoardMachine::StopAtLimit(const Item& item, const std::array<bool, 3>& involved, uint32_t now,
+                               std::vector<TraceRecord>& trace) {
+    for (int s = 0; s < kAxes; ++s) {
+        if (!involved[s]) continue;
+        const auto& negative = options_.negativeLimits[static_cast<size_t>(s)];
+        const auto& positive = options_.positiveLimits[static_cast<size_t>(s)];
+        if ((negative && axes_[s].travel < *negative + 0.5) || (positive && axes_[s].travel > *positive - 0.5))
+            limitStops_[s] = true;
+    }
+    if (laser_.mode == 0) return;
+    laser_.mode = 0;
+    RecordLaser(Item{kLaserMode, {0}, item.channel, item.batch}, now, trace);
+}
+
+bool BoardMachine::LimitStopped() const {
+    return std::any_of(limitStops_.begin(), limitStops_.end(), [](bool stopped) { return stopped; });
+}
+
 std::array<int32_t, 3> BoardMachine::Positions() const {
     std::array<double, 3> disp{};
     if (motion_) {
@@ -744,8 +775,9 @@ std::optional<uint32_t> BoardMachine::Register(uint32_t reg, int64_t index, uint
         const auto& positive = options_.positiveLimits[static_cast<size_t>(slot)];
         const bool onNegative = negative && standing && axis.travel < *negative + 0.5;
         const bool onPositive = positive && standing && axis.travel > *positive - 0.5;
-        return axis.statusBits | (onSwitch ? kHomeBit : 0) | (onNegative ? kNegativeLimitBit : 0) |
-               (onPositive ? kPositiveLimitBit : 0) | (!standing || batchItems_ > 0 ? kMovingBits : 0);
+        return axis.statusBits | (limitStops_[static_cast<size_t>(slot)] ? kAlarmBit : 0) | (onSwitch ? kHomeBit : 0) |
+               (onNegative ? kNegativeLimitBit : 0) | (onPositive ? kPositiveLimitBit : 0) |
+               (!standing || batchItems_ > 0 ? kMovingBits : 0);
     }
     default:
         return std::nullopt;

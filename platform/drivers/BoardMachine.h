@@ -5,7 +5,10 @@
 // options say it has no such register), and
 // motion that takes the time its speeds give on the system clock (or none at all in the instant
 // mode). Home switches end the home moves that reach them, and limit switches end any motion that
-// would carry an axis past them.
+// would carry an axis past them and stop the board as a real one's do: the laser goes dark, the
+// commands queued behind are taken off the FIFOs and counted but not run, and so is everything
+// queued later, and the axis that met it reports the alarm (status bit 15), until the host's next
+// stop.
 //
 // Frames with the batch bit, and every command inside a batch frame, go into the batch FIFO and
 // count in counter 0 once executed; motion sent without the batch bit waits behind the running
@@ -123,6 +126,11 @@ private:
     // switch it moves toward, when it does by then.
     std::optional<double> LimitReached(const Motion& motion) const;
     bool HasLimits() const;
+    // The board stops after `item`, which moved the axes `involved`, met a limit: see the head of
+    // this file.
+    void StopAtLimit(const Item& item, const std::array<bool, 3>& involved, uint32_t now,
+                     std::vector<TraceRecord>& trace);
+    bool LimitStopped() const;
     int BatchItems() const { return batchItems_; }
 
     BoardOptions options_;
@@ -135,6 +143,8 @@ private:
     std::array<int32_t, 2> counters_{};
     std::map<int64_t, int32_t> dataRegister_;
     std::optional<Motion> motion_;
+    // Per axis, whether it met the limit switch that stopped the board.
+    std::array<bool, 3> limitStops_{};
     bool paused_ = false;
     // A test's hold: the condition still to be met, and whether the board holds now.
     std::function<bool(const std::vector<TraceRecord>&)> holdWhen_;

@@ -68,8 +68,10 @@ struct BoardOptions {
     std::array<std::optional<double>, 3> homeSwitches{};
     // The limit switches of axes 2..4 at the negative and the positive end of their travel, in
     // pulses like the home switches: a motion that would carry an axis past one ends where the
-    // axis meets it, cut short, and the commands behind it run on; an axis that stands on one
-    // reports it in its status (bit 24 negative, bit 25 positive). None: that end has no switch.
+    // axis meets it, cut short, and stops the board as a real one's limit does: the laser goes
+    // dark, and the commands behind it and every one queued later are counted but not run, the
+    // axis's status reporting the alarm (bit 15), until the host's next stop. An axis that stands
+    // on a switch reports it (bit 24 negative, bit 25 positive). None: that end has no switch.
     std::array<std::optional<double>, 3> negativeLimits{};
     std::array<std::optional<double>, 3> positiveLimits{};
     // The variant firmware ("RA"): once booted it waits for the host's 0xAAAA and then serves the

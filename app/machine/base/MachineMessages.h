@@ -26,6 +26,9 @@ inline constexpr int kWorktableText = 181;
 // A work program was asked for before the machine side can write one.
 inline constexpr int kNoWorkProgramText = 61704;
 
+// A limit switch stopped a move: the work stopped and the machine needs a datum.
+inline constexpr int kLimitStopText = 61731;
+
 // A pen layer's tool reaches no card output: the job does not start (%1 the layer).
 inline constexpr int kPenToolUnwiredText = 61707;
 

@@ -308,5 +308,6 @@ void HardwareList::SetToolDown(bool down) {
 }
 // With no card nothing can be pending.
 int HardwareList::IsDone() { return currentCard_ ? currentCard_->IsDone() : 1; }
+int HardwareList::StoppedByLimit() { return currentCard_ ? currentCard_->StoppedByLimit() : 0; }
 
 }  // namespace machine

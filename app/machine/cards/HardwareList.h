@@ -97,6 +97,8 @@ public:
     // Every card: the tool that works with the laser off is down, or up (MotionCard::SetToolDown).
     void SetToolDown(bool down);
     int IsDone();
+    // The current card's StoppedByLimit; 0 without one.
+    int StoppedByLimit();
 
     // The wait the cards call inside their operations; given to every card made from now on and
     // to those there are.

@@ -99,6 +99,7 @@ void MotionCard::StartMove() {}
 int MotionCard::IsBlocked() { return 0; }
 int MotionCard::IsDone() { return 1; }
 int MotionCard::GetPosition(std::int16_t) { return 0; }
+int MotionCard::StoppedByLimit() { return 0; }
 int MotionCard::SpareB() { return 0; }
 int MotionCard::SpareC(std::int32_t) { return 0; }
 void MotionCard::SetToolDown(bool) {}

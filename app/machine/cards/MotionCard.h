@@ -80,6 +80,9 @@ public:
     virtual int IsBlocked();
     virtual int IsDone();
     virtual int GetPosition(std::int16_t axis);
+    // 1 when a limit switch stopped the card's board: an axis reports the alarm of such a stop,
+    // and nothing sent after it ran. 0 for a card that cannot tell.
+    virtual int StoppedByLimit();
     virtual int SpareB();
     virtual int SpareC(std::int32_t value);
     // Whether a tool that works with the laser off (the pen, the knife) is down from now on: the

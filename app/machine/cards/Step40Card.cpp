@@ -386,6 +386,14 @@ void Step40Card::SendBacklash(std::int16_t axis, int amount) {
 
 int Step40Card::CheckBatchDone() { return check_batch_done(); }
 
+int Step40Card::StoppedByLimit() {
+    Guard guard(mutex_);
+    if (!opened) return 0;
+    for (int axis = 2; axis <= 4; ++axis)
+        if (check_alarm(axis) == 1) return 1;
+    return 0;
+}
+
 int Step40Card::ReadAbsolutePosition(std::int16_t axis, int* position) { return get_abs_pos(axis, position); }
 
 }  // namespace machine

@@ -76,6 +76,8 @@ public:
     void FinishPath() override;
     void StartMove() override;
     technics::MotionRange PulseRange() const override;
+    // Any of the board's axes with the alarm its limit stop raises.
+    int StoppedByLimit() override;
 
 private:
     void SendStop() override;

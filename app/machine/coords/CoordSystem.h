@@ -71,6 +71,9 @@ public:
     virtual void SetLogicOrigin(const AxisPoint&) {}
     virtual void GetLogicOrigin(AxisPoint&) {}
     virtual int IsHomed() { return 1; }
+    // The head is no longer where the table's positions say (a limit switch stopped a move): the
+    // system counts as not homed until its next datum.
+    void LoseDatum() { homed = 0; }
     virtual int JogAxis1Plus(int fast, double step);
     virtual int JogAxis1Minus(int fast, double step);
     virtual int JogAxis2Plus(int fast, double step);

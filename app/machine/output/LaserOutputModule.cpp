@@ -225,6 +225,55 @@ int LaserOutputModule::RunList(OutputRecordList& list) {
     return 0;
 }
 
+std::optional<std::array<double, 2>> LaserOutputModule::FirstPointOffTable(
+    const std::vector<std::array<double, 2>>& offsets, const std::array<double, 2>& xRange,
+    const std::optional<std::array<double, 2>>& yRange) {
+    // Sums of a point and its offsets differ from the table's ends in their last bits.
+    constexpr double kEdgeSlack = 1e-6;
+    const auto within = [](double value, const std::array<double, 2>& range) {
+        return value >= range[0] - kEdgeSlack && value <= range[1] + kEdgeSlack;
+    };
+    std::optional<std::array<double, 2>> found;
+    const auto look = [&](double x, double y) {
+        if (!found && (!within(x, xRange) || (yRange && !within(y, *yRange)))) found = std::array<double, 2>{x, y};
+    };
+    technics::OutputDataStream stream;
+    if (stream.Open(fileName, name) != technics::OutputReadResult::Read) return std::nullopt;
+    const bool copies = travelFromHead;
+    try {
+        while (!found) {
+            const auto list = stream.Next();
+            if (!list) break;
+            if (!OutputLayerMode(*list)) continue;
+            const bool track = OutputModeOf(*list) == OutputMode::Track;
+            for (std::size_t cell = 0; cell < offsets.size() && !found; ++cell) {
+                const auto [x, y] = offsets[cell];
+                travelFromHead = cell > 0;
+                bool firstPath = true;
+                for (const auto& record : list->records) {
+                    if (record->typeId == technics::kPolylineRecord) {
+                        const auto& path = static_cast<const technics::OutputPolylineRecord&>(*record);
+                        const int first = track && FromHead(path, firstPath) ? 1 : 0;
+                        firstPath = false;
+                        if (!path.polyline) continue;
+                        for (int n = first; n < path.polyline->numFitPoints(); ++n) {
+                            const auto point = path.polyline->fitPointAt(n);
+                            look(point.x + x, point.y + y);
+                        }
+                    } else if (record->typeId == technics::kPointListRecord && !track) {
+                        const auto& line = static_cast<const technics::OutputPointListRecord&>(*record);
+                        look(line.d4 + x, line.d2 + y);
+                    }
+                }
+            }
+        }
+    } catch (const technics::ArchiveError&) {
+        found.reset();
+    }
+    travelFromHead = copies;
+    return found;
+}
+
 // ---- shared by both ways of sending ----
 
 bool LaserOutputModule::Stopped() const { return machine->GetState() == MACHINE_IDLE; }
@@ -358,6 +407,7 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
     started = 0;
     hardware.StartSending();
     HoleCountWatch holes(*machine, *system, ShotsOf(list) > 0);
+    bool firstPath = true;
 
     for (const auto& record : list.records) {
         switch (record->typeId) {
@@ -397,9 +447,12 @@ int LaserOutputModule::RunTrack(OutputRecordList& list) {
             SendLift(point);
             break;
         }
-        case technics::kPolylineRecord:
-            SendPath(*system, static_cast<technics::OutputPolylineRecord&>(*record), travelToStart, xAxis);
+        case technics::kPolylineRecord: {
+            auto& path = static_cast<technics::OutputPolylineRecord&>(*record);
+            SendPath(*system, path, travelToStart, xAxis, FromHead(path, firstPath) ? 1 : 0);
+            firstPath = false;
             break;
+        }
         default:
             break;
         }
@@ -440,15 +493,19 @@ void LaserOutputModule::SendLift(technics::OutputPointRecord& record) {
     lift->MoveTo(target);
 }
 
+bool LaserOutputModule::FromHead(const technics::OutputPolylineRecord& record, bool firstPath) const {
+    return travelFromHead && firstPath && record.value <= 0.0;
+}
+
 void LaserOutputModule::SendPath(TwoAxisCoordSystem& system, technics::OutputPolylineRecord& record, bool travelToStart,
-                                 std::int16_t xAxis) {
+                                 std::int16_t xAxis, int first) {
     if (!record.polyline) return;
     const auto& path = *record.polyline;
     const int count = path.numFitPoints();
     const auto fields = system.GetTwoAxisFields();
     auto& hardware = machine->Hardware();
-    if (travelToStart && count > 0) {
-        const auto start = path.fitPointAt(0);
+    if (travelToStart && count > first) {
+        const auto start = path.fitPointAt(first);
         hardware.SetMoveMode(xAxis, kOutputTrapezoidMode);
         if (SendUnlessStopped([&] { return system.SetSpeed(fields.spaceSpeed); }))
             SendUnlessStopped([&] { return system.MoveTo(start.x + offsetX, start.y + offsetY); });
@@ -463,8 +520,8 @@ void LaserOutputModule::SendPath(TwoAxisCoordSystem& system, technics::OutputPol
     };
     // Each stretch of the path between its corners runs at its own factor of the path's speed.
     std::vector<std::array<double, 2>> targets;
-    targets.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (int n = 0; n < count; ++n) {
+    targets.reserve(static_cast<std::size_t>(std::max(count - first, 0)));
+    for (int n = first; n < count; ++n) {
         const auto point = path.fitPointAt(n);
         targets.push_back({point.x + offsetX, point.y + offsetY});
     }
@@ -481,7 +538,8 @@ void LaserOutputModule::SendPath(TwoAxisCoordSystem& system, technics::OutputPol
         const double y = targets[n][1];
         bool sent = false;
         if (record.value > 0.0) {
-            const double vertexSpeed = n < record.vertexValues.size() ? record.vertexValues[n] : 0.0;
+            const std::size_t vertex = n + static_cast<std::size_t>(first);
+            const double vertexSpeed = vertex < record.vertexValues.size() ? record.vertexValues[vertex] : 0.0;
             sent = SendUnlessStopped([&] { return system.SetVertexSpeed(vertexSpeed); }) &&
                    SendUnlessStopped([&] { return system.MoveTo(x, y); });
         } else {

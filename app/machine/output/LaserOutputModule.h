@@ -28,6 +28,7 @@
 // coordinate system a list names), a list to be written holds a value the machine cannot run (as
 // Run's check finds it, OutputDataCheck.h) or a scan line is longer than the board's line; the
 // caller then drops the whole program. Write errors of the text file are thrown (std::system_error).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,6 +88,14 @@ public:
 
     int RunTrack(technics::OutputRecordList& list);
     int RunScan(technics::OutputRecordList& list);
+
+    // The first point the lists to be output would send the head to outside the table, each
+    // placed by every one of `offsets` (the job's copies in order: those after the first enter
+    // their lists from the head, see travelFromHead), or none. Only X is looked at when the
+    // table's Y range is not given. A file it cannot read gives none: Run's check refuses it.
+    std::optional<std::array<double, 2>> FirstPointOffTable(const std::vector<std::array<double, 2>>& offsets,
+                                                            const std::array<double, 2>& xRange,
+                                                            const std::optional<std::array<double, 2>>& yRange);
     // Between two tries of a refused tracking command: starts the card on the first refusal,
     // holds it while the machine is paused, lets the window work once. Returns 1.
     int RetryWait();
@@ -102,6 +111,10 @@ public:
 
     // 1 once the card was told to run what is queued during the current tracking list.
     std::int32_t started = 0;
+    // A copy of the job after the first: each tracking list's first travel goes from where the
+    // head stands. The point it starts from is the logic origin, a place on the table that does
+    // not move with the copy; moved with it, it could lie anywhere, off the table too.
+    bool travelFromHead = false;
     std::int32_t needOutput530 = 0;
     // Run-in and run-out of a scan line, X pulses.
     std::int32_t bufferPulses = 51200;
@@ -183,8 +196,12 @@ private:
     template <class Command>
     bool SendUnlessStopped(Command&& command);
     void SendLift(technics::OutputPointRecord& record);
+    // Whether a tracking list's path goes from the head rather than from its first point: its first
+    // path, a travel, in a copy after the first (travelFromHead).
+    bool FromHead(const technics::OutputPolylineRecord& record, bool firstPath) const;
+    // From the record's point `first` on.
     void SendPath(TwoAxisCoordSystem& system, technics::OutputPolylineRecord& record, bool travelToStart,
-                  std::int16_t xAxis);
+                  std::int16_t xAxis, int first);
     void SendScanProcess(TwoAxisCoordSystem& system, technics::OutputIntRecord& record);
     // Each returns false when the operator stopped the machine.
     bool SendScanMove(TwoAxisCoordSystem& system, technics::OutputPolylineRecord& record, bool bigCard);

@@ -1003,10 +1003,13 @@ void PathOrdering::Build(const std::vector<kestrix::GeoEntity*>& items) {
         }
         node.machiningStart = StartOf(item);
         node.alongLine = AlongLineOf(item);
-        node.leadPath = node.machiningStart && node.machiningStart->leadPath;
+        node.leadPath = node.machiningStart && (node.machiningStart->leadPath || node.machiningStart->startSet);
         const bool forward = node.alongLine == 1;
         node.start = forward ? first : last;
         node.end = forward ? last : first;
+        // A closed item is entered where the operator set its start.
+        if (node.machiningStart && node.machiningStart->startSet && IsClosed(node))
+            node.start = node.end = {node.machiningStart->importPointX, node.machiningStart->importPointY};
         nodes_.push_back(std::move(node));
     }
     rank_.resize(nodes_.size());

@@ -16,7 +16,9 @@
 // relative to the item's own alongLine: with alongLine other than 1, code 0 becomes 1 and codes 1
 // and 2 become 0 (the new start is in importPointX/Y all the same). A path made with its lead
 // lines (MachiningStart::leadPath) is entered only at its start, whether it is open or closed:
-// the order is the search's to choose, the entry the leads'.
+// the order is the search's to choose, the entry the leads'. So is an item whose start and
+// direction the operator set (MachiningStart::startSet: every open path, a closed one with a
+// start of its own), a closed one at that start.
 // Nesting flags (nestFlags set): 1 an outer contour (it has inner items or no parent), -1 an
 // innermost hole, 0 an item of zero area or one that is not ordered.
 #include <array>
@@ -55,7 +57,7 @@ struct alignas(64) PathNode {
     int32_t band = 0;
     // The item's alongLine, read once: placing a node then needs nothing of the item but its address.
     int16_t alongLine = 1;
-    // The item's leadPath, read once: entered at its start only.
+    // The item's leadPath or startSet, read once: entered at its start only.
     bool leadPath = false;
     ge::Point2d start;
     ge::Point2d end;

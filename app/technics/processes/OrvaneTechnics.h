@@ -18,6 +18,7 @@
 // layer; a layer with a bad contour is still written up to its end, and its result is 0.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,5 +148,19 @@ private:
 // Where the ordering starts: the logic origin, or with start position type 0 per axis the end of
 // the array extent farther from the logic origin (the minimum on a tie).
 ge::Point2d OrderingStart(std::int16_t startPositionType, const WorkPlacement& placement);
+
+// Where a point of the drawing lies on the layer's table in every copy of the job's array; no
+// bound at all while the table's place in the drawing is not known.
+struct DrawingOnTable {
+    double xmin = -std::numeric_limits<double>::infinity();
+    double xmax = std::numeric_limits<double>::infinity();
+    double ymin = -std::numeric_limits<double>::infinity();
+    double ymax = std::numeric_limits<double>::infinity();
+};
+DrawingOnTable TableInDrawing(const TwoAxisFields& axes, const WorkPlacement& placement);
+// The tangent approach's length before a cut from `first` toward `second`: as set, or as much of
+// it as keeps the approach on the table (0 when none does): the head runs in along the cut's
+// first side and never leaves the table to do so.
+double ApproachOnTable(const ge::Point2d& first, const ge::Point2d& second, double length, const DrawingOnTable& table);
 
 }  // namespace technics

@@ -196,6 +196,34 @@ private:
     double liftSpeed_;
 };
 
+DrawingOnTable TableInDrawing(const TwoAxisFields& axes, const WorkPlacement& placement) {
+    DrawingOnTable table;
+    if (!placement.placed || !(axes.oneAxisTableMaxPosition > axes.oneAxisTableMinPosition) ||
+        !(axes.twoAxisTableMaxPosition > axes.twoAxisTableMinPosition))
+        return table;
+    table.xmin = axes.oneAxisTableMinPosition + placement.tableZeroX - placement.copyMinX;
+    table.xmax = axes.oneAxisTableMaxPosition + placement.tableZeroX - placement.copyMaxX;
+    table.ymin = axes.twoAxisTableMinPosition + placement.tableZeroY - placement.copyMinY;
+    table.ymax = axes.twoAxisTableMaxPosition + placement.tableZeroY - placement.copyMaxY;
+    return table;
+}
+
+double ApproachOnTable(const ge::Point2d& first, const ge::Point2d& second, double length,
+                       const DrawingOnTable& table) {
+    const double run = first.distanceTo(second);
+    if (!(length > 0.0) || !(run > 0.0)) return 0.0;
+    // The approach runs from the first point away from the second.
+    const double ux = (first.x - second.x) / run, uy = (first.y - second.y) / run;
+    double allowed = length;
+    const auto bound = [&allowed](double from, double step, double low, double high) {
+        if (step > 0.0) allowed = std::min(allowed, (high - from) / step);
+        if (step < 0.0) allowed = std::min(allowed, (low - from) / step);
+    };
+    bound(first.x, ux, table.xmin, table.xmax);
+    bound(first.y, uy, table.ymin, table.ymax);
+    return std::max(allowed, 0.0);
+}
+
 ge::Point2d OrderingStart(std::int16_t startPositionType, const WorkPlacement& placement) {
     if (startPositionType != 0) return {placement.logicOrgX, placement.logicOrgY};
     auto fartherEnd = [](double origin, double minimum, double maximum) {
@@ -299,6 +327,7 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
     writer.LayerStart();
     const WorkPlacement placement = GetWorkPlacement();
     previousEnd = {placement.logicOrgX, placement.logicOrgY};
+    const DrawingOnTable table = TableInDrawing(axes, placement);
 
     const bool dashed = dashSpace > 0.0 && dashLength > 0.0;
     kestrix::PointArray cutPoints, travelPoints;
@@ -310,10 +339,11 @@ int OrvaneTechnics::GeneratePath(kestrix::GeoEntityList& items, OutputRecordList
             if (!PrepareContour(item, direction, cutPoints, travelPoints, contourSpeed)) return false;
             RemoveRepeatedPoints(cutPoints);
             if (cutPoints.size() < 2) return true;
-            if (tangentApproachLength > 0.0 && travelPoints.size() == 2) {
+            const double approach = ApproachOnTable(cutPoints[0], cutPoints[1], tangentApproachLength, table);
+            if (approach > 0.0 && travelPoints.size() == 2) {
                 ge::Point2d tangent = cutPoints[0];
-                kestrix::PointOnLineAtDistance(cutPoints[0].x, cutPoints[0].y, cutPoints[1].x, cutPoints[1].y,
-                                               tangentApproachLength, kBeforeFirstPoint, tangent);
+                kestrix::PointOnLineAtDistance(cutPoints[0].x, cutPoints[0].y, cutPoints[1].x, cutPoints[1].y, approach,
+                                               kBeforeFirstPoint, tangent);
                 travelPoints.insert(travelPoints.end() - 1, tangent);
             }
             if (writer.MoveCutFollows() && liftLength != 0.0) writer.Lift(-liftLength);

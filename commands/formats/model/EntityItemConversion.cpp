@@ -85,6 +85,9 @@ void ReadMachiningStart(IUxDbEntity* entity, IUxGeCurve2d* curve, MachiningStart
     VARIANT_BOOL along = VARIANT_FALSE;
     Call(technics, &ITechnicsProp::get_OutPrintDir, &along);
     start.alongLine = along != VARIANT_FALSE ? 1 : 0;
+    VARIANT_BOOL closed = VARIANT_FALSE;
+    Call(curve, &IUxGeCurve2d::isClosed, nullptr, &closed);
+    start.startSet = closed == VARIANT_FALSE || param != 0.0;
 }
 
 bool IsClockwiseArc(IUxGeEntity2d* geometry, UXGEOTYPE kind) {

@@ -100,6 +100,10 @@ struct MachiningStart {
     // The path was made with its lead lines (lead-in, contour, lead-out, in cutting order): it is
     // machined from its start in its own direction only, for the leads were made for that entry.
     bool leadPath = false;
+    // The start and direction are the operator's, as the view shows them: an open path's (its
+    // arrow), a closed one's whose start was moved off the curve's own first point (Define cut
+    // route). Ordering enters such an item at its start only, in its own direction.
+    bool startSet = false;
 };
 
 // An item holding one geometry-library curve, which it owns (a composite with its members).

@@ -9,7 +9,8 @@
 // - The direction the view's arrows show (along the curve, against it once F flipped it) is the
 //   direction the job cuts, whether or not the contour's start was moved.
 // - The copies of the drawing's array (F9) with different row and column gaps and shifted rows and
-//   columns are cut on the board where the view draws them.
+//   columns, and arrays that reach the table's top or right edge, are cut on the board where the
+//   view draws them, the head never leaving the table, and the next job without a datum too.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -24,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/mapdata/MapDataExchange.h"
+#include "app/shell/view/ViewAccess.h"
 #include "app/technics/processes/TechnicsFactory.h"
 #include "app/technics/records/OutputRecords.h"
 #include "commands/machining/LeadInOutOptionsDlg.h"
@@ -32,6 +35,7 @@
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/ViewInterfaces.h"
+#include "platform/com/Object.h"
 #include "shell/localisation/ControlNumbers.h"
 #include "tests/app/e2e/ShippedMachineJob.h"
 
@@ -317,29 +321,230 @@ TEST_F(CutPathsTest, TheJobCutsTheDirectionTheArrowsShow) {
     }
 }
 
+// ---- what the operator set
+
+// A display that keeps the direction arrows an entity draws, as the view gets them: where each
+// stands and the angle of its symbol; the rest of the drawing goes nowhere. It shows the table,
+// ten device units to a millimetre.
+class ArrowDisplay : public com::Object<com::NoModule, IDisplay> {
+public:
+    struct Arrow {
+        XY at;
+        double angle = 0.0;
+    };
+    ArrowDisplay() {
+        transform_->SetFrame(0, 10000, 0, 6000);
+        transform_->SetVisibleBounds(0, 1000, 0, 600);
+    }
+    std::vector<Arrow> arrows;
+
+    HRESULT DrawPoint(IUxGePoint2d* point, IUxSymbol* symbol, IExternAttrib*, double, double) override {
+        SymbolPointType type{};
+        if (!symbol || FAILED(symbol->get_PointType(&type)) || type != spArrow) return S_OK;
+        Arrow arrow;
+        point->get(&arrow.at.x, &arrow.at.y);
+        symbol->get_Angle(&arrow.angle);
+        arrows.push_back(arrow);
+        return S_OK;
+    }
+    HRESULT get_DisplayTransform(IDisplayTransformation** transform) override { return transform_.CopyTo(transform); }
+    HRESULT Draw(IUxGeEntity2d*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT DrawLine(IUxGeLineSeg2d*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT DrawPolygon(ISet*, IUxSymbol*, double, double) override { return S_OK; }
+    HRESULT GetDisableSymbol(IUxSymbol**) override { return E_NOTIMPL; }
+    HRESULT GetSimpleArraySymbol(IUxSymbol**) override { return E_NOTIMPL; }
+    HRESULT get_hWnd(OLE_HANDLE*) override { return E_NOTIMPL; }
+    HRESULT put_hWnd(OLE_HANDLE) override { return E_NOTIMPL; }
+    HRESULT StartDrawing(OLE_HANDLE, IUxSymbol*) override { return E_NOTIMPL; }
+    HRESULT FinishDrawing(IUxSymbol*) override { return E_NOTIMPL; }
+    HRESULT DrawPolyline(IUxGePolyline2d*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT DrawBound(IUxGeBound2d*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT DrawCircle(IUxGeCircArc2d*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT IsInnerRect(IUxGeBound2d*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT DrawEllipArc(IUxGeEllipArc2d*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT DrawCompositeCurve(IUxGeCompositeCurve2d*, IUxSymbol*, IExternAttrib*, double, double) override {
+        return S_OK;
+    }
+    HRESULT DrawBezier(IUxGeBezier*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT get_hdc(OLE_HANDLE*) override { return E_NOTIMPL; }
+    HRESULT put_hdc(OLE_HANDLE) override { return E_NOTIMPL; }
+    HRESULT GetWndDC(OLE_HANDLE*) override { return E_NOTIMPL; }
+    HRESULT ReleaseWndDC(OLE_HANDLE) override { return E_NOTIMPL; }
+    HRESULT GetAnchorSymbol(IUxSymbol**) override { return E_NOTIMPL; }
+    HRESULT Draw2(IUxGeEntity2d*, IUxSymbol*, double, double, double, double, double) override { return S_OK; }
+
+private:
+    com::ComPtr<IDisplayTransformation> transform_ =
+        core_test::Make<IDisplayTransformation>(CLSID_DisplayTransformation);
+};
+
+// With the shipped automatic direction: a closed contour's start clicked with Define cut route is
+// where its cut begins, and an open path is cut the way the arrow the view draws on it points,
+// after Calculate as before it. The ordering starts from the far end of the drawing, seen from the
+// logic origin in the table's middle: the rectangle's corner (680, 430), the line's right end.
+TEST_F(CutPathsTest, TheJobCutsFromTheClickedStartTheWayTheViewsArrowsPoint) {
+    ASSERT_NO_FATAL_FAILURE(StartTheCuttingProgram());
+    std::vector<LONG> ids;
+    ASSERT_NO_FATAL_FAILURE(frame_test::DrawOnCutLayer(
+        kCutColour, {kestrix_test::RectangleCurve(600, 400, 680, 430), kestrix_test::Line({560, 450}, {620, 450})},
+        &ids));
+    // As the drawing tools leave a new curve: its start and arrow shown.
+    for (const LONG id : ids) ASSERT_EQ(Entity(id).As<ITechnicsProp>()->InitTechnicsData(), S_OK);
+    ASSERT_NO_FATAL_FAILURE(DefineCutRoute());
+    // The click in the middle of the rectangle's top side, 40 mm short of its far corner.
+    const auto transformation = orvane::TransformationOf(orvane::ActiveViewOf(g_ZvApplication).Get());
+    double dx = 0, dy = 0;
+    ASSERT_EQ(transformation->FromMapPoint(640, 430, &dx, &dy), S_OK);
+    const auto px = static_cast<LONG>(std::lround(dx)), py = static_cast<LONG>(std::lround(dy));
+    tool_->OnMouseDown(1, 0, px, py);
+    tool_->OnMouseUp(1, 0, px, py);
+    // Where the pixel clicked lies on the drawing: on the side, within the pixel's size.
+    XY clicked{};
+    ASSERT_EQ(transformation->ToMapPoint(px, py, &clicked.x, &clicked.y), S_OK);
+    double param = 0.0;
+    Entity(ids[0]).As<ITechnicsProp>()->get_ImportPointParam(&param);
+    ASSERT_GT(param, 0.0) << "the click set no start";
+    com::ComPtr<IUxGePoint2d> start;
+    com::ComPtr<IUxGeCurve2d> rectangle;
+    {
+        com::ComPtr<IUxGeEntity2d> geometry;
+        Entity(ids[0])->get_Geometry(geometry.Put());
+        rectangle = geometry.As<IUxGeCurve2d>();
+    }
+    rectangle->GetPointByParam(param, start.Put());
+    XY set{};
+    start->get(&set.x, &set.y);
+    ASSERT_LT(DistanceToRectangle(clicked, 600, 400, 680, 430), 2.0);
+    ASSERT_LT(Distance(set, clicked), 2.0);
+
+    Calculate();
+    const auto axes = Axes();
+    ASSERT_NO_FATAL_FAILURE(Datum());
+    ASSERT_EQ(Start(), 1);
+    const auto stretches = shipped_job::TrackingStretches();
+    ASSERT_EQ(stretches.size(), 2u);
+    const auto onTable = [&](const board_trace::Pulses& p) { return XY{p[0] * axes.xPulse, p[1] * axes.yPulse}; };
+    const auto own = [&](const board_trace::Stretch& stretch, double y) {
+        return std::fabs(onTable(stretch.points.front()).y - y) < 0.5;
+    };
+    const auto cutRectangle = std::find_if(stretches.begin(), stretches.end(),
+                                           [&](const board_trace::Stretch& stretch) { return !own(stretch, 450); });
+    const auto cutLine = std::find_if(stretches.begin(), stretches.end(),
+                                      [&](const board_trace::Stretch& stretch) { return own(stretch, 450); });
+    ASSERT_NE(cutRectangle, stretches.end());
+    ASSERT_NE(cutLine, stretches.end());
+    EXPECT_LT(Distance(onTable(cutRectangle->points.front()), set), 0.01)
+        << "pierced at " << onTable(cutRectangle->points.front()).x << ", " << onTable(cutRectangle->points.front()).y;
+
+    // The arrow the view draws on the line, after Calculate, and the way the line was cut.
+    const auto display = com::MakeObject<ArrowDisplay>();
+    ASSERT_EQ(Entity(ids[1])->Draw(display.Get(), nullptr, 0, 0), S_OK);
+    ASSERT_EQ(display->arrows.size(), 1u);
+    const double cutDx = onTable(cutLine->points.back()).x - onTable(cutLine->points.front()).x;
+    EXPECT_GT(std::cos(display->arrows[0].angle) * cutDx, 0.0)
+        << "arrow at " << display->arrows[0].angle << " rad, cut along X by " << cutDx;
+}
+
 // ---- the array
 
-TEST_F(CutPathsTest, TheArraysCopiesAreCutWhereTheViewDrawsThem) {
+// A rectangle drawn once, and the drawing's array (F9) of it: rows along Y the row gap apart,
+// columns along X the column gap apart, odd rows shifted along X and odd columns along Y. The
+// logic origin where the operator put it, or where the program puts it (the table's middle).
+struct ArrayCase {
+    const char* name;
+    double x1, y1, width, height;
+    int rows, columns;
+    double rowGap, columnGap, oddRowShift, oddColumnShift;
+    std::optional<XY> origin;
+};
+
+class ArrayOnBoardTest : public CutPathsTest, public testing::WithParamInterface<ArrayCase> {
+protected:
+    static void SetArray(const ux::ArrayGrid& grid) {
+        com::ComPtr<IUxMap> map;
+        g_ZvApplication->GetMap(map.Put());
+        ASSERT_EQ(map->SetArrayOffsetCfg(grid.rows, grid.columns, grid.rowOffset, grid.columnOffset, grid.offsetCWRow,
+                                         grid.offsetCWCol),
+                  S_OK);
+        map->FireMapChanged(ChangeType_MapArray);
+    }
+
+    // The job just run cut one outline at each drawn place within 0.01 mm: each laser-on stretch
+    // lies on one drawn copy's outline, its box that copy's, and every copy has one.
+    void ExpectCutWhereDrawn(const std::vector<XY>& drawn) {
+        const ArrayCase& c = GetParam();
+        const auto axes = Axes();
+        const auto workOffset = WorkOffset();
+        const auto stretches = shipped_job::TrackingStretches();
+        std::vector<int> cut(drawn.size(), 0);
+        std::string copiesOnBoard;
+        for (const board_trace::Stretch& stretch : stretches) {
+            std::vector<XY> points;
+            for (const board_trace::Pulses& p : stretch.points)
+                points.push_back({p[0] * axes.xPulse - workOffset[0], p[1] * axes.yPulse - workOffset[1]});
+            XY low = points.front();
+            for (const XY& p : points) low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            copiesOnBoard += " (" + std::to_string(low.x - c.x1) + ", " + std::to_string(low.y - c.y1) + ")";
+            const auto copy = std::find_if(drawn.begin(), drawn.end(), [&](const XY& at) {
+                return std::all_of(points.begin(), points.end(), [&](const XY& p) {
+                    return DistanceToRectangle(p, c.x1 + at.x, c.y1 + at.y, c.x1 + at.x + c.width,
+                                               c.y1 + at.y + c.height) <= 0.01;
+                });
+            });
+            if (copy == drawn.end()) continue;
+            ++cut[static_cast<std::size_t>(copy - drawn.begin())];
+            EXPECT_NEAR(low.x, c.x1 + copy->x, 0.01);
+            EXPECT_NEAR(low.y, c.y1 + copy->y, 0.01);
+        }
+        EXPECT_EQ(stretches.size(), drawn.size());
+        EXPECT_EQ(cut, std::vector<int>(drawn.size(), 1)) << "copies cut at offsets" << copiesOnBoard;
+    }
+
+    // Every place the board's motions took the head to during the job, and every place where the
+    // beam went on or off, lies on the table, and no motion was cut short.
+    void ExpectTheHeadStayedOnTheTable() {
+        const auto axes = Axes();
+        double xRange[2] = {0.0, 0.0}, yRange[2] = {0.0, 0.0};
+        Machine().CoordSystems().At(0)->GetTableRange(xRange, yRange, 0);
+        const double slack = 1.0;  // a pulse of truncation
+        int outside = 0, cutShort = 0;
+        std::string first;
+        // Motions and the beam's switches: the counters a datum leaves are loaded by commands that
+        // move nothing.
+        for (const auto& record : drv::SimulatedBoard::Trace()) {
+            if (!board_trace::IsMotion(record) && record.kind != drv::TraceKind::Laser) continue;
+            cutShort += record.cutShort ? 1 : 0;
+            const double x = record.positions[shipped_job::Slot(axes.x)];
+            const double y = record.positions[shipped_job::Slot(axes.y)];
+            if (x >= xRange[0] / axes.xPulse - slack && x <= xRange[1] / axes.xPulse + slack &&
+                y >= yRange[0] / axes.yPulse - slack && y <= yRange[1] / axes.yPulse + slack)
+                continue;
+            if (outside++ == 0) first = std::to_string(x * axes.xPulse) + ", " + std::to_string(y * axes.yPulse);
+        }
+        EXPECT_EQ(outside, 0) << "first at " << first;
+        EXPECT_EQ(cutShort, 0);
+    }
+};
+
+TEST_P(ArrayOnBoardTest, EveryCopyIsCutWhereTheViewDrawsItAndTheHeadStaysOnTheTable) {
+    const ArrayCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartTheCuttingProgram());
-    // A 100 x 60 plate; 2 rows 10 apart, 3 columns 5 apart, odd rows 7 right, odd columns 3 up.
-    const double x1 = 10, y1 = 300, width = 100, height = 60;
-    ASSERT_NO_FATAL_FAILURE(
-        frame_test::DrawOnCutLayer(kCutColour, {kestrix_test::RectangleCurve(x1, y1, x1 + width, y1 + height)}));
+    ASSERT_NO_FATAL_FAILURE(frame_test::DrawOnCutLayer(
+        kCutColour, {kestrix_test::RectangleCurve(c.x1, c.y1, c.x1 + c.width, c.y1 + c.height)}));
     ux::ArrayGrid grid;
-    grid.rows = 2, grid.columns = 3, grid.rowOffset = 10, grid.columnOffset = 5;
-    grid.offsetCWRow = 7, grid.offsetCWCol = 3;
-    com::ComPtr<IUxMap> map;
-    g_ZvApplication->GetMap(map.Put());
-    ASSERT_EQ(map->SetArrayOffsetCfg(grid.rows, grid.columns, grid.rowOffset, grid.columnOffset, grid.offsetCWRow,
-                                     grid.offsetCWCol),
-              S_OK);
-    map->FireMapChanged(ChangeType_MapArray);
+    grid.rows = c.rows, grid.columns = c.columns, grid.rowOffset = c.rowGap, grid.columnOffset = c.columnGap;
+    grid.offsetCWRow = c.oddRowShift, grid.offsetCWCol = c.oddColumnShift;
+    ASSERT_NO_FATAL_FAILURE(SetArray(grid));
+    if (c.origin) {
+        ASSERT_EQ(orvane::SetLogicalOrigin(g_ZvApplication, c.origin->x, c.origin->y), 1);
+    }
     // Where the view draws copy (row, column), worked out by hand, and as the view works it out.
     std::vector<XY> drawn;
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            const XY at{105.0 * column + (row % 2 ? 7 : 0), 70.0 * row + (column % 2 ? 3 : 0)};
-            const ux::ArrayGrid::Offset offset = grid.CopyOffset(width, height, row, column);
+    for (int row = 0; row < c.rows; ++row) {
+        for (int column = 0; column < c.columns; ++column) {
+            const XY at{(c.width + c.columnGap) * column + (row % 2 ? c.oddRowShift : 0),
+                        (c.height + c.rowGap) * row + (column % 2 ? c.oddColumnShift : 0)};
+            const ux::ArrayGrid::Offset offset = grid.CopyOffset(c.width, c.height, row, column);
             ASSERT_EQ(offset.dx, at.x);
             ASSERT_EQ(offset.dy, at.y);
             drawn.push_back(at);
@@ -347,35 +552,33 @@ TEST_F(CutPathsTest, TheArraysCopiesAreCutWhereTheViewDrawsThem) {
     }
 
     Calculate();
-    const auto axes = Axes();
     ASSERT_NO_FATAL_FAILURE(Datum());
-    const auto workOffset = WorkOffset();
     ASSERT_EQ(Start(), 1);
     EXPECT_EQ(Asked().size(), startUpMessages_) << AskedText(startUpMessages_);
-    const auto stretches = shipped_job::TrackingStretches();
-    ASSERT_EQ(stretches.size(), drawn.size());
-    // Each stretch the laser was on outlines one drawn copy within 0.01 mm: every point on the
-    // copy's outline, its box the copy's.
-    std::vector<int> cut(drawn.size(), 0);
-    std::string copiesOnBoard;
-    for (const board_trace::Stretch& stretch : stretches) {
-        std::vector<XY> points;
-        for (const board_trace::Pulses& p : stretch.points)
-            points.push_back({p[0] * axes.xPulse - workOffset[0], p[1] * axes.yPulse - workOffset[1]});
-        XY low = points.front();
-        for (const XY& p : points) low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-        copiesOnBoard += " (" + std::to_string(low.x - x1) + ", " + std::to_string(low.y - y1) + ")";
-        const auto copy = std::find_if(drawn.begin(), drawn.end(), [&](const XY& at) {
-            return std::all_of(points.begin(), points.end(), [&](const XY& p) {
-                return DistanceToRectangle(p, x1 + at.x, y1 + at.y, x1 + at.x + width, y1 + at.y + height) <= 0.01;
-            });
-        });
-        if (copy == drawn.end()) continue;
-        ++cut[static_cast<std::size_t>(copy - drawn.begin())];
-        EXPECT_NEAR(low.x, x1 + copy->x, 0.01);
-        EXPECT_NEAR(low.y, y1 + copy->y, 0.01);
-    }
-    EXPECT_EQ(cut, std::vector<int>(drawn.size(), 1)) << "copies cut at" << copiesOnBoard;
+    ExpectCutWhereDrawn(drawn);
+    ExpectTheHeadStayedOnTheTable();
+
+    // The next job, without a datum, on the drawing alone.
+    ASSERT_NO_FATAL_FAILURE(SetArray(ux::ArrayGrid{}));
+    Calculate();
+    ASSERT_EQ(Start(), 1);
+    EXPECT_EQ(Asked().size(), startUpMessages_) << AskedText(startUpMessages_);
+    ExpectCutWhereDrawn({{0.0, 0.0}});
+    ExpectTheHeadStayedOnTheTable();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, ArrayOnBoardTest,
+    testing::Values(
+        // 2 rows 10 apart, 3 columns 5 apart, odd rows 7 right, odd columns 3 up.
+        ArrayCase{"ShiftedRowsAndColumns", 10, 300, 100, 60, 2, 3, 10, 5, 7, 3, std::nullopt},
+        // The second row's top on the table's top edge, and three rows up to it, the logic origin
+        // in the table's middle and under the array.
+        ArrayCase{"TwoRowsToTheTopEdge", 500, 575, 20, 10, 2, 1, 5, 0, 0, 0, std::nullopt},
+        ArrayCase{"TwoRowsToTheTopEdgeOriginBelow", 500, 575, 20, 10, 2, 1, 5, 0, 0, 0, XY{510, 590}},
+        ArrayCase{"ThreeRowsToTheTopEdgeOriginBelow", 500, 560, 20, 10, 3, 1, 5, 0, 0, 0, XY{510, 580}},
+        // Four columns filling the table's width from 0 to 1000.
+        ArrayCase{"FourColumnsAcrossTheTable", 0, 100, 40, 20, 1, 4, 0, 280, 0, 0, std::nullopt}),
+    [](const testing::TestParamInfo<ArrayCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

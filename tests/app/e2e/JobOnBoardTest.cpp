@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -78,6 +80,7 @@ protected:
         drv::BoardOptions options;
         options.bootDelay = std::chrono::milliseconds(0);
         options.homeSwitches = {300.0, 200.0, std::nullopt};
+        options.positiveLimits = {positiveXLimit_, std::nullopt, std::nullopt};
         drv::SimulatedBoard::Configure(options);
         // Board motion on the clock, ten times as fast as the wall clock.
         win::SetClockRate(10.0);
@@ -175,7 +178,68 @@ protected:
 
     Machine machine_;
     std::function<void()> onPump_;
+    // The board's limit switch at the end of X, in pulses of travel: none unless a test sets one.
+    std::optional<double> positiveXLimit_;
 };
+
+// A job whose travel passes X 1010 on the way to its first part, beyond the 1000 mm table: it is
+// refused with where, before anything moves.
+TEST_F(JobOnBoardTest, AJobWhoseTravelWouldLeaveTheTableIsRefusedBeforeAnythingMoves) {
+    technics::OutputDataWriter writer;
+    ASSERT_TRUE(writer.Create((DataFolder() / "JOB.G00").string()));
+    ListBuilder list(10);
+    list.Add(PathRecord(kTravelSpeed, {{5, 5}, {1010, 10}, {10, 10}}))
+        .Add(CommandRecord(0, 1))
+        .Add(PathRecord(100, Parts()[0]))
+        .Add(CommandRecord(0, 0));
+    ASSERT_TRUE(writer.WriteList(*list.Take()));
+    ASSERT_TRUE(writer.Close());
+    Home();
+    EXPECT_EQ(App().StartJob(), 0);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"A move of the work, travel included, would leave the table at "
+                                                   "X 1010.000, Y 10.000: the work is not started."});
+    EXPECT_TRUE(board_trace::MotionEnds().empty());
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    EXPECT_EQ(machine_.CoordSystems().At(0)->IsHomed(), 1);
+}
+
+// A board whose X limit switch stands at X 190 mm, inside the table the settings give: the job's
+// rectangle and circle lie short of it, the travel to the open polyline at X 200 meets it.
+class JobOnBoardLimitTest : public JobOnBoardTest {
+protected:
+    void SetUp() override {
+        // The home switch at travel 300 is the datum's X -2 mm: X 190 mm lies 192 mm further.
+        positiveXLimit_ = 300.0 + 192.0 / kPulse;
+        JobOnBoardTest::SetUp();
+    }
+};
+
+TEST_F(JobOnBoardLimitTest, AMoveTheBoardCannotCompleteStopsTheJobAndLosesTheDatum) {
+    Home();
+    ASSERT_EQ(App().StartJob(), 1);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"A limit switch stopped the machine before a move was complete: the "
+                                                   "work is stopped. Run Datum before the next work."});
+    // The rectangle and the circle as planned; the open polyline never lit, nothing moved after
+    // the travel the switch cut short, and the beam is dark.
+    const auto executed = Executed();
+    const auto planned = Planned(0.0, 0.0);
+    ASSERT_EQ(executed.size(), 2u);
+    for (std::size_t n = 0; n < executed.size(); ++n) ExpectCutAsPlanned(executed[n], planned[n]);
+    const auto trace = drv::SimulatedBoard::Trace();
+    const auto cut = std::find_if(trace.begin(), trace.end(),
+                                  [](const drv::TraceRecord& record) { return IsMotion(record) && record.cutShort; });
+    ASSERT_NE(cut, trace.end());
+    EXPECT_NEAR(cut->positions[0] * kPulse, 190.0, 0.01);
+    EXPECT_EQ(std::count_if(std::next(cut), trace.end(), IsMotion), 0);
+    EXPECT_EQ(drv::SimulatedBoard::Laser().mode, 0);
+    EXPECT_EQ(machine_.GetState(), MACHINE_IDLE);
+    EXPECT_EQ(machine_.CoordSystems().At(0)->IsHomed(), 0);
+    // The machine's idea of the head is where the board stopped it, so that what runs next
+    // starts from there.
+    AxisPoint head{};
+    machine_.CoordSystems().At(0)->GetPosition(head);
+    EXPECT_NEAR(head[0], 190.0, 0.01);
+}
 
 TEST_F(JobOnBoardTest, TheJobCutsThePlannedPathWithTheLaserOnAndTravelsWithItOff) {
     Home();

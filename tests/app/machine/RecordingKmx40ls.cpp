@@ -69,6 +69,7 @@ int set_pwm_frq(double frequency) { return Record(__func__, frequency); }
 int set_maxspeed(int axis, double speed) { return Record(__func__, axis, speed); }
 int fast_hmove(int axis, int dir) { return Record(__func__, axis, dir); }
 int check_status32(int axis) { return Record(__func__, axis); }
+int check_alarm(int axis) { return Record(__func__, axis); }
 int checkin_bit_ex(int card, int bit) { return Record(__func__, card, bit); }
 int c_set_power(int low, int high, double low_speed, double high_speed, int mode) {
     return Record(__func__, low, high, low_speed, high_speed, mode);

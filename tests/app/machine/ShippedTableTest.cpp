@@ -2,7 +2,7 @@
 // PCI card over the controller library and the simulated board that those settings shape: the
 // head starts in the middle of the 1000 x 600 mm table, the datum searches find the home switches
 // at the datum corner (X 0, Y 600, 2 mm beyond the table) at the datum speed, and a jog past the
-// table's end before the datum stops at the limit switch there.
+// table's end before the datum stops at the limit switch there, with its message.
 // Labelled threads with the other board tests of its program.
 #include <gtest/gtest.h>
 
@@ -91,8 +91,8 @@ TEST_F(ShippedTableTest, TheDatumFindsTheSwitchesAtTheTableCornerAtTheDatumSpeed
     EXPECT_TRUE(Messages().empty());
 }
 
-// Before the datum nothing clamps a jog to the table: the limit switch at the end stops it, and
-// the head comes back from there as far as it is sent.
+// Before the datum nothing clamps a jog to the table: the limit switch at the end stops it, which
+// the operator is told, and the head comes back from there as far as it is sent.
 TEST_F(ShippedTableTest, AJogPastTheTableEndStopsAtItsLimitSwitch) {
     Start();
     const std::int32_t before = Table().GetYPulses();
@@ -106,7 +106,8 @@ TEST_F(ShippedTableTest, AJogPastTheTableEndStopsAtItsLimitSwitch) {
     EXPECT_NEAR(Millimetres(kShippedYAxis, before, jogs[0].positions[y]), 302.0, 0.01);
     EXPECT_FALSE(jogs[1].cutShort);
     EXPECT_NEAR(Millimetres(kShippedYAxis, jogs[0].positions[y], jogs[1].positions[y]), -100.0, 0.01);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"A limit switch stopped the machine before a move was complete: the "
+                                                   "work is stopped. Run Datum before the next work."});
 }
 
 // The program's board: while the head moves the library polls the board's status again and again,

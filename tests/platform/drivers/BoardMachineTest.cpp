@@ -274,7 +274,8 @@ TEST_F(BoardMachineTest, HomeMoveStopsAtTheConfiguredSwitch) {
 }
 
 // Limit switches at the ends of the travel: a motion that would carry an axis past one ends where
-// the axis meets it, whatever kind of motion it is, and the axis then reports the switch.
+// the axis meets it, whatever kind of motion it is, and the axis then reports the switch and the
+// alarm of the stop.
 struct LimitCase {
     const char* name;
     int slot;  // the axis with the switch, 0..2 for axes 2..4
@@ -308,7 +309,7 @@ TEST_P(BoardMachineLimits, AMotionEndsWhereAnAxisMeetsItsLimit) {
 INSTANTIATE_TEST_SUITE_P(
     Motions, BoardMachineLimits,
     ::testing::Values(
-        LimitCase{"LinePastThePositiveEnd", 0, std::nullopt, 60.0, {0x02010000, 2, 100}, 30, {60, 0, 0}, 0x02000000},
+        LimitCase{"LinePastThePositiveEnd", 0, std::nullopt, 60.0, {0x02010000, 2, 100}, 30, {60, 0, 0}, 0x02008000},
         // Half the way the line takes Y to -200: X stops with it.
         LimitCase{"LineOfTwoAxes",
                   1,
@@ -317,9 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {0x03022000, 0x0302, 300, static_cast<uint32_t>(-400)},
                   125,
                   {150, -200, 0},
-                  0x01000000},
+                  0x01008000},
         LimitCase{"LineAwayFromTheSwitch", 0, -10.0, std::nullopt, {0x02010000, 2, 100}, 50, {100, 0, 0}, 0},
-        LimitCase{"VelocityMove", 0, std::nullopt, 70.0, {0x02010100, 2, 1}, 35, {70, 0, 0}, 0x02000000},
+        LimitCase{"VelocityMove", 0, std::nullopt, 70.0, {0x02010100, 2, 1}, 35, {70, 0, 0}, 0x02008000},
         // A search for a home switch that is not there.
         LimitCase{"HomeMoveWithoutASwitch",
                   0,
@@ -328,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0x02010200, 2, static_cast<uint32_t>(-1)},
                   40,
                   {-80, 0, 0},
-                  0x01000000},
+                  0x01008000},
         // The half circle around (50, 0) takes Y down to -50; at -30 it has swept 36.87 degrees
         // (32.2 pulses), X at 50 - 50 cos.
         LimitCase{"Arc",
@@ -338,30 +339,46 @@ INSTANTIATE_TEST_SUITE_P(
                   {0x04020300, 0x0302, 50, 0, BoardFloat(180.0)},
                   17,
                   {10, -30, 0},
-                  0x01000000}),
+                  0x01008000}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
-// On its limit an axis goes no farther out, within a step of the clock and counted, while the
-// commands behind run on and take it back.
-TEST_F(BoardMachineTest, AnAxisOnItsLimitGoesNoFartherAndComesBack) {
+// A limit stops the board as a real one's does: the beam goes dark, the commands queued behind the
+// motion that met it, and those queued later, are counted but not run, and the axis reports the
+// switch and the alarm, until the host's stop; after it the board moves again.
+TEST_F(BoardMachineTest, ALimitStopsTheBoardUntilTheHostsStop) {
+    constexpr uint32_t kLaserMode = 0x01000606, kDecelStop = 0x01010102, kBatchBit = 0x40;
     options_.positiveLimits[0] = 60.0;
     machine_.Configure(options_);
-    Take({0x02010000, 2, 100});
-    Take({0x02010000, 2, 50});
-    Take({0x02010000, 2, static_cast<uint32_t>(-30)});
+    Take({kLaserMode | kBatchBit, 1});
+    Take({0x02010000 | kBatchBit, 2, 100});
+    Take({kLaserMode | kBatchBit, 0});
+    Take({kLaserMode | kBatchBit, 1});
+    Take({0x02010000 | kBatchBit, 2, 50});
     At(0);
     At(31);
-    At(32);
-    At(47);
-    const auto done = Executed();
-    ASSERT_EQ(done.size(), 3u);
-    EXPECT_EQ(done[0].positions[0], 60);
-    EXPECT_EQ(done[1].positions[0], 60);
-    EXPECT_TRUE(done[1].cutShort);
-    EXPECT_EQ(done[2].positions[0], 30);
-    EXPECT_FALSE(done[2].cutShort);
-    EXPECT_EQ(Reg(0x800, 1), 3u);
-    EXPECT_EQ(Reg(0x400, 2), 0u);
+    Take({0x02010000 | kBatchBit, 2, static_cast<uint32_t>(-30)});
+    At(60);
+    EXPECT_FALSE(machine_.Busy());
+    auto motions = Executed();
+    ASSERT_EQ(motions.size(), 1u);
+    EXPECT_EQ(motions[0].positions[0], 60);
+    EXPECT_TRUE(motions[0].cutShort);
+    EXPECT_EQ(machine_.Laser().mode, 0);
+    EXPECT_EQ(Reg(0x800, 0), 3u);
+    EXPECT_EQ(Reg(0x400, 2) & 0x03008000u, 0x02008000u);
+    Take({0x02010000 | kBatchBit, 2, static_cast<uint32_t>(-30)});
+    At(80);
+    EXPECT_EQ(Executed().size(), 1u);
+
+    Take({kDecelStop, 2});
+    Take({0x02010000 | kBatchBit, 2, static_cast<uint32_t>(-30)});
+    At(81);
+    At(100);
+    motions = Executed();
+    ASSERT_EQ(motions.size(), 2u);
+    EXPECT_EQ(motions[1].positions[0], 30);
+    EXPECT_FALSE(motions[1].cutShort);
+    EXPECT_EQ(Reg(0x400, 2) & 0x03008000u, 0u);
 }
 
 // The beam's records: on, each new power while on, off; a power set while off shows in the next
