@@ -1,8 +1,11 @@
 // JPEG through libjpeg. Its errors leave by longjmp, so the functions that call it keep every
 // object with a destructor in their callers.
+// libjpeg's header takes size_t and FILE from the includes before it.
+#include <cstddef>
+#include <cstdio>
+
 #include <jerror.h>
 #include <jpeglib.h>
-#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
