@@ -9,6 +9,7 @@
 #include "app/machine/Machine.h"
 #include "app/machine/coords/CoordSystem.h"
 #include "app/machine/coords/CoordSystemManager.h"
+#include "app/machine/dialogs/DialogFields.h"
 #include "app/machine/dialogs/CompanyPage.h"
 #include "app/machine/dialogs/MotionCardPage.h"
 #include "app/machine/dialogs/SecurityCheckDlg.h"
