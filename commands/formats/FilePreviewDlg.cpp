@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -213,11 +214,14 @@ bool CFilePreviewDlg::ReadFile(const std::string& path, bool quietly) {
     // A preview's report waits with its other prompts until the file is opened.
     factory.problemReport = &ShowPreviewReadProblems;
     ++handlersMade;
+    // A reader that refused the file with its reason has spoken, through its report or a message
+    // of its own; the import must not add that it found nothing.
+    const std::uint64_t messagesBefore = ui::MessagesShown();
     const bool handled = factory.CreateHandler(path);
     if (handled) factory.Import(importData.get(), &items);
     heldBack_ = handled && factory.handler->filesHeldBack;
     if (quiet) deferredPrompts = std::move(quiet->prompts);
-    problemsShown = !quiet && factory.ProblemsReported();
+    problemsShown = !quiet && (factory.ProblemsReported() || ui::MessagesShown() != messagesBefore);
     factory.Release();
     if (!handled) return ReadProject(path);
     xmin = importData->xmin;

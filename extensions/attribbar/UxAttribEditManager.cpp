@@ -14,6 +14,7 @@ namespace attribbar {
 namespace {
 
 constexpr int kFailureText = 1005;
+constexpr int kRefusedText = 1007;
 constexpr int kInformationCaption = 211;
 constexpr const char* kManagerSource = "Marrowby.UxAttribEditManager";
 
@@ -149,11 +150,15 @@ HRESULT UxAttribEditManager::DeleteAllPage() {
 // ---- Reports ---------------------------------------------------------------------------------
 
 void UxAttribEditManager::ShowFailure(HRESULT hr) {
-    QString text = QString::fromStdString(marrowby::LibraryString(kFailureText));
-    text.replace(QStringLiteral("%s"), QString::asprintf("0x%08X", static_cast<unsigned>(hr)));
-    // The edited object's own words say why it refused the change.
-    if (const std::string said = com::TakeErrorDescription(); !said.empty())
-        text += QStringLiteral("\n") + QString::fromStdString(said);
+    // The edited object's own words say why it refused the change, and they are all the operator
+    // needs; only an object that said nothing is named by its result code.
+    QString text;
+    if (const std::string said = com::TakeErrorDescription(); !said.empty()) {
+        text = QString::fromStdString(marrowby::LibraryString(kRefusedText) + " " + said);
+    } else {
+        text = QString::fromStdString(marrowby::LibraryString(kFailureText));
+        text.replace(QStringLiteral("%s"), QString::asprintf("0x%08X", static_cast<unsigned>(hr)));
+    }
     MessageBox(nullptr, text, QString::fromStdString(marrowby::LibraryString(kInformationCaption)),
                MB_OK | MB_ICONWARNING);
 }

@@ -3,7 +3,17 @@
 #include <QDialog>
 #include <QMessageBox>
 
+#include <atomic>
+
 namespace ui {
+
+namespace {
+std::atomic<std::uint64_t> messagesShown{0};
+
+void CountMessageShown() { messagesShown.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+std::uint64_t MessagesShown() { return messagesShown.load(std::memory_order_relaxed); }
 
 ModalScript& ModalScript::Instance() {
     static ModalScript script;
@@ -115,6 +125,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
         deferral->prompts.push_back({text, caption, type});
         return ui::AnswerFor(ui::ButtonsFor(type).byIndex[0]);
     }
+    ui::CountMessageShown();
     auto& script = ui::ModalScript::Instance();
     if (script.IsScripted()) return script.Take({ui::AskedPrompt::Kind::MessageBox, text, caption, type}, nullptr);
 

@@ -4,6 +4,7 @@
 // was asked.
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -42,6 +43,11 @@ constexpr int IDNO = 7;
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type);
 
 namespace ui {
+
+// How many message boxes have been put to the operator (shown, or answered by the script) so far;
+// prompts held back by a PromptDeferral count once they are shown. For a caller that must know
+// whether what it ran has told the operator something already.
+std::uint64_t MessagesShown();
 
 // Runs a modal dialog and answers its result code (the QDialog result, or the code a dialog
 // class passes to done()).

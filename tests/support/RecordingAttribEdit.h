@@ -10,6 +10,7 @@
 
 #include "core/interfaces/LibraryContracts.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/com/Object.h"
 
 namespace testing_support {
@@ -23,6 +24,8 @@ public:
     std::vector<std::string> calls;  // "SetFoucs", "OnDataChange PAGE CODE value", ...
     std::function<void(IUxAttribEditManager&)> fill;
     HRESULT answer = S_OK;
+    // Words OnDataChange leaves with a failing answer, as an object that refuses a change says why.
+    std::string said;
     std::map<std::string, HRESULT> failing;
     bool* released = nullptr;
     IUxAttribEditManager* bar = nullptr;  // as given to SetFoucs
@@ -58,6 +61,7 @@ public:
     HRESULT OnDataChange(LONG eventType, BSTR page, BSTR code, BSTR value) override {
         calls.push_back("OnDataChange " + std::to_string(eventType) + " " + com::BstrToUtf8(page) + " " +
                         com::BstrToUtf8(code) + " " + com::BstrToUtf8(value));
+        if (FAILED(answer) && !said.empty()) com::SetErrorDescription(said, "RecordingAttribEdit", IID_IUxAttribEdit);
         return answer;
     }
     HRESULT SetActivePage(BSTR page) override {

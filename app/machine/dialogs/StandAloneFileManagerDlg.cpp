@@ -225,7 +225,9 @@ int CStandAloneFileManagerDlg::WriteAndDownload(int programType, const fs::path&
 
 // The controller has no rename: the new copy goes first, after every file there is, and the
 // older copies of its name are deleted only once the controller shows it there. A download that
-// fails, or one whose copy the controller does not show as its last file, deletes nothing.
+// fails, or one whose copy the controller does not show as its last file, deletes nothing and is
+// said: a download the controller took without keeping it left the older copy in the list under
+// the same name, as if it were the new one.
 int CStandAloneFileManagerDlg::Replace(const fs::path& path) {
     const std::string wanted = UpperCasedName(path.filename().string());
     const int before = ControllerFileCount();
@@ -237,7 +239,10 @@ int CStandAloneFileManagerDlg::Replace(const fs::path& path) {
         return -1;
     }
     const int after = ControllerFileCount();
-    if (after != before + 1 || UpperCasedName(ControllerFileName(after)) != wanted) return 0;
+    if (after != before + 1 || UpperCasedName(ControllerFileName(after)) != wanted) {
+        ShowFileManagerText(this, kDownloadFailedText, kFileMessageCaption, MB_OK | MB_ICONWARNING);
+        return -1;
+    }
     // From the highest number down: each deletion renumbers only files this walk has passed.
     for (auto number = older.rbegin(); number != older.rend(); ++number) g_Kmx50LsDriver.DelFile(*number);
     return after - static_cast<int>(older.size());

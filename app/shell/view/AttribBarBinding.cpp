@@ -79,7 +79,14 @@ void AttribBarBinding::SelectionMayHaveChanged() {
 
 void AttribBarBinding::CompareSelection() {
     auto ids = SelectedIds();
-    if (ids == bound_) return;
+    if (ids != bound_) Bind(std::move(ids));
+}
+
+void AttribBarBinding::WorkReplaced() {
+    GuardSlot(reportParent_, [this] { Bind(SelectedIds()); });
+}
+
+void AttribBarBinding::Bind(std::vector<LONG> ids) {
     bound_ = std::move(ids);
     // A fresh binding fills the bar anew; a change waiting for the old selection has no rows to go to.
     pendingEvent_ = 0;

@@ -39,6 +39,8 @@ public:
     ~AttribBarBinding() override;
 
     void SelectionMayHaveChanged();
+    // The drawing was replaced (New, Open): the bar binds anew now, whatever the selection.
+    void WorkReplaced();
     void ElementsChanged(const std::vector<LONG>& ids, MapChangeType type);
 
     IUxAttribEdit* Editor() const { return editor_.Get(); }
@@ -48,6 +50,7 @@ private:
                      QWidget* reportParent);
     std::vector<LONG> SelectedIds() const;
     void CompareSelection();
+    void Bind(std::vector<LONG> ids);
     void SendPendingChange();
 
     com::ComPtr<IZvApplication> application_;

@@ -1,13 +1,23 @@
 #include "app/shell/view/ProjectFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFileDialog>
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/shell/frame/CompanyInfo.h"
 #include "app/shell/frame/MainFrame.h"
@@ -19,6 +29,8 @@
 #include "app/shell/services/DataSide.h"
 #include "app/shell/services/MachineSide.h"
 #include "app/shell/services/ProjectServices.h"
+#include "app/shell/view/AttribBarBinding.h"
+#include "app/shell/view/CTarvelView.h"
 #include "app/shell/view/CommandTable.h"
 #include "app/shell/view/TableFit.h"
 #include "app/shell/view/UnencodedBarcodes.h"
@@ -37,6 +49,8 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/ModalRunner.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/FileDescriptor.h"
 #include "shell/settings/NumberText.h"
 #include "shell/settings/PathNames.h"
 
@@ -57,6 +71,7 @@ constexpr const char* kProjectExtension = "uxp";
 constexpr double kOriginTolerance = 0.01;
 
 constexpr int kDeleteFailedText = 61453;
+constexpr int kWorkNotSavedText = 61743;
 constexpr int kSaveChangesText = 61450;
 constexpr int kFilterText = 61447;
 constexpr int kOutputSelectionText = 61506;
@@ -126,6 +141,14 @@ void DeleteOldWorkFile(const std::string& path) {
     Ask(ProgramText(kDeleteFailedText) + "\n[" + path + "]", kFilesWarningCaption, MB_OK | MB_ICONWARNING);
 }
 
+// The attribute bar binds anew to the drawing that replaced the work: the rows of the old
+// work's selection would edit objects that are gone.
+void ShowTheWorkInTheAttribBar() {
+    CMainFrame* frame = CMainFrame::Current();
+    auto* view = frame ? dynamic_cast<CTarvelView*>(frame->centralWidget()) : nullptr;
+    if (view && view->AttribBinding()) view->AttribBinding()->WorkReplaced();
+}
+
 // The command library's preview dialog, offering project files only; "" on Cancel.
 std::string ChooseProjectToOpen() {
     com::ComPtr<IPreViewCmd> preview;
@@ -143,36 +166,88 @@ std::string ChooseProjectToOpen() {
     return com::Bstr::Adopt(name).Utf8();
 }
 
-// Replaces `target` by a copy of `source`; a missing source copies nothing. False when the copy
-// could not be made.
-bool ReplaceWithCopy(const std::string& source, const std::string& target) {
-    std::error_code error;
-    if (source.empty() || !fs::exists(source, error)) return true;
-    fs::remove(target, error);
-    return fs::copy_file(source, target, fs::copy_options::overwrite_existing, error) && !error;
-}
+// A copy of `source` written beside `target` and put in its place only by Commit, so that until
+// then, and whatever stops the copy (a full disk, a source that cannot be read, a kill), the file
+// at `target` keeps its old content. A missing source copies nothing and keeps the target.
+class StagedCopy {
+public:
+    StagedCopy(const std::string& source, const std::string& target) {
+        std::error_code error;
+        if (source.empty() || !fs::exists(source, error)) return;
+        replacement_ = std::make_unique<win::FileReplacement>(target);
+        if (!replacement_->Began()) {
+            failure_ = replacement_->Status().message;
+            return;
+        }
+        failure_ = CopyInto(source, target, replacement_->Descriptor());
+    }
 
-// The data side's output files under the new name, the names it gives the new work's files
-// (GetOutputFileName, GetSettingsFileName). The name that failed, or "".
-std::string CopyOutputFiles(const std::string& newPath) {
-    const std::string outputFile = ProjectTwinName(newPath, kOutputFileExtension);
-    const std::string settingsFile = ProjectTwinName(newPath, kSettingsFileExtension);
-    if (g_DataApp && !ReplaceWithCopy(g_DataApp->GetOutputFileName(), outputFile)) return outputFile;
-    if (g_DataApp && !ReplaceWithCopy(g_DataApp->GetSettingsFileName(), settingsFile)) return settingsFile;
-    return {};
-}
+    // Which file failed and why, or "".
+    const std::string& Failure() const { return failure_; }
 
-// The output files and the project file under the new name. The name that failed, or "".
-// The data side is told the new name only once they are in place, since it reads the settings
-// twin when it takes a name.
-std::string CopyWork(const std::string& oldPath, const std::string& newPath) {
-    if (std::string failed = CopyOutputFiles(newPath); !failed.empty()) return failed;
-    std::error_code error;
-    fs::remove(newPath, error);
-    if (!fs::copy_file(oldPath, newPath, fs::copy_options::overwrite_existing, error) || error) return newPath;
-    if (g_DataApp) g_DataApp->SetWork(MapNameFromProject(newPath));
-    return {};
-}
+    bool Commit() {
+        if (!failure_.empty()) return false;
+        if (!replacement_) return true;
+        if (const win::ReplaceResult done = replacement_->Commit(); !done) failure_ = done.message;
+        return failure_.empty();
+    }
+
+private:
+    static std::string CopyInto(const std::string& source, const std::string& target, int fd) {
+        const auto cannot = [](const char* action, const std::string& path, int error) {
+            return std::string(action) + " \"" + path + "\": " + std::strerror(error);
+        };
+        // Not blocking: a pipe in the source's place is refused below rather than waited on.
+        win::FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (!in.IsOpen()) return cannot("cannot read", source, errno);
+        struct stat info {};
+        if (::fstat(in.get(), &info) != 0) return cannot("cannot read", source, errno);
+        if (!S_ISREG(info.st_mode)) return cannot("cannot read", source, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        std::vector<char> buffer(1 << 16);
+        for (;;) {
+            const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return cannot("cannot read", source, errno);
+            if (got == 0) return {};
+            if (const int error = win::WriteAll(fd, std::string_view(buffer.data(), static_cast<size_t>(got))))
+                return cannot("cannot write", target, error);
+        }
+    }
+
+    std::unique_ptr<win::FileReplacement> replacement_;
+    std::string failure_;
+};
+
+// The data side's output files (GetOutputFileName, GetSettingsFileName) copied under the names it
+// gives the files of a work at `newPath`, each beside its place until Commit.
+class OutputFileCopies {
+public:
+    explicit OutputFileCopies(const std::string& newPath) {
+        if (!g_DataApp) return;
+        copies_.push_back(std::make_unique<StagedCopy>(g_DataApp->GetOutputFileName(),
+                                                       ProjectTwinName(newPath, kOutputFileExtension)));
+        if (!copies_.back()->Failure().empty()) return;
+        copies_.push_back(std::make_unique<StagedCopy>(g_DataApp->GetSettingsFileName(),
+                                                       ProjectTwinName(newPath, kSettingsFileExtension)));
+    }
+
+    // Which file failed and why, or "".
+    std::string Failure() const {
+        for (const auto& copy : copies_)
+            if (!copy->Failure().empty()) return copy->Failure();
+        return {};
+    }
+
+    // Puts every copy in its place; false at the first that could not be (Failure says which).
+    bool Commit() {
+        for (const auto& copy : copies_)
+            if (!copy->Commit()) return false;
+        return true;
+    }
+
+private:
+    std::vector<std::unique_ptr<StagedCopy>> copies_;
+};
 
 // The names as they were before a save that failed.
 struct WorkNames {
@@ -186,6 +261,60 @@ struct WorkNames {
     }
 };
 
+// The data side follows the drawing and writes its settings twin; non-zero when it wrote.
+int SyncDataSide() {
+    if (g_DataApp) g_DataApp->SyncLayerTechnics(g_ZvApplication);
+    project::SyncDataAppFromMap();
+    return g_DataApp ? g_DataApp->WriteWorkSettings() : 0;
+}
+
+void ReportCopyFailure(const std::string& failure) {
+    Ask(QString::fromStdString(ProgramText(kWorkNotSavedText)).arg(QString::fromStdString(failure)).toStdString(),
+        kFilesWarningCaption, MB_OK | MB_ICONWARNING);
+}
+
+// Writes the work under g_ProjectPath, which `before` held before the save. Under a new name the
+// output files follow, each copied beside its place first: only when they are all whole and the
+// project is written (the core writes it beside its place too) do the copies take the names, so a
+// save that fails, or is killed, leaves every file under the name chosen as it was.
+// An untitled work's settings go into its own twin first, which is then copied with it; a titled
+// work saved under a new name leaves its old files alone, and the data side writes the new twin
+// once it has taken the new name.
+int WriteWork(const WorkNames& before) {
+    const bool renamed = !SamePathIgnoringCase(before.path, g_ProjectPath);
+    const bool settingsFirst = renamed && before.untitled == 1;
+    int wroteSettings = settingsFirst ? SyncDataSide() : 0;
+    std::optional<OutputFileCopies> copies;
+    if (renamed) copies.emplace(g_ProjectPath);
+    if (copies && !copies->Failure().empty()) {
+        ReportCopyFailure(copies->Failure());
+        before.Restore();
+        return 0;
+    }
+    if (!CallProjectFile(&IZvApplication::WriteFile, g_ProjectPath)) {
+        ReportFileFailure("The project file could not be written.", g_ProjectPath);
+        before.Restore();
+        return 0;
+    }
+    if (copies && !copies->Commit()) {
+        ReportCopyFailure(copies->Failure());
+        before.Restore();
+        return 0;
+    }
+    if (!settingsFirst) {
+        // The data side reads the settings twin when it takes a name, so it takes it only now.
+        if (renamed && g_DataApp) g_DataApp->SetWork(MapNameFromProject(g_ProjectPath));
+        wroteSettings = SyncDataSide();
+    }
+    SetChangeType(ChangeType_No);
+    if (wroteSettings != 0 || renamed) TellSidesTheWorkName();
+    return 1;
+}
+
+// The project is written under the name it is saved under: for the first save of an untitled
+// work, the one just typed, of which only the output files follow from the untitled work's. A
+// project written as LASER.UXP and copied had a full disk reported against LASER.UXP, a file the
+// operator never named.
 int SaveUnderCurrentName() {
     const WorkNames before;
     if (g_ProjectUntitled == 1) {
@@ -195,32 +324,12 @@ int SaveUnderCurrentName() {
         g_ProjectUntitled = 0;
         UpdateMainTitle(g_ProjectPath);
     }
-    // The project is written under the name it is saved under: for the first save of an untitled
-    // work, the one just typed, of which only the output files follow from the untitled work's. A
-    // project written as LASER.UXP and copied had a full disk reported against LASER.UXP, a file
-    // the operator never named.
-    if (!CallProjectFile(&IZvApplication::WriteFile, g_ProjectPath)) {
-        ReportFileFailure("The project file could not be written.", g_ProjectPath);
-        before.Restore();
-        return 0;
-    }
-    if (g_DataApp) g_DataApp->SyncLayerTechnics(g_ZvApplication);
-    project::SyncDataAppFromMap();
-    const int wroteSettings = g_DataApp ? g_DataApp->WriteWorkSettings() : 0;
-    const bool renamed = !SamePathIgnoringCase(before.path, g_ProjectPath);
-    if (renamed) {
-        const std::string failed = CopyOutputFiles(g_ProjectPath);
-        if (!failed.empty()) {
-            ReportFileFailure("The project file could not be written.", failed);
-            before.Restore();
-            return 0;
-        }
-    }
-    SetChangeType(ChangeType_No);
-    if (wroteSettings != 0 || renamed) TellSidesTheWorkName();
-    return 1;
+    return WriteWork(before);
 }
 
+// The project is written under the new name rather than the old file copied there: the old copy
+// was written over the file at the new name in place, so that a failed or killed copy destroyed
+// the project that was there.
 int SaveUnderNewName() {
     if (g_ProjectUntitled == 1) return SaveUnderCurrentName();
     const WorkNames before;
@@ -228,15 +337,7 @@ int SaveUnderNewName() {
     if (chosen.empty()) return 0;
     g_ProjectPath = chosen;
     UpdateMainTitle(g_ProjectPath);
-    if (!SamePathIgnoringCase(before.path, g_ProjectPath)) {
-        const std::string failed = CopyWork(before.path, g_ProjectPath);
-        if (!failed.empty()) {
-            ReportFileFailure("The project file could not be written.", failed);
-            before.Restore();
-            return 0;
-        }
-    }
-    return SaveUnderCurrentName();
+    return WriteWork(before);
 }
 
 bool IsEmptyUntitledWork() {
@@ -453,6 +554,7 @@ void project::NewProject() {
     UpdateMainTitle(g_ProjectPath);
     SetChangeType(ChangeType_No);
     TellSidesTheWorkName();
+    ShowTheWorkInTheAttribBar();
     ShowWholeTable(g_ZvApplication);
 }
 
@@ -462,6 +564,8 @@ void project::OpenProject() {
     const auto first = path.find_first_not_of(' ');
     path = first == std::string::npos ? std::string() : path.substr(first, path.find_last_not_of(' ') - first + 1);
     if (path.empty()) return;
+    // The work the file replaces is asked about as New asks, once the operator has chosen a file.
+    if (project::SaveProject(kSaveBeforeReplace) == 0) return;
     // A file that cannot be read leaves the drawing as it was; the work keeps its old name.
     if (!CallProjectFile(&IZvApplication::ReadFile, path)) {
         ReportFileFailure("The project file could not be read.", path);
@@ -478,6 +582,7 @@ void project::OpenProject() {
     if (g_WorkControl) g_WorkControl->UpdateFromMachine();
     com::ThrowIfFailed(ActiveView()->Refresh(), IID_IUxView);
     SetChangeType(ChangeType_No);
+    ShowTheWorkInTheAttribBar();
     const auto map = Map();
     com::ComPtr<ISysObjectTable> systemTable;
     com::ComPtr<IUxDbObjectTable> shapes;

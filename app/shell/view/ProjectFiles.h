@@ -4,8 +4,10 @@
 // SaveProject writes the project and keeps the data side's output files beside it.
 //
 // Unlike the first design of these operations, a failed write or read is reported (the file's
-// name, caption 174): a failed save returns 0 and leaves the drawing marked as changed and the
-// names as they were, and a failed open leaves the previous work in place.
+// name and why, caption 174): a failed save returns 0 and leaves the drawing marked as changed, the
+// names as they were and every file it would have replaced as it was (each is written beside its
+// place and renamed only once all are whole), and a failed open leaves the previous work in place.
+// Open asks about a changed work first, as New does.
 //
 // They work on g_ZvApplication, g_ProjectPath and g_ProjectUntitled; without an application they
 // do nothing (SaveProject answers 1).

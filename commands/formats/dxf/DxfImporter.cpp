@@ -405,7 +405,12 @@ void DxfImporter::ShowNotes(const ReadNotes& notes) {
 }
 
 void DxfImporter::ReportDamage(const DxfDamage& damage) {
-    ReportOnce(kInvalidFileText, "(line " + std::to_string(damage.line) + ")");
+    const std::string line = "(line " + std::to_string(damage.line) + ")";
+    if (!damage.notFinite.empty()) {
+        ReportOnce(kNotFiniteNumberText, "\"" + damage.notFinite + "\" " + line);
+        return;
+    }
+    ReportOnce(kInvalidFileText, line);
 }
 
 void DxfImporter::ReportRefusal(const DxfRefusal& refusal) { ReportOnce(refusal.textNumber, refusal.detail); }

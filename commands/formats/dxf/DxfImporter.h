@@ -115,6 +115,7 @@ inline constexpr int kBlockSizeText = 136;
 inline constexpr int kTextBytesText = 138;
 inline constexpr int kMarkTextText = 139;
 inline constexpr int kShortPolylinesText = 485;
+inline constexpr int kNotFiniteNumberText = 545;
 inline constexpr int kPolyfaceMeshesText = 142;
 
 // Expansion limits: nesting deeper than this many levels, or an expansion that would make more

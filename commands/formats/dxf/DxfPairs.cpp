@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "commands/formats/io/RecordFields.h"
@@ -122,8 +123,11 @@ double DxfNumber(const DxfPair& pair) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        throw DxfDamage{pair.line + 1};
+    if (text.empty() || end != text.data() + text.size()) throw DxfDamage{pair.line + 1};
+    // Out of range is also what a number too small for a double gives; that one reads as zero.
+    if (error == std::errc::result_out_of_range && std::fabs(std::strtod(std::string(text).c_str(), nullptr)) < 1)
+        return 0.0;
+    if (error != std::errc() || !std::isfinite(value)) throw DxfDamage{pair.line + 1, std::string(pair.value)};
     return value;
 }
 

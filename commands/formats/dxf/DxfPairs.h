@@ -26,6 +26,9 @@ using DxfRecord = std::span<const DxfPair>;
 
 struct DxfDamage {
     int32_t line = 0;
+    // The value as written when it is a number, but none a double can hold ("1e999", "nan"): the
+    // drawing is refused for that, which the operator can act on, not as a damaged file.
+    std::string notFinite = {};
 };
 
 // Reads the text record by record, so that a drawing of millions of pairs never holds them all.

@@ -32,6 +32,7 @@
 #include "commands/machining/LeadInOutOptionsDlg.h"
 #include "core/base/ArrayGrid.h"
 #include "core/interfaces/CommandInterfaces.h"
+#include "core/interfaces/DisplayInterfaces.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/ViewInterfaces.h"
@@ -263,10 +264,66 @@ TEST_F(CutPathsTest, ContoursWithLeadsAreEnteredByTheirLeadInAndHolesGoFirst) {
 
 // ---- the arrows
 
+// A display that writes down the arrows an entity draws on it (where, and the way they point)
+// instead of drawing anything; its transformation and symbols are the view's own, so that the
+// entity draws on it as it draws in the view.
+class ArrowRecordingDisplay : public com::Object<com::NoModule, IDisplay> {
+public:
+    struct Arrow {
+        double x = 0.0, y = 0.0, angle = 0.0;
+    };
+
+    explicit ArrowRecordingDisplay(com::ComPtr<IDisplay> view) : view_(std::move(view)) {}
+    const std::vector<Arrow>& Arrows() const { return arrows_; }
+
+    HRESULT DrawPoint(IUxGePoint2d* point, IUxSymbol* symbol, IExternAttrib*, double xOffset, double yOffset) override {
+        SymbolPointType type = spSquare;
+        if (!point || !symbol || FAILED(symbol->get_PointType(&type)) || type != spArrow) return S_OK;
+        Arrow arrow;
+        point->get(&arrow.x, &arrow.y);
+        arrow.x += xOffset;
+        arrow.y += yOffset;
+        symbol->get_Angle(&arrow.angle);
+        arrows_.push_back(arrow);
+        return S_OK;
+    }
+    HRESULT get_DisplayTransform(IDisplayTransformation** value) override { return view_->get_DisplayTransform(value); }
+    HRESULT IsInnerRect(IUxGeBound2d* bound, VARIANT_BOOL* inside) override {
+        return view_->IsInnerRect(bound, inside);
+    }
+    HRESULT GetDisableSymbol(IUxSymbol** value) override { return view_->GetDisableSymbol(value); }
+    HRESULT GetSimpleArraySymbol(IUxSymbol** value) override { return view_->GetSimpleArraySymbol(value); }
+    HRESULT GetAnchorSymbol(IUxSymbol** value) override { return view_->GetAnchorSymbol(value); }
+    // Everything else is drawn nowhere.
+    HRESULT get_hWnd(OLE_HANDLE*) override { return E_NOTIMPL; }
+    HRESULT put_hWnd(OLE_HANDLE) override { return E_NOTIMPL; }
+    HRESULT StartDrawing(OLE_HANDLE, IUxSymbol*) override { return S_OK; }
+    HRESULT FinishDrawing(IUxSymbol*) override { return S_OK; }
+    HRESULT DrawPolyline(IUxGePolyline2d*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT DrawBound(IUxGeBound2d*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT Draw(IUxGeEntity2d*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT DrawCircle(IUxGeCircArc2d*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT DrawEllipArc(IUxGeEllipArc2d*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT DrawCompositeCurve(IUxGeCompositeCurve2d*, IUxSymbol*, IExternAttrib*, double, double) override {
+        return S_OK;
+    }
+    HRESULT DrawLine(IUxGeLineSeg2d*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT DrawBezier(IUxGeBezier*, IUxSymbol*, IExternAttrib*, double, double) override { return S_OK; }
+    HRESULT get_hdc(OLE_HANDLE*) override { return E_NOTIMPL; }
+    HRESULT put_hdc(OLE_HANDLE) override { return E_NOTIMPL; }
+    HRESULT GetWndDC(OLE_HANDLE*) override { return E_NOTIMPL; }
+    HRESULT ReleaseWndDC(OLE_HANDLE) override { return E_NOTIMPL; }
+    HRESULT DrawPolygon(ISet*, IUxSymbol*, double, double) override { return S_OK; }
+    HRESULT Draw2(IUxGeEntity2d*, IUxSymbol*, double, double, double, double, double) override { return S_OK; }
+
+private:
+    com::ComPtr<IDisplay> view_;
+    std::vector<Arrow> arrows_;
+};
+
 struct ArrowCase {
     const char* name;
-    kestrix_test::Curve curve;
-    int drawn;                    // +1 drawn counter-clockwise, -1 clockwise
+    kestrix_test::Curve curve;    // drawn counter-clockwise or clockwise, as the name says
     std::optional<double> start;  // the start moved to this parameter of the contour
     bool flipped;                 // F in Define cut route
     XY centre;
@@ -275,21 +332,15 @@ struct ArrowCase {
 TEST_F(CutPathsTest, TheJobCutsTheDirectionTheArrowsShow) {
     ASSERT_NO_FATAL_FAILURE(StartTheCuttingProgram());
     const ArrowCase cases[] = {
-        {"counter-clockwise", kestrix_test::RectangleCurve(10, 500, 40, 530), 1, std::nullopt, false, {25, 515}},
-        {"counter-clockwise, start moved", kestrix_test::RectangleCurve(60, 500, 90, 530), 1, 2.5, false, {75, 515}},
+        {"counter-clockwise", kestrix_test::RectangleCurve(10, 500, 40, 530), std::nullopt, false, {25, 515}},
+        {"counter-clockwise, start moved", kestrix_test::RectangleCurve(60, 500, 90, 530), 2.5, false, {75, 515}},
         {"counter-clockwise, flipped",
          kestrix_test::RectangleCurve(110, 500, 140, 530),
-         1,
          std::nullopt,
          true,
          {125, 515}},
-        {"clockwise", kestrix_test::RectangleCurve(160, 530, 190, 500), -1, std::nullopt, false, {175, 515}},
-        {"clockwise, start moved, flipped",
-         kestrix_test::RectangleCurve(210, 530, 240, 500),
-         -1,
-         1.5,
-         true,
-         {225, 515}},
+        {"clockwise", kestrix_test::RectangleCurve(160, 530, 190, 500), std::nullopt, false, {175, 515}},
+        {"clockwise, start moved, flipped", kestrix_test::RectangleCurve(210, 530, 240, 500), 1.5, true, {225, 515}},
     };
     std::vector<kestrix_test::Curve> curves;
     for (const ArrowCase& c : cases) curves.push_back(c.curve);
@@ -308,11 +359,27 @@ TEST_F(CutPathsTest, TheJobCutsTheDirectionTheArrowsShow) {
     for (std::size_t n = 0; n < std::size(cases); ++n) {
         const ArrowCase& c = cases[n];
         SCOPED_TRACE(c.name);
-        // The view draws the arrow along the curve's tangent, turned round when the output
-        // direction is against the curve.
-        VARIANT_BOOL along = VARIANT_TRUE;
-        Entity(ids[n]).As<ITechnicsProp>()->get_OutPrintDir(&along);
-        const int arrows = along != VARIANT_FALSE ? c.drawn : -c.drawn;
+        // The arrow the entity draws in the view, read from its drawing: the way it turns about
+        // the contour's centre.
+        com::ComPtr<IUxView> view;
+        com::ComPtr<IDisplay> display;
+        g_ZvApplication->GetActiveView(view.Put());
+        view->get_Display(display.Put());
+        // Seen as the operator sees it: the marks shown, as Define cut route shows them once it
+        // places a start, and the view zoomed in on the contour, since a contour smaller on
+        // screen than its marks gets none.
+        Entity(ids[n]).As<ITechnicsProp>()->put_bShowTechnics(VARIANT_TRUE);
+        com::ComPtr<IDisplayTransformation> transformation;
+        display->get_DisplayTransform(transformation.Put());
+        transformation->SetVisibleBounds(c.centre.x - 20, c.centre.x + 20, c.centre.y - 20, c.centre.y + 20);
+        const auto recording = com::MakeObject<ArrowRecordingDisplay>(display);
+        ASSERT_EQ(Entity(ids[n])->Draw(recording.Get(), nullptr, 0.0, 0.0), S_OK);
+        ASSERT_EQ(recording->Arrows().size(), 1U) << "the view draws one arrow on the contour";
+        const ArrowRecordingDisplay::Arrow& drawn = recording->Arrows().front();
+        const double turn =
+            (drawn.x - c.centre.x) * std::sin(drawn.angle) - (drawn.y - c.centre.y) * std::cos(drawn.angle);
+        ASSERT_NE(turn, 0.0);
+        const int arrows = turn > 0 ? 1 : -1;
         const auto own = std::find_if(paths.begin(), paths.end(),
                                       [&](const std::vector<XY>& path) { return Distance(path[0], c.centre) < 25; });
         ASSERT_NE(own, paths.end());

@@ -269,9 +269,12 @@ TEST_F(ScanLineGeneratorTest, FillCirclesInBothDirections) {
 
 // ------------------------------------------------------------- against the plain walk
 
-// The lines of a layer of outlines as the walk over every outline on every line makes them:
-// each outline the line meets in turn (an odd count loses its largest crossing), sorted by x,
-// crossings at one place cancelled in pairs, with the expansion's lines above and below merged in.
+// The lines of a layer of outlines worked out another way than the generator works them: on each
+// line, every place where an edge of an outline meets the line (its ends included) is a candidate;
+// between two candidates the line burns where a point there lies inside an odd number of the
+// outlines, counted by the crossing-number rule with each edge holding its lower end (the line
+// burns what lies just above it); the line's points are where burning starts and stops, so touching
+// areas burn as one. The expansion's lines above and below are merged in.
 class PlainWalk {
 public:
     PlainWalk(const std::vector<PointArray>& outlines, const technics::ScanLineGenerator& loaded)
@@ -299,21 +302,55 @@ public:
     }
 
 private:
-    std::vector<double> Cross(double y) const {
-        std::vector<double> all;
+    // Where the edge from a to b meets the line, reckoned from its lower end.
+    static double EdgeX(const ge::Point2d& a, const ge::Point2d& b, double y) {
+        const ge::Point2d& low = a.y < b.y ? a : b;
+        const ge::Point2d& high = a.y < b.y ? b : a;
+        return y == low.y ? low.x : low.x + (y - low.y) * (high.x - low.x) / (high.y - low.y);
+    }
+
+    // Whether (x, y) lies inside an odd number of the outlines: the edges that hold the height
+    // (lower end in, upper end out) and meet it right of x.
+    bool Inside(double x, double y) const {
+        bool inside = false;
         for (const PointArray& outline : outlines_) {
-            const auto [low, high] = std::minmax_element(outline.begin(), outline.end(),
-                                                         [](const auto& a, const auto& b) { return a.y < b.y; });
-            if (y < low->y || y > high->y) continue;
-            std::vector<double> xs;
-            technics::IntersectScanLineWithPolyline(outline, g_.xmin - 2.0, g_.xmax + 2.0, y, xs);
-            if (xs.size() % 2 == 1) xs.pop_back();
-            all.insert(all.end(), xs.begin(), xs.end());
+            for (size_t k = 0; k + 1 < outline.size(); ++k) {
+                const ge::Point2d& a = outline[k];
+                const ge::Point2d& b = outline[k + 1];
+                if ((a.y <= y) != (b.y <= y) && x < EdgeX(a, b, y)) inside = !inside;
+            }
         }
-        if (all.size() == 1) all.clear();
-        std::stable_sort(all.begin(), all.end());
-        technics::CancelCoincidentCrossings(all, 0, [](double x) { return x; });
-        return all;
+        return inside;
+    }
+
+    std::vector<double> Cross(double y) const {
+        std::vector<double> candidates;
+        for (const PointArray& outline : outlines_) {
+            for (size_t k = 0; k + 1 < outline.size(); ++k) {
+                const ge::Point2d& a = outline[k];
+                const ge::Point2d& b = outline[k + 1];
+                if (std::min(a.y, b.y) > y || std::max(a.y, b.y) < y) continue;
+                if (a.y == b.y) {
+                    candidates.insert(candidates.end(), {a.x, b.x});
+                } else {
+                    candidates.push_back(EdgeX(a, b, y));
+                }
+            }
+        }
+        std::sort(candidates.begin(), candidates.end());
+        // Places closer than the generator tells apart are one place.
+        std::vector<double> places;
+        for (const double x : candidates)
+            if (places.empty() || x - places.back() > technics::kCoincidentCrossing) places.push_back(x);
+        std::vector<double> xs;
+        bool burning = false;
+        for (size_t k = 0; k + 1 < places.size(); ++k) {
+            const bool inside = Inside((places[k] + places[k + 1]) / 2.0, y);
+            if (inside != burning) xs.push_back(places[k]);
+            burning = inside;
+        }
+        if (burning) xs.push_back(places.back());
+        return xs;
     }
 
     // On-intervals of b merged with those of a: the union when the scale widens, else the
@@ -384,7 +421,10 @@ TEST_F(ScanLineGeneratorTest, IndexedLinesEqualThePlainWalk) {
             const std::vector<ge::Point3d>& line = lines_[k]->points();
             ASSERT_EQ(line.size(), expected[k].size()) << "seed " << seed << " line " << k;
             for (size_t j = 0; j < line.size(); ++j) {
-                ASSERT_EQ(line[j].x, expected[k][j].x) << "seed " << seed << " line " << k;
+                // Crossings closer than the generator tells apart are one place, of which the
+                // generator keeps one value and the walk another.
+                ASSERT_NEAR(line[j].x, expected[k][j].x, technics::kCoincidentCrossing)
+                    << "seed " << seed << " line " << k;
                 ASSERT_EQ(line[j].y, expected[k][j].y) << "seed " << seed << " line " << k;
                 ASSERT_EQ(line[j].z, expected[k][j].z) << "seed " << seed << " line " << k;
             }

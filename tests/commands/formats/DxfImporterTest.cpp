@@ -358,7 +358,6 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"CutMidPair", kGood.substr(0, kGood.find(" 21\n") + 4)},
         std::pair{"CodeWithALetter", Replace(kGood, " 10\n", " 1O\n")},
         std::pair{"CodeOutOfRange", Replace(kGood, " 10\n", "1072\n")},
-        std::pair{"NotANumber", Replace(kGood, "1.000000", "nan")},
         std::pair{"TooFar", Replace(kGood, "1.000000", "1e300")},
         std::pair{
             "HugeCount",
@@ -377,6 +376,23 @@ INSTANTIATE_TEST_SUITE_P(
                                                   {20, "1"}}))},
         std::pair{"Binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "SECTION\n"}),
     [](const auto& info) { return std::string(info.param.first); });
+
+// A number written as one but beyond what a double holds, or not a number at all, is refused for
+// that, with the value and its line, not as a damaged file; one too small for a double reads as 0.
+TEST_F(DxfReader, ANumberThatIsNotFiniteIsRefusedSayingSo) {
+    for (const char* value : {"nan", "1e999", "-inf"}) {
+        SCOPED_TRACE(value);
+        ui::ModalScript::Instance().Start();
+        ASSERT_EQ(Dump("x.dxf", Replace(kGood, "1.000000", value)), "refused");
+        EXPECT_TRUE(items.empty());
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Can't import the drawing: a number in it is not finite (too "
+                                                       "large, infinite or not a number): \"" +
+                                                       std::string(value) + "\" (line 14)"});
+    }
+    ui::ModalScript::Instance().Start();
+    EXPECT_NE(Dump("x.dxf", Replace(kGood, "1.000000", "1e-999")), "refused");
+    EXPECT_TRUE(Messages().empty());
+}
 
 TEST_F(DxfReader, BmpImagesOnlyAndRotatedOnesReportedOnce) {
     Write("pic.bmp", "BM");

@@ -287,6 +287,48 @@ TEST_F(ImportCommand, AFileNoReaderTakesIsNamedInWords) {
     }
 }
 
+// A file refused with its reason is one message, that reason, however it was chosen: with its
+// preview, or by a name typed into the dialog, which no preview read. A second message said that no
+// reader found anything in it.
+TEST_F(ImportCommand, ARefusedFileIsOneMessageWithItsCause) {
+    // A bitmap's header of 20000 x 20000 pixels at one bit, past the most a picture may have.
+    const char header[] = "BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x20\x4e\0\0\x20\x4e\0\0\x01\0\x01\0";
+    std::string bitmap(header, sizeof header - 1);
+    bitmap.resize(54, '\0');
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } files[] = {
+        {"large.bmp", bitmap,
+         "Can't import the picture: a picture may have at most 268435456 pixels (16384 x 16384) and 65536 a side: "
+         "20000 x 20000 pixels"},
+        {"infinite.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1e999\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n",
+         "Can't import the drawing: a number in it is not finite (too large, infinite or not a number): \"1e999\" "
+         "(line 10)"},
+    };
+    for (const auto& file : files) {
+        for (const bool previewed : {true, false}) {
+            SCOPED_TRACE(std::string(file.name) + (previewed ? " previewed" : " typed"));
+            ui::ModalScript::Instance().Stop();
+            ui::ModalScript::Instance().Start();
+            const QString path = QString::fromStdString(Write(file.name, file.bytes));
+            ui::ModalScript::Instance().Answer(IDOK, [&](QDialog& dialog) {
+                auto& chooser = static_cast<CFilePreviewDlg&>(dialog);
+                if (previewed)
+                    chooser.ChooseFile(path);
+                else
+                    chooser.selectFile(path);
+            });
+            ASSERT_EQ(command_->OnClick(), S_OK);
+            EXPECT_TRUE(Created().empty());
+            const auto& asked = ui::ModalScript::Instance().Asked();
+            ASSERT_EQ(asked.size(), 2u) << asked.back().text.toStdString();  // the dialog, then the refusal
+            EXPECT_EQ(asked[1].text.toStdString(), file.message);
+        }
+    }
+}
+
 TEST_F(ImportCommand, CurveDirectionFollowsTheWantedTurning) {
     for (const int32_t clockwise : {0, 1}) {
         const auto square = Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});

@@ -263,17 +263,34 @@ TEST_F(AttribBar, AButtonReportsOnlyAReleaseAfterAPressOnItsFace) {
     EXPECT_EQ(edited_->CallsFrom(from), Calls{"OnDataChange 0 MORE ADD ADDTEXT"});
 }
 
+// An object that says why it refused is heard in its words alone; one that says nothing, by its
+// result code.
 TEST_F(AttribBar, AFailingReportIsShownOnceAndTheRowKeepsTheOperatorsValue) {
-    ui::ModalScript::Instance().Start();
-    edited_->answer = E_FAIL;
-    Settle();
-    CAttribList* main = Page("MAIN");
-    ClickAt(main, CheckBoxOf(main, 1));
-    EXPECT_EQ(main->Item(1).flag, 0);
-    const auto& asked = ui::ModalScript::Instance().Asked();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked.front().kind, ui::AskedPrompt::Kind::MessageBox);
-    EXPECT_TRUE(asked.front().text.contains(QStringLiteral("0x80004005")));
+    const struct {
+        HRESULT answer;
+        const char* said;
+        const char* shown;
+    } cases[] = {
+        {E_FAIL, "", "The change could not be made: the edited object answered 0x80004005."},
+        {E_INVALIDARG, "An array of 1001 x 1000 makes more than 1,000,000 copies, the most a drawing may.",
+         "The change could not be made: An array of 1001 x 1000 makes more than 1,000,000 copies, the most a "
+         "drawing may."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ui::ModalScript::Instance().Start();
+        edited_->answer = c.answer;
+        edited_->said = c.said;
+        manager_->SetUxAttribObjectID(edited_.Get());  // the rows as the object gives them
+        Settle();
+        CAttribList* main = Page("MAIN");
+        ClickAt(main, CheckBoxOf(main, 1));
+        EXPECT_EQ(main->Item(1).flag, 0);
+        const auto& asked = ui::ModalScript::Instance().Asked();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.front().kind, ui::AskedPrompt::Kind::MessageBox);
+        EXPECT_EQ(asked.front().text.toStdString(), c.shown);
+    }
 }
 
 // A failing call of the edited object while binding goes back to the caller with its result and

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
+
 #include "platform/ui/KeyState.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -81,6 +83,22 @@ TEST_F(Script, DeferredPromptsAreKeptAndAnswerTheirFirstButton) {
     }
     EXPECT_EQ(ui::PromptDeferral::Active(), nullptr);
     EXPECT_TRUE(script.Asked().empty());
+}
+
+// The count of messages put to the operator: a scripted box counts, a deferred one only once it is
+// shown, a dialog never.
+TEST_F(Script, OnlyMessagesPutToTheOperatorAreCounted) {
+    const std::uint64_t before = ui::MessagesShown();
+    {
+        ui::PromptDeferral deferral;
+        MessageBox(nullptr, "Held back", "Orvane", MB_OK);
+    }
+    EXPECT_EQ(ui::MessagesShown(), before);
+    QDialog dialog;
+    ui::RunModal(dialog);
+    EXPECT_EQ(ui::MessagesShown(), before);
+    MessageBox(nullptr, "Shown", "Orvane", MB_OK);
+    EXPECT_EQ(ui::MessagesShown(), before + 1);
 }
 
 TEST_F(Script, DialogsAreFilledByTheAnswerBeforeTheyClose) {

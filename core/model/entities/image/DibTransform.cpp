@@ -203,6 +203,15 @@ image::Result<DibBlock> RotateDIB(DibBytes dib, int degrees) {
     TurnCosSin(turn, c, s);
     const double w = source->width, h = source->height;
     const BlockSize size{TurnedExtent(w * c, h * s), TurnedExtent(w * s, h * c)};
+    // A picture within the bound that the turn takes past it: the turn is the cause, and the
+    // operator can change it or the picture.
+    if (size.width * size.height > image::kMaxPixels)
+        return image::MakeError(image::ErrorKind::TooLarge,
+                                "turned by " + std::to_string(turn) + " degrees, the picture of " +
+                                    std::to_string(source->width) + " x " + std::to_string(source->height) +
+                                    " pixels would take " + std::to_string(size.width) + " x " +
+                                    std::to_string(size.height) + " pixels, more than the " +
+                                    std::to_string(image::kMaxPixels) + " (16384 x 16384) a picture may have");
     auto made = BlankBlockOfSize(dib, *source, size);
     if (!made) return made;
     DibBlock& block = *made;

@@ -352,22 +352,22 @@ TEST_F(FileManagerTest, DownloadFileSendsTheChosenFileUnderAPlainName) {
 }
 
 // A compile or download the controller refuses, or a download it takes without showing the new
-// copy as its last file, leaves every file it held; a failure is said, and no configuration (not
-// an older copy either) is run.
+// copy as its last file, leaves every file it held; each failure is said once, and no
+// configuration (not an older copy either) is run.
 TEST_F(FileManagerTest, AFailedDownloadKeepsTheOldWorkAndSaysSo) {
     struct Case {
         const char* name;
         int button;
         const char* refusedEntry;  // nullptr: the download is taken but not shown
-        bool said;
     };
     const Case cases[] = {
-        {"download refused, current", Manager::kDownloadCurrent, "Kmx50_download_work_file", true},
-        {"compile refused, current", Manager::kDownloadCurrent, "Kmx50_compile_work_file", true},
-        {"download refused, file", Manager::kDownloadFile, "Kmx50_download_work_file", true},
-        {"download refused, configuration", Manager::kDownloadCfg, "Kmx50_download_work_file", true},
-        {"download not shown, current", Manager::kDownloadCurrent, nullptr, false},
-        {"download not shown, configuration", Manager::kDownloadCfg, nullptr, false},
+        {"download refused, current", Manager::kDownloadCurrent, "Kmx50_download_work_file"},
+        {"compile refused, current", Manager::kDownloadCurrent, "Kmx50_compile_work_file"},
+        {"download refused, file", Manager::kDownloadFile, "Kmx50_download_work_file"},
+        {"download refused, configuration", Manager::kDownloadCfg, "Kmx50_download_work_file"},
+        {"download not shown, current", Manager::kDownloadCurrent, nullptr},
+        {"download not shown, file", Manager::kDownloadFile, nullptr},
+        {"download not shown, configuration", Manager::kDownloadCfg, nullptr},
     };
     const fs::path folder = DataFolder() / "chosen";
     fs::create_directories(folder);
@@ -397,7 +397,7 @@ TEST_F(FileManagerTest, AFailedDownloadKeepsTheOldWorkAndSaysSo) {
             EXPECT_FALSE(action.starts_with("Kmx50_control_func")) << action;
         }
         const Lines shown = MessageBoxes();
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), failed), c.said ? 1 : 0);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), failed), 1);
         EXPECT_EQ(ListRows(dialog).size(), stored.size());
     }
 }

@@ -10,12 +10,29 @@
 
 namespace frame_test {
 
-// A new feature layer of the program's open map whose symbol has the colour.
-inline com::ComPtr<IUxLayer> AddCutLayer(OLE_COLOR colour) {
+// The open map's layer table and shape table, each only when asked for. A call that fails, or a
+// table that is not there, fails the test here and leaves the table null, so that the caller
+// returns instead of crashing on it.
+inline void OpenMapTables(com::ComPtr<ILayerObjectTable>* layers, com::ComPtr<IUxDbObjectTable>* shapes) {
     com::ComPtr<IUxMap> map;
-    g_ZvApplication->GetMap(map.Put());
+    ASSERT_EQ(g_ZvApplication->GetMap(map.Put()), S_OK);
+    ASSERT_TRUE(map);
+    if (layers) {
+        ASSERT_EQ(map->get_LayerTable(layers->Put()), S_OK);
+        ASSERT_TRUE(*layers);
+    }
+    if (shapes) {
+        ASSERT_EQ(map->get_ShapeTable(shapes->Put()), S_OK);
+        ASSERT_TRUE(*shapes);
+    }
+}
+
+// A new feature layer of the program's open map whose symbol has the colour; null when the map
+// has no layer table (the test has failed then).
+inline com::ComPtr<IUxLayer> AddCutLayer(OLE_COLOR colour) {
     com::ComPtr<ILayerObjectTable> layers;
-    map->get_LayerTable(layers.Put());
+    OpenMapTables(&layers, nullptr);
+    if (!layers) return nullptr;
     auto layer = core_test::Make<IUxLayer>(CLSID_UxLayer);
     layer->put_LayerCode(70);
     layer->put_LayerType(UxFeatureLayer);
@@ -28,12 +45,12 @@ inline com::ComPtr<IUxLayer> AddCutLayer(OLE_COLOR colour) {
     return layer;
 }
 
-// Adds the entity on the layer to the open map; its object id.
+// Adds the entity on the layer to the open map; its object id, -1 when the map has no shape
+// table (the test has failed then).
 inline LONG AddOnLayer(IUxDbEntity* entity, IUxLayer* layer) {
-    com::ComPtr<IUxMap> map;
-    g_ZvApplication->GetMap(map.Put());
     com::ComPtr<IUxDbObjectTable> shapes;
-    map->get_ShapeTable(shapes.Put());
+    OpenMapTables(nullptr, &shapes);
+    if (!shapes) return -1;
     entity->put_Layer(layer);
     LONG id = -1;
     EXPECT_EQ(shapes->Add(entity, &id), S_OK);

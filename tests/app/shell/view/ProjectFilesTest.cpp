@@ -5,15 +5,23 @@
 #include <QListView>
 #include <QProcess>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <utility>
 
 #include "app/shell/mapdata/MapDataExchange.h"
+#include "app/shell/view/AttribBarBinding.h"
 #include "core/interfaces/EntityInterfaces.h"
 #include "core/interfaces/GeometryInterfaces.h"
 #include "core/interfaces/MapInterfaces.h"
 #include "core/interfaces/PointInterfaces.h"
+#include "platform/com/Bstr.h"
 #include "tests/app/shell/frame/CutLayerDrawing.h"
 #include "tests/app/shell/view/ViewTestSupport.h"
 #include "tests/support/FullDisk.h"
@@ -186,12 +194,68 @@ TEST_F(ProjectFilesTest, OpeningADamagedFileLeavesThePreviousWork) {
     const fs::path damaged = DataFolder() / "damaged.uxp";
     shell_test::WriteFileText(damaged, "not a project file");
     AnswerFileDialog(damaged);
+    ui::ModalScript::Instance().Answer(IDNO);  // the drawing is not saved first
     frame_->OnCommand(6060);
-    ASSERT_EQ(Asked().size(), 2u);
-    EXPECT_NE(Asked()[1].text.toStdString().find(damaged.string()), std::string::npos);
+    ASSERT_EQ(Asked().size(), 3u);
+    EXPECT_NE(Asked()[2].text.toStdString().find(damaged.string()), std::string::npos);
     EXPECT_EQ(Curves(), drawn);
     EXPECT_EQ(g_ProjectPath, path);
     EXPECT_EQ(g_ProjectUntitled, 1);
+}
+
+// Open over an untitled work with a drawing asks first, as New does, once a file is chosen; the
+// attribute bar then shows the opened work, not the selection of the work it replaced.
+TEST_F(ProjectFilesTest, OpenOverAModifiedUntitledWorkAsksAndTheBarFollowsTheOpenedWork) {
+    MakeView();
+    testing_support::TempFolder folder;
+    const fs::path opened = folder / "opened.uxp";
+    DrawLine();
+    const auto openedCurves = Curves();
+    AnswerFileDialog(opened);
+    frame_->OnCommand(6040);
+    const struct {
+        const char* name;
+        int answer;
+        bool opens;
+    } cases[] = {{"No", IDNO, true}, {"Yes", IDYES, true}, {"Cancel", IDCANCEL, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_->OnCommand(6030);
+        ASSERT_EQ(g_ProjectUntitled, 1);
+        frame_->OnCommand(7099);
+        ClickMap({100, 400});
+        ClickMap({300, 450});
+        const auto drawn = Curves();
+        ASSERT_EQ(drawn.size(), 1u);
+        com::ComPtr<IUxDbObjectTable> shapes;
+        Map()->get_ShapeTable(shapes.Put());
+        LONG id = 0;
+        shapes->GetID(0, &id);
+        com::ComPtr<ISelection> selection;
+        ActiveView()->get_Selection(selection.Put());
+        selection->Add(id);
+        view_->AttribBinding()->SelectionMayHaveChanged();
+        QCoreApplication::processEvents();
+        com::Bstr page;
+        frame_->AttribEditManager()->GetActivePage(page.Out());
+        ASSERT_EQ(page.Utf8(), "Common");
+
+        const size_t asked = Asked().size();
+        const fs::path savedFirst = folder / (std::string(c.name) + ".uxp");
+        AnswerFileDialog(opened);
+        ui::ModalScript::Instance().Answer(c.answer);
+        if (c.answer == IDYES) AnswerFileDialog(savedFirst);
+        frame_->OnCommand(6060);
+        ASSERT_GE(Asked().size(), asked + 2);
+        EXPECT_EQ(Asked()[asked + 1].text.toStdString(), "Save changes to file ?");
+        EXPECT_EQ(Asked()[asked + 1].type, MB_YESNOCANCEL | MB_ICONINFORMATION);
+        EXPECT_EQ(fs::exists(savedFirst), c.answer == IDYES);
+        EXPECT_EQ(Curves(), c.opens ? openedCurves : drawn);
+        EXPECT_EQ(g_ProjectUntitled, c.opens ? 0 : 1);
+        QCoreApplication::processEvents();
+        frame_->AttribEditManager()->GetActivePage(page.Out());
+        EXPECT_EQ(page.Utf8(), c.opens ? "" : "Common");
+    }
 }
 
 TEST_F(ProjectFilesTest, OpenOffersProjectFilesInThePreviewDialogAndCancelKeepsTheWork) {
@@ -283,6 +347,112 @@ TEST_F(ProjectFilesTest, SaveAsGivesTheNewWorkCopiesOfTheOutputFilesUnderTheData
     EXPECT_EQ(shell_test::ReadFileText(folder / "B.G00"), "output");
     EXPECT_FALSE(fs::exists(folder / "B.INI"));
     EXPECT_TRUE(fs::exists(folder / "b.uxp"));
+}
+
+// The child's end as waitpid gives it, or -1 when it had not ended within a minute (it is then
+// killed).
+int WaitForChild(pid_t child) {
+    int status = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (waited.elapsed() > 60000) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        ::usleep(10000);
+    }
+    return status;
+}
+
+// Save As of a titled work over another project, stopped where a copy can stop: the disk full at
+// an output file or at the project, an output file that cannot be read, the program killed while
+// it copies an output file or writes the project (a size limit of the child kills it there, as
+// SIGXFSZ does). Every file under the name chosen keeps its old bytes, and the message names the
+// file that failed.
+TEST_F(ProjectFilesTest, ASaveAsThatFailsLeavesTheProjectItWouldReplaceByteForByte) {
+    MakeView();
+    enum class Stop { FullDisk, Unreadable, Killed };
+    const struct {
+        const char* name;
+        Stop stop;
+        size_t outputBytes;  // of the work's output file, copied first
+        rlim_t room;         // the largest file the save may write
+        const char* named;   // the file the message names; none when killed
+    } cases[] = {
+        {"a full disk at the output file", Stop::FullDisk, 65536, 4096, "B.G00"},
+        {"a full disk at the project", Stop::FullDisk, 100, 1024, "b.uxp"},
+        {"an output file that cannot be read", Stop::Unreadable, 100, RLIM_INFINITY, "A.G00"},
+        {"killed copying the output file", Stop::Killed, 65536, 4096, nullptr},
+        {"killed writing the project", Stop::Killed, 100, 1024, nullptr},
+    };
+    const char* const replaced[] = {"b.uxp", "B.G00", "B.ini"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder folder;
+        // Each case from a new untitled work, whatever the case before left.
+        Map()->put_MapChangeType(ChangeType_No);
+        frame_->OnCommand(6030);
+        // The project at the name to be chosen, with output files of its own.
+        DrawLine();
+        AnswerFileDialog(folder / "b.uxp");
+        frame_->OnCommand(6050);
+        ASSERT_TRUE(fs::exists(folder / "b.uxp"));
+        shell_test::WriteFileText(folder / "B.G00", "the old project's output");
+        shell_test::WriteFileText(folder / "B.ini", "[TechnicsLayers_10]\r\nTechnicsNeedOutput=0\r\n");
+        // The titled work saved under its new name.
+        DrawLine();
+        AnswerFileDialog(folder / "a.uxp");
+        frame_->OnCommand(6050);
+        ASSERT_EQ(g_DataApp->GetOutputFileName(), (folder / "A.G00").string());
+        shell_test::WriteFileText(folder / "A.G00", std::string(c.outputBytes, 'g'));
+        shell_test::WriteFileText(folder / "A.ini", "[TechnicsLayers_10]\r\nTechnicsNeedOutput=1\r\n");
+        if (c.stop == Stop::Unreadable) {
+            fs::remove(folder / "A.G00");
+            fs::create_directory(folder / "A.G00");
+        }
+        DrawLine();
+        std::map<std::string, std::string> old;
+        for (const char* name : replaced) old[name] = shell_test::ReadFileText(folder / name);
+        if (c.room != RLIM_INFINITY) {
+            ASSERT_GT(old["b.uxp"].size(), c.room) << "the project is to be stopped at its write";
+        }
+
+        const size_t asked = Asked().size();
+        if (c.stop == Stop::Killed) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const rlimit noCore{0, 0};
+                ::setrlimit(RLIMIT_CORE, &noCore);
+                ::signal(SIGXFSZ, SIG_DFL);
+                const rlimit room{c.room, c.room};
+                ::setrlimit(RLIMIT_FSIZE, &room);
+                AnswerFileDialog(folder / "b.uxp");
+                orvane::SaveProject(orvane::kSaveProjectAs);
+                ::_exit(0);
+            }
+            const int status = WaitForChild(child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "not killed while writing: " << status;
+        } else {
+            AnswerFileDialog(folder / "b.uxp");
+            testing_support::FullDisk full;
+            if (c.room != RLIM_INFINITY) {
+                ASSERT_TRUE(full.Limit(c.room));
+            }
+            EXPECT_EQ(orvane::SaveProject(orvane::kSaveProjectAs), 0);
+            full.Lift();
+            ASSERT_EQ(Asked().size(), asked + 2);
+            const std::string message = Asked().back().text.toStdString();
+            EXPECT_NE(message.find((folder / c.named).string()), std::string::npos) << message;
+            EXPECT_EQ(Asked().back().caption.toStdString(), g_ResourceManager->LoadResourceString(174));
+            EXPECT_EQ(fs::path(g_ProjectPath), folder / "a.uxp");
+            EXPECT_NE(ChangeType(), ChangeType_No);
+        }
+        for (const char* name : replaced)
+            EXPECT_TRUE(shell_test::ReadFileText(folder / name) == old[name]) << name << " is not the old one";
+    }
 }
 
 TEST(ProjectNames, TwinsReplaceOnlyTheFinalExtensionAndUpperCaseOnlyTheFileName) {

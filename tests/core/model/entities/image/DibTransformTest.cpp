@@ -1,4 +1,5 @@
 // Mirroring and rotating the rows of packed DIBs.
+#include <cmath>
 #include <random>
 
 #include "core/model/entities/image/DibTransform.h"
@@ -195,6 +196,27 @@ TEST(RotateDIB, RefusesWhatItCannotTurn) {
     const Bytes whole = MakeDib(4, 2, 24, std::vector<std::uint32_t>(8));
     EXPECT_FALSE(ux::RotateDIB(Bytes(whole.begin(), whole.end() - 1), 30)) << "a row short";
     EXPECT_FALSE(ux::RotateDIB({}, 30));
+}
+
+// A picture within the bound that a free turn takes past it is refused naming the turn and the
+// bound: 15456 x 15456 pixels, under it, turned by 45 degrees take about 21858 a side.
+TEST(RotateDIB, ATurnPastTheBoundIsRefusedNamingTheTurnAndTheBound) {
+    constexpr int side = 15456;
+    Bytes dib = MakeDib(8, 1, 1, std::vector<std::uint32_t>(8), {0x000000, 0xFFFFFF});
+    const std::size_t bitsOffset = dib.size() - RowBytes(8, 1);
+    auto header = HeaderOf(dib);
+    header.biWidth = header.biHeight = side;
+    header.biSizeImage = static_cast<std::uint32_t>(RowBytes(side, 1) * side);
+    SetHeader(dib, header);
+    dib.resize(bitsOffset + RowBytes(side, 1) * side);
+    const auto turned = ux::RotateDIB(dib, 45);
+    ASSERT_FALSE(turned);
+    EXPECT_EQ(turned.error().kind, image::ErrorKind::TooLarge);
+    const double turnedSide = std::ceil(side * std::sqrt(2.0) - 1e-6);
+    EXPECT_EQ(turned.error().message, "turned by 45 degrees, the picture of 15456 x 15456 pixels would take " +
+                                          std::to_string(static_cast<int>(turnedSide)) + " x " +
+                                          std::to_string(static_cast<int>(turnedSide)) +
+                                          " pixels, more than the 268435456 (16384 x 16384) a picture may have");
 }
 
 TEST(ResampleDIB, PicksTheSamePixelsAsTheImageKit) {
