@@ -14,7 +14,7 @@ namespace attribbar {
 namespace {
 
 constexpr int kFailureText = 1005;
-constexpr int kRefusedText = 1007;
+constexpr int kRefusedText = 1010;
 constexpr int kInformationCaption = 211;
 constexpr const char* kManagerSource = "Marrowby.UxAttribEditManager";
 
