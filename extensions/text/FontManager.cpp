@@ -26,7 +26,7 @@ std::vector<std::unique_ptr<CFontEngine>> StandardEngines() {
 }
 
 constexpr int kStandInText = 1009;
-constexpr int kCaption = 1000;
+constexpr int kStandInCaption = 1000;
 
 // "The font "Arial" is not installed: "DejaVu Sans" stands in for it."
 std::string StandInText(const std::string& face, const std::string& standIn) {
@@ -65,7 +65,7 @@ void CFontManager::TellStandInOnce(const std::string& face, const std::string& s
     }
     const QString text = QString::fromStdString(StandInText(face, standIn));
     QTimer::singleShot(0, window, [window, text] {
-        MessageBox(window, text, QString::fromStdString(LibraryString(kCaption)), MB_OK | MB_ICONINFORMATION);
+        MessageBox(window, text, QString::fromStdString(LibraryString(kStandInCaption)), MB_OK | MB_ICONINFORMATION);
     });
 }
 
