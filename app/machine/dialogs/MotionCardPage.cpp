@@ -33,7 +33,7 @@ constexpr const char* kLxDriver = "Step40LXCard";
 constexpr const char* kCardApplicationSection = "ApplicationSetting";
 constexpr int kStandAloneRestartText = 61782;
 constexpr int kCardModelRestartText = 61784;
-constexpr int kRestartNoteCaption = 174;
+constexpr int kCardRestartNoteCaption = 174;
 // The items of the level and laser lists, in their order: what the settings store is the index.
 constexpr int kLowerLevelText = 61800;
 constexpr int kHighLevelText = 61801;
@@ -213,7 +213,7 @@ int CMotionCardPage::SavePage() {
     const int restartText = standAloneChanged ? kStandAloneRestartText : (held ? 0 : kCardModelRestartText);
     if (restartText != 0)
         MessageBox(this, QString::fromStdString(orvane::ProgramText(restartText)),
-                   QString::fromStdString(orvane::ProgramText(kRestartNoteCaption)), MB_OK | MB_ICONINFORMATION);
+                   QString::fromStdString(orvane::ProgramText(kCardRestartNoteCaption)), MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 
