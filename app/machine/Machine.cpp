@@ -89,6 +89,8 @@ double Machine::ElapsedWorkSeconds() const {
 
 std::string Machine::StatusText() const { return application ? application->GetStatusText() : std::string(); }
 
+bool Machine::JobLiesOffTable() { return application && application->JobLiesOffTable(); }
+
 void Machine::ResetWorkTime() {
     if (application) application->workTimer.Reset(state, application->workName, application->name);
 }

@@ -55,6 +55,7 @@ public:
     double ElapsedWorkSeconds() const override;
     std::string StatusText() const override;
     void ResetWorkTime() override;
+    bool JobLiesOffTable() override;
     orvane::ControlPanel* CreateControlPanel(QWidget* parent) override;
     // Only while idle.
     void ShowMachineOptions(QWidget* parent) override;

@@ -62,7 +62,10 @@ public:
     explicit MapEventSink(CTarvelView* view) : view_(view) {}
     void Forget() { view_ = nullptr; }
 
-    HRESULT MapChanged(MapChangeType) override { return S_OK; }
+    HRESULT MapChanged(MapChangeType) override {
+        if (view_) view_->OnMapChanged();
+        return S_OK;
+    }
     HRESULT ElementEvent(IArrayLong* list, MapChangeType type) override {
         if (!view_) return S_OK;
         std::vector<LONG> ids;
@@ -117,6 +120,11 @@ int32_t SettingNumber(const char* section, const char* key, const char* defaultV
 
 void SetPane(int pane, const std::string& text) {
     if (CMainFrame* frame = CMainFrame::Current()) frame->SetPaneText(pane, QString::fromStdString(text));
+}
+
+// The frame works the drawing commands' states out again at its next update.
+void DrawingMayHaveChanged() {
+    if (CMainFrame* frame = CMainFrame::Current()) frame->DrawingMayHaveChanged();
 }
 
 std::string PositionText(double x, double y) { return "X=" + FormatFixed(x, 2) + " Y=" + FormatFixed(y, 2); }
@@ -479,7 +487,10 @@ void CTarvelView::ShowSpindleLengthAndHoles(const LaserPositionState& p) {
     shownHoles_ = p.holeCount;
 }
 
+void CTarvelView::OnMapChanged() { DrawingMayHaveChanged(); }
+
 void CTarvelView::OnElementEvent(const std::vector<LONG>& ids, MapChangeType type) {
+    DrawingMayHaveChanged();
     if (attribBinding_) attribBinding_->ElementsChanged(ids, type);
     if (!g_WorkControl) return;
     if (type != ChangeType_NewGeo && type != ChangeType_DeleteGeo && type != ChangeType_ChangeGeoLayer &&
@@ -493,6 +504,8 @@ void CTarvelView::OnElementEvent(const std::vector<LONG>& ids, MapChangeType typ
 
 void CTarvelView::OnTranslateMsg(int32_t message, int32_t lowWParam, int32_t, int32_t lParam) {
     if (attribBinding_) attribBinding_->SelectionMayHaveChanged();
+    // A tool changes the drawing or the selection only at a button or a key.
+    if (message != WM_MOUSEMOVE) DrawingMayHaveChanged();
     if (IsOperatorInput(message)) importedWindow_.reset();
     Guarded([&] {
         switch (message) {
@@ -555,6 +568,7 @@ bool CTarvelView::OnCommand(int number) {
         return true;
     }
     if (number < kFirstRoutedCommand || number > kLastRoutedCommand) return false;
+    DrawingMayHaveChanged();
     importedWindow_.reset();
     Guarded([this, number] {
         const VisibleWindow before = VisibleWindowOf(g_ZvApplication);
