@@ -2,6 +2,7 @@
 // lines stay on their side of the neighbouring contours, and the writing of the start point and
 // the lead attributes to the drawing entity.
 #include <algorithm>
+#include <cmath>
 
 #include "commands/base/geometry/ContourQueries.h"
 #include "commands/base/library/CoreCalls.h"

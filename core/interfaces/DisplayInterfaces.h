@@ -102,7 +102,8 @@ protected:
 // display without it draws every array whose own copies stay within the bound. Not part of the
 // type library.
 struct IDisplayArrayOutlines : IUnknown {
-    COM_INTERFACE(IDisplayArrayOutlines, IUnknown, 0xE7E84846, 0xCE77, 0x4367, 0xBA, 0xFC, 0x78, 0x14, 0x86, 0x75, 0x8F, 0x21);
+    COM_INTERFACE(IDisplayArrayOutlines, IUnknown, 0xE7E84846, 0xCE77, 0x4367, 0xBA, 0xFC, 0x78, 0x14, 0x86, 0x75, 0x8F,
+                  0x21);
     virtual HRESULT get_OutlinesArrays(VARIANT_BOOL* pVal) = 0;
     virtual HRESULT put_OutlinesArrays(VARIANT_BOOL newVal) = 0;
 

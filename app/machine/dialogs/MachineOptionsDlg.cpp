@@ -10,6 +10,7 @@
 #include "app/machine/coords/CoordSystem.h"
 #include "app/machine/coords/CoordSystemManager.h"
 #include "app/machine/dialogs/CompanyPage.h"
+#include "app/machine/dialogs/DialogFields.h"
 #include "app/machine/dialogs/MotionCardPage.h"
 #include "app/machine/dialogs/SecurityCheckDlg.h"
 #include "app/shell/program/ProgramResources.h"

@@ -8,6 +8,7 @@
 #include "app/shell/view/ViewAccess.h"
 #include "commands/base/library/KestrixIdentifiers.h"
 #include "commands/base/library/KestrixInterfaces.h"
+#include "core/interfaces/CommandInterfaces.h"
 #include "core/interfaces/LibraryContracts.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"

@@ -45,7 +45,8 @@ void RectangleSpan::OnLeftButton(IZvApplication* app, LONG x, LONG y) {
 void RectangleSpan::OnLeftButtonUp(IZvApplication* app, LONG x, LONG y) {
     const auto pressed = std::exchange(pressedAt_, std::nullopt);
     if (!feedback_ || !pressed) return;
-    const bool dragged = std::abs(x - pressed->first) > kClickSlopPixels || std::abs(y - pressed->second) > kClickSlopPixels;
+    const bool dragged =
+        std::abs(x - pressed->first) > kClickSlopPixels || std::abs(y - pressed->second) > kClickSlopPixels;
     if (!dragged) return;
     // The release is the second corner: where the pointer last moved, as the rubber band shows it.
     OnPointerMove(app, x, y);

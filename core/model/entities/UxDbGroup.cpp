@@ -141,7 +141,8 @@ HRESULT UxDbGroup::DrawMembers(IDisplay* display, IUxSymbol* given, bool selecte
             } else {
                 entity->Draw(display, symbol.Get(), xOffset, yOffset);
             }
-            outlined = !ForEachArrayCopy(display, state_, array.width, array.height,
+            outlined = !ForEachArrayCopy(
+                           display, state_, array.width, array.height,
                            [&](double dx, double dy) {
                                entity->Draw(display, array.copySymbol.Get(), xOffset + dx, yOffset + dy);
                            },

@@ -1,8 +1,10 @@
 // JPEG through libjpeg. Its errors leave by longjmp, so the functions that call it keep every
 // object with a destructor in their callers.
+// libjpeg's headers name size_t and FILE without including what declares them.
+#include <cstdio>
+
 #include <jerror.h>
 #include <jpeglib.h>
-#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
