@@ -504,8 +504,6 @@ void CTarvelView::OnElementEvent(const std::vector<LONG>& ids, MapChangeType typ
 
 void CTarvelView::OnTranslateMsg(int32_t message, int32_t lowWParam, int32_t, int32_t lParam) {
     if (attribBinding_) attribBinding_->SelectionMayHaveChanged();
-    // A tool changes the drawing or the selection only at a button or a key.
-    if (message != WM_MOUSEMOVE) DrawingMayHaveChanged();
     if (IsOperatorInput(message)) importedWindow_.reset();
     Guarded([&] {
         switch (message) {

@@ -3,7 +3,9 @@
 // selection to answer), whatever the drawing holds; after a change of the drawing or of the
 // selection the next tick asks again, and the menu follows.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <utility>
 #include <vector>
@@ -24,6 +26,8 @@ constexpr int kSizeCommand = 7033;         // enabled while something is selecte
 // Long enough for three ticks of the frame's update.
 constexpr int kIdleMilliseconds = 700;
 constexpr int kSettleMilliseconds = 3000;
+// Before the change every tick asked every command: no three ticks in a row were ever quiet.
+constexpr int kQuietBoundMilliseconds = 30000;
 
 // A command standing in for another: it answers as the other does and counts the asks of its state.
 class StateCounter final : public com::Object<com::NoModule, ICommand> {
@@ -86,6 +90,18 @@ protected:
         return QTest::qWaitFor([&] { return Enabled(number) == enabled; }, kSettleMilliseconds);
     }
 
+    // Waits, bounded, until the commands' states are not asked for three ticks in a row.
+    bool QuietTicks() {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < kQuietBoundMilliseconds) {
+            const int before = asked_;
+            QTest::qWait(kIdleMilliseconds);
+            if (asked_ == before) return true;
+        }
+        return false;
+    }
+
     void SelectAll(const std::vector<LONG>& ids) const {
         com::ComPtr<ISelection> selection;
         ActiveView()->get_Selection(selection.Put());
@@ -119,8 +135,8 @@ TEST_F(CommandStatesTest, IdleTicksAskNoCommandStateUntilTheDrawingOrTheSelectio
         frame_.reset();
         MakeView();
         ASSERT_TRUE(ComesToShow(kArrayOutputCommand, false));
-        // Drawn through the drawing's own tables: the drawing tells the change, as it does for
-        // any command that draws.
+        // Drawn through the drawing's own tables, as an import leaves it; the frame then brings
+        // every state up to date once.
         std::vector<LONG> ids;
         if (c.lines > 0) {
             const auto layer = frame_test::AddCutLayer(5);
@@ -135,24 +151,30 @@ TEST_F(CommandStatesTest, IdleTicksAskNoCommandStateUntilTheDrawingOrTheSelectio
             }
         }
         if (c.selected) SelectAll(ids);
-        ASSERT_TRUE(ComesToShow(kArrayOutputCommand, c.lines > 0));
-        ASSERT_TRUE(ComesToShow(kSizeCommand, c.selected));
+        frame_->UpdateCommandUI();
+        ASSERT_EQ(Enabled(kArrayOutputCommand), c.lines > 0);
+        ASSERT_EQ(Enabled(kSizeCommand), c.selected);
 
+        // What start-up and the first paint of the drawing left to answer is answered by the
+        // first ticks; from then on three ticks in a row ask nothing, and three more neither.
         CountStateAsks();
+        ASSERT_TRUE(QuietTicks());
+        const int settled = asked_;
         QTest::qWait(kIdleMilliseconds);
-        EXPECT_EQ(asked_, 0);
+        EXPECT_EQ(asked_, settled);
 
         // A click on an empty place of the drawing: the selection may have changed, and the next
         // tick asks; the selection is empty then.
-        QTest::mouseClick(view_->MapWindow(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        // The selection tool's press follows a rubber box until the button comes up.
+        QWidget* window = view_->MapWindow();
+        const QPoint empty(5, 5);
+        QTimer::singleShot(0, window, [window, empty] { QTest::mouseRelease(window, Qt::LeftButton, {}, empty); });
+        QTest::mousePress(window, Qt::LeftButton, {}, empty);
         EXPECT_TRUE(QTest::qWaitFor([&] { return asked_ > 0; }, kSettleMilliseconds));
         EXPECT_TRUE(ComesToShow(kSizeCommand, false));
         EXPECT_TRUE(Enabled(kArrayOutputCommand) == (c.lines > 0));
         // And once the change is answered, the ticks are quiet again.
-        QTest::qWait(kIdleMilliseconds / 2);
-        const int answered = asked_;
-        QTest::qWait(kIdleMilliseconds);
-        EXPECT_EQ(asked_, answered);
+        EXPECT_TRUE(QuietTicks());
     }
 }
 
