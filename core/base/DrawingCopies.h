@@ -219,8 +219,7 @@ inline std::string DrawingCopiesRefusal(const DrawingCopies& counted, TextLookup
                                               many(counted.entityCopies)})
                                 : FilledText(text(kCopiesObjectMakesText), {object, many(counted.entityCopies)});
     }
-    const bool mapAlone = ArrayCells(counted.mapRows, counted.mapColumns) > kMostDrawingCopies;
-    if (mapArray && (counted.entity || mapAlone)) {
+    if (mapArray) {
         const std::uint64_t mapCells = static_cast<std::uint64_t>(std::max<LONG>(counted.mapRows, 1)) *
                                        static_cast<std::uint64_t>(std::max<LONG>(counted.mapColumns, 1));
         const std::string job =
@@ -228,8 +227,8 @@ inline std::string DrawingCopiesRefusal(const DrawingCopies& counted, TextLookup
                        {std::to_string(counted.mapRows), std::to_string(counted.mapColumns), GroupedCount(mapCells)});
         cause = counted.entity ? FilledText(text(kCopiesEachRepeatedText), {cause, job}) : job;
     }
-    // Neither an entity nor the job's array alone: several entities' arrays together.
-    if (!counted.entity && !mapAlone) cause = text(kCopiesArraysTogetherText);
+    // Neither an entity nor the job's array: several entities' arrays together.
+    if (!counted.entity && !mapArray) cause = text(kCopiesArraysTogetherText);
     return FilledText(text(kDrawingCopiesPastText), {GroupedCount(kMostDrawingCopies), cause});
 }
 
