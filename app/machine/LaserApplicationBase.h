@@ -53,6 +53,8 @@ public:
     virtual int EndWork();
     virtual std::string GetStatusText() { return {}; }
     virtual std::string WidestStatusText() const { return {}; }
+    // Whether the job of the current work settings lies (partly) off the table; false here.
+    virtual bool JobLiesOffTable() { return false; }
     // Writes the lines of the current work's stand-alone program (StartWorkProgram.h); the base has
     // no work to write and answers 0 with message 61704. Init makes this the controller program
     // writer's work-program hook.

@@ -215,42 +215,54 @@ AxisPoint LaserMachineApp::StoredPosition(double x, double y) const {
             (y - tableZeroPositionY - workOffsetY) * kStoredYScale, NO_LOGIC_ORIGIN};
 }
 
+AxisPoint LaserMachineApp::LogicOriginOf(std::int32_t n) const {
+    CoordSystem* system = machine->CoordSystems().At(n);
+    const std::string section = NumberedSection("CoordSystem", n);
+    const int values = system->GetType() == technics::kTwoAxisSystem   ? 2
+                       : system->GetType() == technics::kOneAxisSystem ? 1
+                                                                       : 3;
+    AxisPoint point{NO_LOGIC_ORIGIN, NO_LOGIC_ORIGIN, NO_LOGIC_ORIGIN};
+    const char* keys[] = {"LogicOrgPosition1", "LogicOrgPosition2", "LogicOrgPosition3"};
+    for (int k = 0; k < values; ++k) point[k] = shell::ParseDouble(ReadJob(keys[k], "-9999999", section));
+    if (values == 2) {
+        // A missing value stays the none value, so that the return to it does nothing.
+        if (!IsNoLogicOrigin(point[0])) point[0] = StoredPosition(point[0], point[1])[0];
+        if (!IsNoLogicOrigin(point[1])) point[1] = StoredPosition(point[0], point[1])[1];
+    }
+    return point;
+}
+
 bool LaserMachineApp::HandLogicOrigins() {
     auto& systems = machine->CoordSystems();
     bool firstHasOrigin = false;
     for (std::int32_t n = 0; n < systems.Count(); ++n) {
-        CoordSystem* system = systems.At(n);
-        const std::string section = NumberedSection("CoordSystem", n);
-        const int values = system->GetType() == technics::kTwoAxisSystem   ? 2
-                           : system->GetType() == technics::kOneAxisSystem ? 1
-                                                                           : 3;
-        AxisPoint point{NO_LOGIC_ORIGIN, NO_LOGIC_ORIGIN, NO_LOGIC_ORIGIN};
-        const char* keys[] = {"LogicOrgPosition1", "LogicOrgPosition2", "LogicOrgPosition3"};
-        for (int k = 0; k < values; ++k) point[k] = shell::ParseDouble(ReadJob(keys[k], "-9999999", section));
-        if (values == 2) {
-            // A missing value stays the none value, so that the return to it does nothing.
-            if (!IsNoLogicOrigin(point[0])) point[0] = StoredPosition(point[0], point[1])[0];
-            if (!IsNoLogicOrigin(point[1])) point[1] = StoredPosition(point[0], point[1])[1];
-        }
+        const AxisPoint point = LogicOriginOf(n);
         if (n == 0) firstHasOrigin = !IsNoLogicOrigin(point[0]) && !IsNoLogicOrigin(point[1]);
-        system->SetLogicOrigin(point);
+        systems.At(n)->SetLogicOrigin(point);
     }
     return firstHasOrigin;
 }
 
-bool LaserMachineApp::JobOutsideTable(double x, double y, bool firstHasOrigin) const {
+bool LaserMachineApp::JobOutsideTable(double x, double y, const AxisPoint* firstOrigin) const {
     double xRange[2] = {0.0, 0.0};
     double yRange[2] = {0.0, 0.0};
     First()->GetTableRange(xRange, yRange, 0);
     const auto within = [](double value, const double* range) { return value >= range[0] && value <= range[1]; };
     bool outside = x + arrayMinX < xRange[0] || x + arrayMaxX > xRange[1];
     if (!supportSplitBlockOutPut) outside = outside || y + arrayMinY < yRange[0] || y + arrayMaxY > yRange[1];
-    if (firstHasOrigin) {
-        AxisPoint origin{};
-        First()->GetLogicOrigin(origin);
-        outside = outside || !within(origin[0], xRange) || !within(origin[1], yRange);
-    }
+    if (firstOrigin) outside = outside || !within((*firstOrigin)[0], xRange) || !within((*firstOrigin)[1], yRange);
     return outside;
+}
+
+bool LaserMachineApp::JobLiesOffTable() {
+    ReadWorkSettings();
+    if (!First() || atOnceExport) return false;
+    // The first system's origin on the table, as its GetLogicOrigin gives back the stored form.
+    const AxisPoint stored = LogicOriginOf(0);
+    const bool hasOrigin = !IsNoLogicOrigin(stored[0]) && !IsNoLogicOrigin(stored[1]);
+    const AxisPoint origin{stored[0] / kStoredXScale, stored[1] / kStoredYScale, stored[2]};
+    return JobOutsideTable(-workOffsetX - tableZeroPositionX, -workOffsetY - tableZeroPositionY,
+                           hasOrigin ? &origin : nullptr);
 }
 
 int LaserMachineApp::PrepareWorkOrigin(double& x, double& y, double& z) {
@@ -270,7 +282,9 @@ int LaserMachineApp::PrepareWorkOrigin(double& x, double& y, double& z) {
     x = -workOffsetX - tableZeroPositionX;
     y = -workOffsetY - tableZeroPositionY;
     z = zValue;
-    if (!homed || !JobOutsideTable(x, y, firstHasOrigin)) return 1;
+    AxisPoint origin{};
+    if (firstHasOrigin) First()->GetLogicOrigin(origin);
+    if (!homed || !JobOutsideTable(x, y, firstHasOrigin ? &origin : nullptr)) return 1;
     ShowJobMessage(kDataExceedsTableText, technics::kOutputCaption, MB_ICONERROR);
     workOffsetX = workOffsetY = 0.0;
     return 0;

@@ -82,6 +82,11 @@ public:
     int ReadArrayExportSettings();
     // The job origin on the table; 1 when the job fits the table (or the table is not homed).
     int PrepareWorkOrigin(double& x, double& y, double& z);
+    // Start's table check of the job of the work settings as they stand, without starting: the job
+    // where Start puts it on a homed table, and the first system's logic origin, against the
+    // table. False when the settings place the job where the head stands (AtOnceExport). The
+    // coordinate systems and the job offset stay as they are.
+    bool JobLiesOffTable() override;
     // Every repetition and cell of one split block; 0 when a run or a feed step ended the job.
     int RunBlock(std::int32_t block, double start);
     // Walks (0) or cuts (1) the job's frame; 1 after the head went around it.
@@ -143,9 +148,13 @@ private:
     double ReadJobDouble(const char* key, const char* defaultValue) const;
     std::int32_t ReadJobInt(const char* key, const char* defaultValue) const;
     void ReadSplitBounds();
+    // The logic origin of the coordinate system at `n` in the list, from the twin, in its stored form.
+    AxisPoint LogicOriginOf(std::int32_t n) const;
     // The logic origin of every coordinate system from the twin; false when the first has none.
     bool HandLogicOrigins();
-    bool JobOutsideTable(double x, double y, bool firstHasOrigin) const;
+    // Whether the job, its origin at (x, y) on the table, or the first system's logic origin (when
+    // it has one) lies outside the first system's table range.
+    bool JobOutsideTable(double x, double y, const AxisPoint* firstOrigin) const;
     // True, after its message, when a move of the job would leave the homed table.
     bool MovesOffTable();
     bool Stopped() const;

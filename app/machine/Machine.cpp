@@ -90,6 +90,7 @@ double Machine::ElapsedWorkSeconds() const {
 std::string Machine::StatusText() const { return application ? application->GetStatusText() : std::string(); }
 
 std::string Machine::WidestStatusText() const { return application ? application->WidestStatusText() : std::string(); }
+bool Machine::JobLiesOffTable() { return application && application->JobLiesOffTable(); }
 
 void Machine::ResetWorkTime() {
     if (application) application->workTimer.Reset(state, application->workName, application->name);

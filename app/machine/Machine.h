@@ -57,6 +57,7 @@ public:
     std::string StatusText() const override;
     std::string WidestStatusText() const override;
     void ResetWorkTime() override;
+    bool JobLiesOffTable() override;
     orvane::ControlPanel* CreateControlPanel(QWidget* parent) override;
     // Only while idle.
     void ShowMachineOptions(QWidget* parent) override;

@@ -161,7 +161,7 @@ void UxDbMachineEngrave::DrawArrayCopies(IDisplay* display, double width, double
     com::ComPtr<IUxSymbol> arraySymbol;
     Call(display, &IDisplay::GetSimpleArraySymbol, arraySymbol.Put());
     // Past the bound of copies, whatever counts the path holds, the array shows as its outline.
-    const ux::ArrayCopies made = ux::ArrayCopiesMade(fields_.row, fields_.column);
+    const ux::ArrayCopies made = ux::ArrayCopiesDrawn(display, fields_.row, fields_.column);
     if (made.outlined) return ux::DrawArrayOutline(display, static_cast<IUxDbEntity*>(this), xOffset, yOffset);
     for (LONG row = 0; row < made.rows; ++row) {
         for (LONG column = 0; column < made.columns; ++column) {

@@ -132,8 +132,9 @@ struct DrawingCopies {
     std::int64_t copies = 0;  // saturating at kPastTheBound
     LONG mapRows = 1;
     LONG mapColumns = 1;
-    // The first entity in drawing order whose copies take the drawing past the bound (null when
-    // the drawing stays within it, or when the map's own array alone does).
+    // The first entity in drawing order whose copies alone, repeated by the map's own array, are
+    // past the bound (null when the drawing stays within it, or when only the map's own array or
+    // several entities together take it there).
     com::ComPtr<IUxDbEntity> entity;
     LONG objectId = 0;
     std::int64_t entityCopies = 0;  // that entity's copies, saturating
@@ -159,14 +160,15 @@ inline DrawingCopies CountDrawingCopies(IUxMap* map, const ArrayCountChange* cha
     map->get_SystemTable(table.Put());
     LONG count = 0;
     if (table) table->get_Count(&count);
-    for (LONG i = 0; i < count && !result.Past(); ++i) {
+    // Once past the bound, the walk goes on only to find an entity past it alone.
+    for (LONG i = 0; i < count && !result.entity; ++i) {
         LONG id = 0;
         table->GetID(i, &id);
         com::ComPtr<IUxDbEntity> entity;
         table->GetObject(id, entity.Put());
         const std::int64_t copies = copies_detail::CopiesInArrays(entity.Get(), mapCells > 1, change);
         result.copies = CopiesPlus(result.copies, CopiesTimes(mapCells, copies));
-        if (!result.Past() || copies <= 1) continue;
+        if (copies <= 1 || CopiesTimes(mapCells, copies) <= kMostDrawingCopies) continue;
         result.entity = entity;
         result.objectId = id;
         result.entityCopies = copies;
@@ -225,6 +227,7 @@ inline std::string DrawingCopiesRefusal(const DrawingCopies& counted, TextLookup
                        {std::to_string(counted.mapRows), std::to_string(counted.mapColumns), GroupedCount(mapCells)});
         cause = counted.entity ? FilledText(text(kCopiesEachRepeatedText), {cause, job}) : job;
     }
+    // Neither an entity nor the job's array: several entities' arrays together.
     if (!counted.entity && !mapArray) cause = text(kCopiesArraysTogetherText);
     return FilledText(text(kDrawingCopiesPastText), {GroupedCount(kMostDrawingCopies), cause});
 }
@@ -263,6 +266,23 @@ inline bool ArrayChangeTaken(IUxMap* map, const ArrayCountChange& change, TextLo
     if (exactCells(change.isArray, change.rows, change.columns) <= held) return true;
     if (reason) *reason = DrawingCopiesRefusal(after, text);
     return false;
+}
+
+// Whether the display draws a drawing whose copies are past the bound, so that every array of it
+// shows by its outline (IDisplayArrayOutlines).
+inline bool OutlinesArrays(IDisplay* display) {
+    const auto outlines = display ? com::ComPtr<IDisplay>(display).As<IDisplayArrayOutlines>() : nullptr;
+    VARIANT_BOOL on = VARIANT_FALSE;
+    return outlines && SUCCEEDED(outlines->get_OutlinesArrays(&on)) && on != VARIANT_FALSE;
+}
+
+// The copies of an array that the display draws: those ArrayCopiesMade makes, or, on a display
+// that draws a drawing past the bound, only the original, the array shown by its outline.
+inline ArrayCopies ArrayCopiesDrawn(IDisplay* display, std::int64_t rows, std::int64_t columns,
+                                    std::int64_t cellCopies = 1) {
+    const ArrayCopies made = ArrayCopiesMade(rows, columns, cellCopies);
+    if (made.outlined || ArrayCells(rows, columns) <= 1 || !OutlinesArrays(display)) return made;
+    return {1, 1, true};
 }
 
 // The outline of the entity's whole array, in the display's array symbol: what the view draws of

@@ -95,3 +95,18 @@ struct IDisplay : IDispatch {
 protected:
     ~IDisplay() = default;
 };
+
+// What a display knows of the whole drawing it draws, beyond the display contract: whether that
+// drawing's copies are past the bound (kMostDrawingCopies, core/base/ArrayGrid.h), so that each
+// of its arrays shows by its outline, as the output refuses it. Reached with QueryInterface; a
+// display without it draws every array whose own copies stay within the bound. Not part of the
+// type library.
+struct IDisplayArrayOutlines : IUnknown {
+    COM_INTERFACE(IDisplayArrayOutlines, IUnknown, 0xE7E84846, 0xCE77, 0x4367, 0xBA, 0xFC, 0x78, 0x14, 0x86, 0x75, 0x8F,
+                  0x21);
+    virtual HRESULT get_OutlinesArrays(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_OutlinesArrays(VARIANT_BOOL newVal) = 0;
+
+protected:
+    ~IDisplayArrayOutlines() = default;
+};

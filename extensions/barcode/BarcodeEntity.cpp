@@ -562,7 +562,7 @@ void BarcodeEntity<Own>::DrawArrayCopies(IDisplay* display, double xOffset, doub
     com::ComPtr<IUxSymbol> symbol;
     Call(display, &IDisplay::GetSimpleArraySymbol, symbol.Put());
     // Past the bound of copies, whatever counts the barcode holds, the array shows as its outline.
-    const ux::ArrayCopies made = ux::ArrayCopiesMade(settings_.row, settings_.column);
+    const ux::ArrayCopies made = ux::ArrayCopiesDrawn(display, settings_.row, settings_.column);
     if (made.outlined) return ux::DrawArrayOutline(display, static_cast<IUxDbEntity*>(this), xOffset, yOffset);
     for (std::int32_t i = 0; i < made.columns; ++i) {
         for (std::int32_t j = 0; j < made.rows; ++j) {

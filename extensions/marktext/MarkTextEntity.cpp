@@ -258,7 +258,7 @@ void UxDbMarkText::DrawArrayCopies(IDisplay* display, double xOffset, double yOf
     com::ComPtr<IUxSymbol> symbol;
     Call(display, &IDisplay::GetSimpleArraySymbol, symbol.Put());
     // Past the bound of copies, whatever counts the text holds, the array shows as its outline.
-    const ux::ArrayCopies copies = ux::ArrayCopiesMade(Row, Column);
+    const ux::ArrayCopies copies = ux::ArrayCopiesDrawn(display, Row, Column);
     if (copies.outlined) return ux::DrawArrayOutline(display, static_cast<IUxDbEntity*>(this), xOffset, yOffset);
     for (std::int32_t i = 0; i < copies.columns; ++i) {
         for (std::int32_t j = 0; j < copies.rows; ++j) {

@@ -1,6 +1,7 @@
 #include "app/shell/frame/MainFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QKeySequence>
@@ -79,6 +80,9 @@ constexpr int kSimulateSpeedDialog = 137;
 constexpr int kSpeedSlider = 1000;
 constexpr int kSpeedOk = 1059;
 constexpr int kUpdateIntervalMilliseconds = 200;
+// "Data exceeds working table!", as Start says it, in its "Laser output" box.
+constexpr int kDataExceedsTableText = 123;
+constexpr int kOutputCaption = 100;
 constexpr int kLayerButtonText = 61544;
 constexpr const char* kWindowSection = "Settings";
 constexpr const char* kGeometryEntry = "MainWindowGeometry";
@@ -177,8 +181,11 @@ CMainFrame* CMainFrame::Current() { return g_currentFrame; }
 int CMainFrame::LoadFrame(int resource) {
     BuildMenu(resource);
     LoadAccelerators(resource);
+    // Every change of the drawing or the selection comes from the operator's input, a command or
+    // an event of the drawing: the input is seen here, the rest is told by DrawingMayHaveChanged.
+    qApp->installEventFilter(this);
     auto* updater = new QTimer(this);
-    connect(updater, &QTimer::timeout, this, [this] { GuardSlot(this, [this] { UpdateCommandUI(); }); });
+    connect(updater, &QTimer::timeout, this, [this] { GuardSlot(this, [this] { OnUpdateTick(); }); });
     updater->start(kUpdateIntervalMilliseconds);
     return OnCreate();
 }
@@ -629,8 +636,22 @@ void CMainFrame::StoreGeometry() {
 }
 
 void CMainFrame::UpdateCommandUI() {
+    drawingMayHaveChanged_ = false;
+    UpdateStates(true);
+}
+
+void CMainFrame::DrawingMayHaveChanged() { drawingMayHaveChanged_ = true; }
+
+// The frame's own commands follow the machine, which runs on without the operator; the drawing's
+// follow the drawing and the selection, and are worked out again only after they may have changed:
+// deciding some of them walks the whole drawing or the whole selection.
+void CMainFrame::OnUpdateTick() { UpdateStates(std::exchange(drawingMayHaveChanged_, false)); }
+
+void CMainFrame::UpdateStates(bool drawing) {
     // Setting the mark sets the title again on the window system's window, even when it stays.
-    if (const bool modified = WorkModified(); modified != isWindowModified()) setWindowModified(modified);
+    if (drawing) {
+        if (const bool modified = WorkModified(); modified != isWindowModified()) setWindowModified(modified);
+    }
     for (QAction* action : findChildren<QAction*>()) {
         const auto number = ControlNumber(action);
         if (!number || action->isSeparator()) continue;
@@ -639,10 +660,28 @@ void CMainFrame::UpdateCommandUI() {
         } else if (QWidget* bar = ToggledBar(*number)) {
             action->setCheckable(true);
             action->setChecked(bar->isVisible());
-        } else if (!(RoutesThroughPanel(*number) && panel_->OnUpdateCommandRange(*number, *action)) && viewUpdate_) {
+        } else if (drawing && !(RoutesThroughPanel(*number) && panel_->OnUpdateCommandRange(*number, *action)) &&
+                   viewUpdate_) {
             viewUpdate_(*number, *action);
         }
     }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Drop:
+    case QEvent::TouchEnd:
+        drawingMayHaveChanged_ = true;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::ToggleBar(QWidget* bar) {
@@ -650,6 +689,7 @@ void CMainFrame::ToggleBar(QWidget* bar) {
 }
 
 void CMainFrame::OnCommand(int number) {
+    drawingMayHaveChanged_ = true;
     GuardSlot(this, [&] {
         switch (number) {
         case 6010:
@@ -773,7 +813,11 @@ void CMainFrame::OnSetSimulateSpeed() {
 void CMainFrame::OnCalculate() {
     if (!IsIdle() || IsSimulating() || !g_DataApp) return;
     g_DataApp->MarkModified();
-    SaveProject(kSaveForOutput);
+    if (SaveProject(kSaveForOutput) == 0) return;
+    // Start would refuse the job: the operator hears it now, while the drawing can still be moved.
+    if (g_Machine && g_Machine->JobLiesOffTable())
+        MessageBox(this, QString::fromStdString(ProgramText(kDataExceedsTableText)),
+                   QString::fromStdString(ProgramText(kOutputCaption)), MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::CheckTableSize() {

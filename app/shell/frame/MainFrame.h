@@ -61,6 +61,10 @@ public:
     // Brings enabled and checked states of every numbered action, and the title's mark of unsaved
     // changes, up to date.
     void UpdateCommandUI();
+    // The frame's periodic update leaves the states of the drawing's commands and the title's mark
+    // as they are until the drawing or the selection may have changed: the operator's input, a
+    // command, or this call (an event of the drawing).
+    void DrawingMayHaveChanged();
     // Shows the frame where it was when the program last closed, else maximised on the screen's
     // available area.
     void ShowAtStoredGeometry();
@@ -101,6 +105,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -126,6 +131,10 @@ private:
     void BuildMenu(int resource);
     void LoadAccelerators(int resource);
     void ConnectCommand(QAction* action, int number);
+    void OnUpdateTick();
+    // The states of the frame's own commands and the bars; with `drawing`, also the drawing's
+    // commands and the title's mark.
+    void UpdateStates(bool drawing);
 
     // Close: true when the frame may go.
     bool OnClose();
@@ -173,6 +182,7 @@ private:
     std::function<void()> onClosing_;
     std::function<void()> onCloseRefused_;
     bool destroyed_ = false;
+    bool drawingMayHaveChanged_ = true;
 };
 
 }  // namespace orvane

@@ -121,6 +121,9 @@ public:
     // The widest status text a job may show (its largest counts), for the pane to hold it whole.
     virtual std::string WidestStatusText() const { return StatusText(); }
     virtual void ResetWorkTime() = 0;
+    // Whether the job that Calculate has just written lies (partly) off the table, as Start finds
+    // it; false for a machine that places its jobs where its head stands.
+    virtual bool JobLiesOffTable() { return false; }
 
     // The layer and control panel, a child of the frame; the frame's docking bar owns it.
     virtual ControlPanel* CreateControlPanel(QWidget* parent) = 0;

@@ -63,7 +63,10 @@ public:
     explicit MapEventSink(CTarvelView* view) : view_(view) {}
     void Forget() { view_ = nullptr; }
 
-    HRESULT MapChanged(MapChangeType) override { return S_OK; }
+    HRESULT MapChanged(MapChangeType) override {
+        if (view_) view_->OnMapChanged();
+        return S_OK;
+    }
     HRESULT ElementEvent(IArrayLong* list, MapChangeType type) override {
         if (!view_) return S_OK;
         std::vector<LONG> ids;
@@ -123,6 +126,11 @@ void SetPane(int pane, const std::string& text) {
 // The worked time, and the job's counts apart from it.
 std::string WorkTimeText(int32_t seconds, const std::string& status) {
     return ProgramText(kWorkTimeText) + ":" + FormatDuration(seconds) + (status.empty() ? "" : " " + status);
+}
+
+// The frame works the drawing commands' states out again at its next update.
+void DrawingMayHaveChanged() {
+    if (CMainFrame* frame = CMainFrame::Current()) frame->DrawingMayHaveChanged();
 }
 
 std::string PositionText(double x, double y) { return "X=" + FormatFixed(x, 2) + " Y=" + FormatFixed(y, 2); }
@@ -496,7 +504,10 @@ void CTarvelView::ShowSpindleLengthAndHoles(const LaserPositionState& p) {
     shownHoles_ = p.holeCount;
 }
 
+void CTarvelView::OnMapChanged() { DrawingMayHaveChanged(); }
+
 void CTarvelView::OnElementEvent(const std::vector<LONG>& ids, MapChangeType type) {
+    DrawingMayHaveChanged();
     if (attribBinding_) attribBinding_->ElementsChanged(ids, type);
     if (!g_WorkControl) return;
     if (type != ChangeType_NewGeo && type != ChangeType_DeleteGeo && type != ChangeType_ChangeGeoLayer &&
@@ -572,6 +583,7 @@ bool CTarvelView::OnCommand(int number) {
         return true;
     }
     if (number < kFirstRoutedCommand || number > kLastRoutedCommand) return false;
+    DrawingMayHaveChanged();
     importedWindow_.reset();
     Guarded([this, number] {
         const VisibleWindow before = VisibleWindowOf(g_ZvApplication);

@@ -67,7 +67,8 @@ public:
     // Prints the table on the printer (one page); false when nothing was printed.
     bool PrintOn(QPrinter& printer, PageForm form = PageForm::Picture);
 
-    // The control's events.
+    // The control's events; each may change the states of the drawing's commands.
+    void OnMapChanged();
     void OnElementEvent(const std::vector<LONG>& ids, MapChangeType type);
     void OnTranslateMsg(int32_t message, int32_t lowWParam, int32_t highWParam, int32_t lParam);
     void OnToolFailed(HRESULT failure, IErrorInfo* info);

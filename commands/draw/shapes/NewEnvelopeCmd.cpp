@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 #include "commands/base/geometry/CoreGeometryAccess.h"
 #include "core/interfaces/UxIdentifiers.h"
 
 namespace kestrix {
+
+namespace {
+
+// How far, in pixels either way, the pointer may move between press and release of a click.
+constexpr LONG kClickSlopPixels = 3;
+
+}  // namespace
 
 ge::Point2d ConstrainToSquare(ge::Point2d start, ge::Point2d point) {
     const double dx = std::fabs(point.x - start.x);
@@ -25,10 +34,23 @@ com::ComPtr<IUxGeEntity2d> RectangleFigure(IUxGeBound2d* bound) {
 }
 
 void RectangleSpan::OnLeftButton(IZvApplication* app, LONG x, LONG y) {
-    if (feedback_)
+    if (feedback_) {
         SecondCorner(app);
-    else
-        FirstCorner(app, MapPointOf(app, x, y));
+        return;
+    }
+    FirstCorner(app, MapPointOf(app, x, y));
+    if (feedback_) pressedAt_ = std::pair(x, y);
+}
+
+void RectangleSpan::OnLeftButtonUp(IZvApplication* app, LONG x, LONG y) {
+    const auto pressed = std::exchange(pressedAt_, std::nullopt);
+    if (!feedback_ || !pressed) return;
+    const bool dragged =
+        std::abs(x - pressed->first) > kClickSlopPixels || std::abs(y - pressed->second) > kClickSlopPixels;
+    if (!dragged) return;
+    // The release is the second corner: where the pointer last moved, as the rubber band shows it.
+    OnPointerMove(app, x, y);
+    SecondCorner(app);
 }
 
 void RectangleSpan::FirstCorner(IZvApplication* app, ge::Point2d point) {
@@ -80,6 +102,7 @@ void RectangleSpan::EraseRubber(IZvApplication* app) {
 }
 
 void RectangleSpan::Cancel(IZvApplication* app) {
+    pressedAt_.reset();
     if (!feedback_) return;
     EraseRubber(app);
     feedback_ = nullptr;
@@ -90,6 +113,7 @@ void RectangleSpan::Deactivate(IZvApplication* app) {
     pointer_.marker.Forget();
     pointer_.current = pointer_.defaultCursor;
     feedback_ = nullptr;
+    pressedAt_.reset();
 }
 
 }  // namespace kestrix

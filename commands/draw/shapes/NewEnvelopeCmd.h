@@ -2,9 +2,14 @@
 // The rectangle tool (menu command 7017) and the body it shares with the ellipse tool: the first
 // click fixes a corner, the pointer drags the opposite one on a rubber rectangle (a square in the
 // pointer's quadrant while Ctrl is held), and the second click creates the figure of the rectangle
-// the rubber band holds, wherever that click lands. A rectangle below 1e-6 in both directions
-// creates nothing. The corners snap to the vertices of visible objects; the right button or Esc
+// the rubber band holds, wherever that click lands. A press dragged further than a few pixels
+// before its release creates the figure at the release, as a second click there would: the
+// rubber band never stays behind a drag. A rectangle below 1e-6 in both directions creates
+// nothing. The corners snap to the vertices of visible objects; the right button or Esc
 // cancels.
+#include <optional>
+#include <utility>
+
 #include "commands/base/CommandObject.h"
 #include "commands/base/library/KestrixInterfaces.h"
 #include "commands/draw/DrawingToolSupport.h"
@@ -25,6 +30,7 @@ public:
     RectangleSpan(int defaultCursor, SpannedFigure figure) : pointer_(defaultCursor), figure_(figure) {}
 
     void OnLeftButton(IZvApplication* app, LONG x, LONG y);
+    void OnLeftButtonUp(IZvApplication* app, LONG x, LONG y);
     void OnPointerMove(IZvApplication* app, LONG x, LONG y);
     // Right button, Esc: the rubber rectangle wiped and let go.
     void Cancel(IZvApplication* app);
@@ -47,6 +53,8 @@ private:
     com::ComPtr<INewEnvelopeFeedback> feedback_;
     ge::Point2d start_;
     ge::Point2d current_;
+    // Where, in the window's pixels, the press that fixed the first corner was, until its release.
+    std::optional<std::pair<LONG, LONG>> pressedAt_;
 };
 
 // The COM side of a spanning tool.
@@ -74,6 +82,10 @@ protected:
         if (!App()) return S_OK;
         if (button == 1) span_.Cancel(App());
         if (button == 0) span_.OnLeftButton(App(), X, Y);
+        return S_OK;
+    }
+    HRESULT OnMouseUpBody(LONG button, LONG, LONG X, LONG Y) override {
+        if (App() && button == 0) span_.OnLeftButtonUp(App(), X, Y);
         return S_OK;
     }
     HRESULT OnMouseMoveBody(LONG, LONG, LONG X, LONG Y) override {

@@ -206,4 +206,15 @@ HRESULT Display::GetAnchorSymbol(IUxSymbol** pVal) { return HandOutSymbol(anchor
 
 HRESULT Display::Draw2(IUxGeEntity2d*, IUxSymbol*, double, double, double, double, double) { return S_OK; }
 
+HRESULT Display::get_OutlinesArrays(VARIANT_BOOL* pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = outlinesArrays_ ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT Display::put_OutlinesArrays(VARIANT_BOOL newVal) {
+    outlinesArrays_ = newVal != VARIANT_FALSE;
+    return S_OK;
+}
+
 }  // namespace ux

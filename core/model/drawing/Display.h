@@ -5,7 +5,7 @@
 
 namespace ux {
 
-class Display : public UxObject<IDisplay> {
+class Display : public UxObject<IDisplay, IDisplayArrayOutlines> {
 public:
     HRESULT FinalConstruct();
 
@@ -45,6 +45,10 @@ public:
     HRESULT Draw2(IUxGeEntity2d* pEntity, IUxSymbol* pSym, double xOffset, double yOffset, double xRotate,
                   double yRotate, double fAngle) override;
 
+    // IDisplayArrayOutlines
+    HRESULT get_OutlinesArrays(VARIANT_BOOL* pVal) override;
+    HRESULT put_OutlinesArrays(VARIANT_BOOL newVal) override;
+
 private:
     // Binds the symbol to the display's context, runs the drawing and releases the symbol again;
     // nothing without both a geometry and a symbol.
@@ -65,6 +69,7 @@ private:
     com::ComPtr<IUxSymbol> simpleArraySymbol_;
     com::ComPtr<IUxSymbol> disableSymbol_;
     int compositeDepth_ = 0;
+    bool outlinesArrays_ = false;
 };
 
 }  // namespace ux

@@ -108,16 +108,17 @@ private:
 
 // The entity's grid of copies, with counts below 1 taken as 1.
 ArrayGrid ArrayGridOf(const EntityCommonState& state);
-// Calls visit(dx, dy) for every array copy but (0, 0), row by row; nothing when the entity is not
-// an array. Each cell makes `cellCopies` copies (a group's members' own arrays): when all of them
-// together are past kMostDrawingCopies no copy is visited and the result is false, and the caller
-// shows the array by its outline (DrawArrayOutline) instead.
+// Calls visit(dx, dy) for every array copy but (0, 0) that the display draws, row by row; nothing
+// when the entity is not an array. Each cell makes `cellCopies` copies (a group's members' own
+// arrays): when all of them together are past kMostDrawingCopies, or the display draws a drawing
+// past it (ArrayCopiesDrawn), no copy is visited and the result is false, and the caller shows the
+// array by its outline (DrawArrayOutline) instead.
 template <class Visit>
-bool ForEachArrayCopy(const EntityCommonState& state, double width, double height, Visit&& visit,
+bool ForEachArrayCopy(IDisplay* display, const EntityCommonState& state, double width, double height, Visit&& visit,
                       std::int64_t cellCopies = 1) {
     if (!state.isArray) return true;
     const ArrayGrid grid = ArrayGridOf(state);
-    const ArrayCopies made = ArrayCopiesMade(grid.rows, grid.columns, cellCopies);
+    const ArrayCopies made = ArrayCopiesDrawn(display, grid.rows, grid.columns, cellCopies);
     if (made.outlined) return false;
     for (LONG row = 0; row < made.rows; ++row) {
         for (LONG column = 0; column < made.columns; ++column) {

@@ -110,7 +110,7 @@ void UxDbGraphics::DrawGeometry(IDisplay* display, IUxSymbol* symbol, IUxSymbol*
         }
     };
     drawCopy(symbol, xOffset, yOffset);
-    if (!ForEachArrayCopy(state_, width, height,
+    if (!ForEachArrayCopy(display, state_, width, height,
                           [&](double dx, double dy) { drawCopy(copySymbol, xOffset + dx, yOffset + dy); }))
         DrawArrayOutline(display, this, xOffset, yOffset);
 }

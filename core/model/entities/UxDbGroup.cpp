@@ -142,7 +142,7 @@ HRESULT UxDbGroup::DrawMembers(IDisplay* display, IUxSymbol* given, bool selecte
                 entity->Draw(display, symbol.Get(), xOffset, yOffset);
             }
             outlined = !ForEachArrayCopy(
-                           state_, array.width, array.height,
+                           display, state_, array.width, array.height,
                            [&](double dx, double dy) {
                                entity->Draw(display, array.copySymbol.Get(), xOffset + dx, yOffset + dy);
                            },

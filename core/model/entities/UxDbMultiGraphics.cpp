@@ -102,7 +102,7 @@ HRESULT UxDbMultiGraphics::DrawEntity(IDisplay* display, IUxSymbol* given, bool 
         const ArrayDrawing array = PrepareArrayDrawing(this, state_, display);
         if (!array.draw) return S_OK;
         const auto eachCopy = [&](auto&& draw) {
-            if (!ForEachArrayCopy(state_, array.width, array.height, [&](double dx, double dy) {
+            if (!ForEachArrayCopy(display, state_, array.width, array.height, [&](double dx, double dy) {
                     draw(array.copySymbol.Get(), xOffset + dx, yOffset + dy);
                 }))
                 DrawArrayOutline(display, this, xOffset, yOffset);

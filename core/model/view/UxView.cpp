@@ -283,6 +283,20 @@ void UxView::DrawContents(OLE_HANDLE hdc, Target target) {
         background_->Draw(display_.Get());
         Fire([&](IUxViewEvent* sink) { return sink->BeforeRefresh(hdc); });
     }
+    // A drawing past the bound of copies, counted as the output counts it (over every object's
+    // arrays and the job's together), shows each of its arrays by its outline, the selection's
+    // too: the output refuses it, and drawing every copy took as long as the counts are large.
+    com::ComPtr<IUxMap> map;
+    if (application_) application_->GetMap(map.Put());
+    const bool pastBound = map && CountDrawingCopies(map.Get()).Past();
+    const auto outlines = display_.As<IDisplayArrayOutlines>();
+    struct OutlineArrays {
+        IDisplayArrayOutlines* outlines;
+        ~OutlineArrays() {
+            if (outlines) outlines->put_OutlinesArrays(VARIANT_FALSE);
+        }
+    } outlineArrays{outlines.Get()};
+    if (outlines) outlines->put_OutlinesArrays(pastBound ? VARIANT_TRUE : VARIANT_FALSE);
     {
         // The entities' lines are drawn together, band by band of the image, when the last is in.
         gdi::DeviceContext* dc = ToDeviceContext(hdc);
@@ -293,7 +307,7 @@ void UxView::DrawContents(OLE_HANDLE hdc, Target target) {
                 if (dc) dc->EndLineBatch();
             }
         } endBatch{dc};
-        DrawEntities(hdc);
+        DrawEntities(hdc, map.Get(), pastBound);
     }
     if (!screen) return;
     selection_->Refresh(display_.Get());
@@ -306,9 +320,7 @@ void UxView::DrawContents(OLE_HANDLE hdc, Target target) {
     background_->DrawLaserMarker(display_.Get());
 }
 
-void UxView::DrawEntities(OLE_HANDLE hdc) {
-    com::ComPtr<IUxMap> map;
-    if (application_) application_->GetMap(map.Put());
+void UxView::DrawEntities(OLE_HANDLE hdc, IUxMap* map, bool pastBound) {
     if (!map) return;
     com::ComPtr<ISysObjectTable> system;
     map->get_SystemTable(system.Put());
@@ -367,7 +379,7 @@ void UxView::DrawEntities(OLE_HANDLE hdc) {
     // The map's array of a drawing past the bound of copies is drawn as its outline around the
     // first copy, not copy by copy: its counts may be anything a file holds.
     const bool mapArray = grid.rows > 1 || grid.columns > 1;
-    const bool outlined = mapArray && CountDrawingCopies(map.Get()).Past();
+    const bool outlined = mapArray && pastBound;
     const LONG rows = outlined ? 1 : grid.rows;
     const LONG columns = outlined ? 1 : grid.columns;
     if (outlined) {

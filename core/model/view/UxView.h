@@ -38,7 +38,8 @@ public:
 private:
     enum class Target { Screen, Printer };
     void DrawContents(OLE_HANDLE hdc, Target target);
-    void DrawEntities(OLE_HANDLE hdc);
+    // `pastBound`: the drawing's copies are past the bound, and its arrays show by their outlines.
+    void DrawEntities(OLE_HANDLE hdc, IUxMap* map, bool pastBound);
     template <class Call>
     void Fire(Call&& call);
 

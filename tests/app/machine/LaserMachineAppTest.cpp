@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/machine/CutFrameOptions.h"
@@ -109,6 +110,57 @@ TEST_F(LaserMachineAppTest, AJobThatDoesNotFitTheHomedTableDoesNotStart) {
         EXPECT_TRUE(Moves().empty());
         EXPECT_EQ(App().workOffsetX, 0.0);
         machine_.Destroy();
+    }
+}
+
+// Calculate asks the table check that Start makes, of the job it has just written: the check
+// finds what Start refuses on a homed table, whether or not the table has been homed yet, says
+// nothing itself, moves nothing and leaves the job offset and the logic origins as they were. A
+// job that goes where the head stands (AtOnceExport) lies nowhere on the table yet.
+TEST_F(LaserMachineAppTest, CalculatesTableCheckFindsWhatStartRefuses) {
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* value;
+        const char* section;
+        bool off;
+    };
+    const Case cases[] = {
+        {"on the table", "ArrayMaxX", "20", "Technics_Laser_Data", false},
+        {"beyond X", "ArrayMaxX", "2000", "Technics_Laser_Data", true},
+        {"below the table", "ArrayMinY", "-169", "Technics_Laser_Data", true},
+        {"logic origin beyond Y", "LogicOrgPosition2", "700", "CoordSystem_0", true},
+        {"placed at the head", "AtOnceExport", "1", "Technics_Laser_Data", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool homed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (homed ? ", homed" : ", not homed"));
+            Job("AtOnceExport", "0");
+            Job("ArrayMaxX", "10");
+            Job("ArrayMinY", "0");
+            Job("LogicOrgPosition1", "0", "CoordSystem_0");
+            Job("LogicOrgPosition2", "0", "CoordSystem_0");
+            Job(c.key, c.value, c.section);
+            StartHomed(homed);
+            AxisPoint origin{};
+            machine_.CoordSystems().At(0)->GetLogicOrigin(origin);
+            App().workOffsetX = 0;
+            const auto shown = Messages().size();
+            EXPECT_EQ(App().JobLiesOffTable(), c.off);
+            EXPECT_EQ(Messages().size(), shown);
+            EXPECT_TRUE(Tracking().log.empty());
+            EXPECT_EQ(App().workOffsetX, 0.0);
+            AxisPoint after{};
+            machine_.CoordSystems().At(0)->GetLogicOrigin(after);
+            EXPECT_EQ(after[0], origin[0]);
+            EXPECT_EQ(after[1], origin[1]);
+            if (homed && std::string_view(c.key) != "AtOnceExport") {
+                // Start's answer on the homed table.
+                EXPECT_EQ(App().StartJob(), c.off ? 0 : 1);
+                EXPECT_EQ(Messages().size() - shown, c.off ? 1u : 0u);
+            }
+            machine_.Destroy();
+        }
     }
 }
 

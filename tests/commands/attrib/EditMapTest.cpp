@@ -403,8 +403,8 @@ TEST_F(EditMapTest, ArrayCountsPastTheBoundOfCopiesAreRefusedWithTheReason) {
     Bind();
     com::TakeErrorDescription();
     EXPECT_EQ(Edit("IsArray", "1"), E_INVALIDARG);  // 600,000 more
-    EXPECT_NE(com::TakeErrorDescription().find("object " + std::to_string(id) + ", an array of 1000 x 600"),
-              std::string::npos);
+    // Neither object alone is past the bound: the refusal says that the arrays together are.
+    EXPECT_NE(com::TakeErrorDescription().find("the most it may: its arrays together."), std::string::npos);
     VARIANT_BOOL isArray = VARIANT_TRUE;
     entity->get_IsArray(&isArray);
     EXPECT_EQ(isArray, VARIANT_FALSE);

@@ -297,7 +297,7 @@ HRESULT UxDbImage::PaintCopies(IDisplay* display, IUxGeBound2d* bound) {
                               extent.Height());
     };
     hr = paint(0, 0);
-    ForEachArrayCopy(state_, extent.Width(), extent.Height(), [&](double dx, double dy) {
+    ForEachArrayCopy(display, state_, extent.Width(), extent.Height(), [&](double dx, double dy) {
         if (SUCCEEDED(hr)) hr = paint(dx, dy);
     });
     return hr;
@@ -308,7 +308,7 @@ void UxDbImage::DrawOutlines(IDisplay* display, IUxSymbol* symbol, IUxGeBound2d*
     Extent extent;
     if (!state_->isArray || FAILED(ExtentOf(bound, &extent))) return;
     const auto arraySymbol = ArrayCopySymbol(display);
-    if (!ForEachArrayCopy(state_, extent.Width(), extent.Height(),
+    if (!ForEachArrayCopy(display, state_, extent.Width(), extent.Height(),
                           [&](double dx, double dy) { display->DrawBound(bound, arraySymbol.Get(), nullptr, dx, dy); }))
         DrawArrayOutline(display, this, 0, 0);
 }

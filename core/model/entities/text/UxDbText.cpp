@@ -344,7 +344,7 @@ HRESULT UxDbText::DrawText(IDisplay* display, IUxSymbol* given, double xOffset, 
             bound->GetWidth(&width);
             bound->GetHeight(&height);
             const auto copySymbol = ArrayCopySymbol(display);
-            if (!ForEachArrayCopy(state_, width, height, [&](double dx, double dy) {
+            if (!ForEachArrayCopy(display, state_, width, height, [&](double dx, double dy) {
                     outlines.Draw(display, copySymbol.Get(), xOffset + dx, yOffset + dy);
                 }))
                 DrawArrayOutline(display, this, xOffset, yOffset);

@@ -111,6 +111,31 @@ TEST_F(CalculateTest, ARectangleBecomesAPathOfItsLayerInTheOutputData) {
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
+// Calculate writes the job and then asks the machine side the table check that Start makes: a job
+// that lies (partly) off the table is said at once, in Start's words; one on it is not.
+TEST_F(CalculateTest, ADrawingOffTheTableIsSaidAtCalculate) {
+    ui::ModalScript::Instance().Answer(IDOK);  // the controller library that is not there
+    orvane::CTarvelApp app;
+    ASSERT_EQ(app.InitInstance(), 1);
+    SetMachineCoordSystems(&table_);
+    DrawRectangle(5);
+    for (const bool off : {true, false}) {
+        SCOPED_TRACE(off ? "off the table" : "on it");
+        machine_->offTable = off;
+        const int checks = machine_->tableChecks;
+        const size_t asked = Asked().size();
+        std::filesystem::remove(g_DataApp->GetOutputFileName());
+        app.MainFrame()->OnCommand(6120);
+        EXPECT_TRUE(std::filesystem::exists(g_DataApp->GetOutputFileName()));
+        EXPECT_EQ(machine_->tableChecks, checks + 1);
+        ASSERT_EQ(Asked().size(), asked + (off ? 1 : 0));
+        if (off) {
+            EXPECT_EQ(Asked().back().text.toStdString(), "Data exceeds working table!");
+        }
+    }
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
 std::string ProjectBytes() {
     std::ifstream in(g_ProjectPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

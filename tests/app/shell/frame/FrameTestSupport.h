@@ -34,8 +34,15 @@ public:
         ++savedTotal;
         return 1;
     }
+    bool JobLiesOffTable() override {
+        ++tableChecks;
+        return offTable;
+    }
     int state = orvane::kMachineIdle;
     int created = 0;
+    // What the table check answers, and how often it was asked.
+    bool offTable = false;
+    int tableChecks = 0;
     // Counted across doubles, since the shut-down deletes the machine it saved.
     static inline int savedTotal = 0;
 };

@@ -1,6 +1,6 @@
 // The mouse protocols of the drawing tools as the operator meets them in the main window, with
-// mouse events on the real map window: the rectangle tool spans its rectangle between two clicks
-// (a press, a drag and a release end nothing; the next click ends it), node editing ends a Bezier
+// mouse events on the real map window: the rectangle tool spans its rectangle between two clicks,
+// or along a drag from the press to the release, node editing ends a Bezier
 // drag at the release and moves a polyline node from one click to the next.
 #include <QMouseEvent>
 #include <QTest>
@@ -169,22 +169,35 @@ TEST_F(MouseProtocolTest, TheRectangleToolSpansItsRectangleFromOneClickToTheNext
     ExpectNear(points[2], {std::max(a.x, b.x), std::min(a.y, b.y)}, pixel, "opposite corner");
 }
 
-// The rectangle tool's protocol is click, move, click: the release of a drag ends nothing, and
-// the click that follows ends the rectangle that the drag spanned.
-TEST_F(MouseProtocolTest, ARectangleDraggedOutIsEndedByTheNextClick) {
+// A rectangle dragged out with the button down is made where the button comes up, and leaves no
+// rubber band behind: the next click starts another rectangle. A click whose release wanders by a
+// pixel or two is still a click.
+TEST_F(MouseProtocolTest, ARectangleDraggedOutIsMadeAtTheRelease) {
     MakeView();
     Settle();
     frame_->OnCommand(7017);
     const LONG before = EntityCount();
     const QPoint from(300, 200), to(500, 350);
+    const MapPoint a = MapOf(from), b = MapOf(to);
     Press(from);
     Move(QPoint(400, 300));
     Move(to);
     Release(to);
-    EXPECT_EQ(EntityCount(), before);
-    Click(to);
     ASSERT_EQ(EntityCount(), before + 1);
-    EXPECT_EQ(Points(LastId()).size(), 5u);
+    const std::vector<MapPoint> points = Points(LastId());
+    ASSERT_EQ(points.size(), 5u);
+    const double pixel = std::abs(MapOf(QPoint(1, 0)).x - MapOf(QPoint(0, 0)).x);
+    ExpectNear(points[0], {std::min(a.x, b.x), std::max(a.y, b.y)}, pixel, "first corner");
+    ExpectNear(points[2], {std::max(a.x, b.x), std::min(a.y, b.y)}, pixel, "opposite corner");
+
+    // No span is left open: a click starts a new one and makes nothing yet.
+    const QPoint next(250, 400);
+    Press(next);
+    Release(next + QPoint(2, 1));
+    EXPECT_EQ(EntityCount(), before + 1);
+    Move(QPoint(350, 450));
+    Click(QPoint(350, 450));
+    EXPECT_EQ(EntityCount(), before + 2);
 }
 
 // A Bezier anchor dragged with the button down lands where the button comes up, as one undo step,

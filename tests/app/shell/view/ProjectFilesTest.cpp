@@ -536,8 +536,8 @@ com::ComPtr<IUxDbEntity> ArrayOf(com::ComPtr<IUxDbEntity> entity, LONG rows, LON
 }
 
 // A drawing whose copies are past the bound (a file another program wrote, or made by hand) opens
-// and draws, the arrays past it by their outline; Calculate refuses it with the object and its
-// counts, and saving keeps every count as it was read.
+// and draws, its arrays by their outlines; Calculate refuses it with the object and its counts, or
+// says that its arrays together take it there, and saving keeps every count as it was read.
 TEST_F(ProjectFilesTest, ADrawingPastTheBoundOfCopiesOpensDrawsIsRefusedAndKeepsItsCounts) {
     MakeView();
     testing_support::TempFolder folder;
@@ -579,6 +579,13 @@ TEST_F(ProjectFilesTest, ADrawingPastTheBoundOfCopiesOpensDrawsIsRefusedAndKeeps
              frame_test::AddOnLayer(ArrayOf(group(inner, layer), 65536, 1).Get(), layer);
          },
          "an array of 65536 x 1, makes more than 1,000,000 copies"},
+        // Each object's own array within the bound, about 10^8 copies together: the view outlines
+        // every array as the output refuses the whole, which names no single object.
+        {"100 lines, each an array of 999 x 1001",
+         [&](IUxLayer* layer) {
+             for (int k = 0; k < 100; ++k) frame_test::AddOnLayer(ArrayOf(line(), 999, 1001).Get(), layer);
+         },
+         "the most it may: its arrays together."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 // The group entity's drawing: the symbol it hands its members, and its array copies, drawn into a
 // recording display by members that are multi-geometry entities on a layer.
+#include <algorithm>
+
 #include "core/base/ArrayGrid.h"
 #include "tests/core/base/ArrayCountCases.h"
 #include "tests/core/model/entities/GroupEntityTestSupport.h"
@@ -129,6 +131,49 @@ TEST_F(GroupDrawing, AGroupArrayCountsTheCopiesItsMembersMake) {
         ASSERT_EQ(entity_->Draw(display_.Get(), given_.Get(), 0, 0), S_OK);
         EXPECT_EQ(display_->Calls().size(), c.calls + (c.outlined ? 1 : 0));
         EXPECT_EQ(display_->Calls().back().outline, c.outlined);
+    }
+}
+
+// On a display that draws a drawing past the bound of copies (the whole drawing's copies counted
+// together, each array's own within it), every array shows its original once and its outline: a
+// group's, each member's inside a group that is no array, and a plain entity's.
+TEST_F(GroupDrawing, OnADrawingPastTheBoundEveryArrayShowsByItsOutline) {
+    com::ComPtr<IUxDbEntity> box;
+    group_->GetObject(1, box.Put());
+    const auto multi = MakeMulti({Polyline({{0, 0}, {10, 0}, {10, 5}})}).As<IUxDbEntity>();
+    multi->put_Layer(layer_.Get());
+    const struct {
+        const char* name;
+        com::ComPtr<IUxDbEntity> entity;
+        LONG rows, columns;  // the entity's own array; 1 x 1 is none
+        LONG memberRows;     // the box's own array in the group, 1 column
+        bool pastBound;
+        size_t calls;
+        size_t outlines;
+    } cases[] = {
+        {"group 3 x 2, within", entity_, 3, 2, 1, false, 12, 0},
+        {"group 3 x 2, past", entity_, 3, 2, 1, true, 2, 1},
+        {"group of a 4 x 1 box, within", entity_, 1, 1, 4, false, 5, 0},
+        {"group of a 4 x 1 box, past", entity_, 1, 1, 4, true, 2, 1},
+        {"group 3 x 2 of a 4 x 1 box, past", entity_, 3, 2, 4, true, 2, 2},
+        {"multi-geometry 999 x 1001, past", multi, 999, 1001, 1, true, 1, 1},
+        {"multi-geometry without an array, past", multi, 1, 1, 1, true, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.entity->put_IsArray(c.rows * c.columns > 1 ? VARIANT_TRUE : VARIANT_FALSE);
+        c.entity->put_Row(c.rows);
+        c.entity->put_Column(c.columns);
+        box->put_IsArray(c.memberRows > 1 ? VARIANT_TRUE : VARIANT_FALSE);
+        box->put_Row(c.memberRows);
+        display_->Clear();
+        display_->OutlineArrays(c.pastBound);
+        ASSERT_EQ(c.entity->Draw(display_.Get(), given_.Get(), 0, 0), S_OK);
+        const auto& calls = display_->Calls();
+        const auto outlines = static_cast<size_t>(
+            std::count_if(calls.begin(), calls.end(), [](const core_test::DrawCall& call) { return call.outline; }));
+        EXPECT_EQ(calls.size() - outlines, c.calls);
+        EXPECT_EQ(outlines, c.outlines);
     }
 }
 

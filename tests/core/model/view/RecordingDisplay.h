@@ -2,7 +2,8 @@
 // A display that records what an entity asks it to draw instead of drawing: which call, with which
 // symbol (and that symbol's line type at the time), which geometry kind or how many polygons, the
 // lower left corner of what it draws and at which offset; an array's outline (DrawBound) too. Its
-// disable and array symbols are real symbols of the library.
+// disable and array symbols are real symbols of the library. It says it draws a drawing past the
+// bound of copies when told to (OutlineArrays).
 #include <algorithm>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct DrawCall {
     bool outline = false;
 };
 
-class RecordingDisplay : public com::Object<com::NoModule, IDisplay> {
+class RecordingDisplay : public com::Object<com::NoModule, IDisplay, IDisplayArrayOutlines> {
 public:
     RecordingDisplay()
         : disableSymbol_(Make<IUxSymbol>(CLSID_UxSymbol)), arraySymbol_(Make<IUxSymbol>(CLSID_UxSymbol)) {}
@@ -36,6 +37,16 @@ public:
     void Clear() { calls_.clear(); }
     IUxSymbol* DisableSymbol() const { return disableSymbol_.Get(); }
     IUxSymbol* ArraySymbol() const { return arraySymbol_.Get(); }
+    void OutlineArrays(bool outline) { outlinesArrays_ = outline; }
+
+    HRESULT get_OutlinesArrays(VARIANT_BOOL* pVal) override {
+        *pVal = outlinesArrays_ ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT put_OutlinesArrays(VARIANT_BOOL newVal) override {
+        outlinesArrays_ = newVal != VARIANT_FALSE;
+        return S_OK;
+    }
 
     HRESULT Draw(IUxGeEntity2d* pEntity, IUxSymbol* pSym, IExternAttrib*, double xOffset, double yOffset) override {
         DrawCall call = Begin(pSym, xOffset, yOffset);
@@ -118,6 +129,7 @@ private:
     com::ComPtr<IUxSymbol> disableSymbol_;
     com::ComPtr<IUxSymbol> arraySymbol_;
     std::vector<DrawCall> calls_;
+    bool outlinesArrays_ = false;
 };
 
 }  // namespace core_test
