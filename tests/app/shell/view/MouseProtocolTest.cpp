@@ -31,23 +31,6 @@ class MouseProtocolTest : public ViewTest {
 protected:
     bool pressed_ = false;
 
-    LONG AddGeometry(IUxGeEntity2d* geometry) {
-        com::ComPtr<IUxDbEntity> entity;
-        EXPECT_EQ(com::CreateInstance(CLSID_UxDbGraphics, &entity), S_OK);
-        entity->put_Geometry(geometry);
-        com::ComPtr<IUxLayer> layer;
-        Map()->get_CurrentLayer(layer.Put());
-        entity->put_Layer(layer.Get());
-        com::ComPtr<IUxDbObjectTable> shapes;
-        com::ComPtr<ISysObjectTable> order;
-        Map()->get_ShapeTable(shapes.Put());
-        Map()->get_SystemTable(order.Put());
-        LONG id = -1, placed = 0;
-        shapes->Add(entity.Get(), &id);
-        order->Add(id, 0, &placed);
-        ActiveView()->Refresh();
-        return id;
-    }
     com::ComPtr<IUxDbEntity> Entity(LONG id) const {
         com::ComPtr<IUxDbObjectTable> shapes;
         Map()->get_ShapeTable(shapes.Put());
@@ -208,7 +191,7 @@ TEST_F(MouseProtocolTest, ANodeDraggedInNodeEditingStopsWhereTheButtonComesUp) {
     ASSERT_EQ(com::CreateInstance(CLSID_UxGeBezier, &bezier), S_OK);
     for (const MapPoint& p : std::vector<MapPoint>{{100, 100}, {150, 200}, {250, 200}, {300, 100}})
         bezier->Add(p.x, p.y);
-    const LONG id = AddGeometry(bezier.As<IUxGeEntity2d>().Get());
+    const LONG id = AddToDrawing(bezier.As<IUxGeEntity2d>().Get());
     Select(id);
     frame_->OnCommand(7512);
     const QPoint anchor = Pixel({300, 100});
@@ -232,7 +215,7 @@ TEST_F(MouseProtocolTest, APolylineNodeMovesFromOneClickToTheNext) {
     com::ComPtr<IUxGePolyline2d> polyline;
     ASSERT_EQ(com::CreateInstance(CLSID_UxGePolyline2d, &polyline), S_OK);
     for (const MapPoint& p : std::vector<MapPoint>{{100, 100}, {300, 100}, {300, 250}}) polyline->Add(p.x, p.y);
-    const LONG id = AddGeometry(polyline.As<IUxGeEntity2d>().Get());
+    const LONG id = AddToDrawing(polyline.As<IUxGeEntity2d>().Get());
     Select(id);
     frame_->OnCommand(7512);
     const QPoint node = Pixel({300, 250});
