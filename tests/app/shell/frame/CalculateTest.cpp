@@ -94,12 +94,13 @@ TEST_F(CalculateTest, ARectangleBecomesAPathOfItsLayerInTheOutputData) {
     ASSERT_TRUE(dump) << output;
     EXPECT_NE(dump->find("header \"NOVAR_QTSF_Laser\"\n"), std::string::npos) << *dump;
     // The laser goes on at the rectangle's start, cuts it in one path at the layer's speed, the
-    // way it was drawn (as its arrows show), and goes off at its end.
+    // way it was drawn (as its arrows show), and goes off at its end. The rectangle starts at the
+    // table's corner, so the travel to it (two points) has no approach from off the table.
     EXPECT_NE(dump->find("    \"TECHPATH_LASER\" \"TECHPATH_LAYERCOLORKEY\" \"5\"\n"), std::string::npos) << *dump;
-    EXPECT_NE(dump->find("  record 102 pointIndex 4\n    params 0\n    code 0\n    value 1\n"
-                         "  record 301 pointIndex 4\n    params 0\n    value 75\n    points 5\n"
+    EXPECT_NE(dump->find("  record 102 pointIndex 2\n    params 0\n    code 0\n    value 1\n"
+                         "  record 301 pointIndex 2\n    params 0\n    value 75\n    points 5\n"
                          "      0 0 0\n      40 0 0\n      40 30 0\n      0 30 0\n      0 0 0\n"
-                         "  record 102 pointIndex 9\n    params 0\n    code 0\n    value 0\n"),
+                         "  record 102 pointIndex 7\n    params 0\n    code 0\n    value 0\n"),
               std::string::npos)
         << *dump;
     // The replay of that file on the view's own display runs through without a message.
