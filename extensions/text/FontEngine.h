@@ -47,9 +47,6 @@ public:
     // Why the last GetOutline answered FALSE for a font that could not be read; empty when the
     // last call succeeded. Read it once and report it once.
     const std::string& LastError() const { return lastError_; }
-    // The face that stood in for the set font, which is not installed, at the last GetOutline;
-    // empty when the set font drew it.
-    const std::string& StandIn() const { return standIn_; }
 
     // The character code of a character's bytes: with first byte b and second byte c,
     // b × 256 + c when b ≥ 128, else b. A missing byte counts as 0.
@@ -61,11 +58,9 @@ protected:
     CFontEngine& operator=(const CFontEngine&) = delete;
 
     void SetLastError(std::string message) { lastError_ = std::move(message); }
-    void SetStandIn(std::string face) { standIn_ = std::move(face); }
 
 private:
     std::string lastError_;
-    std::string standIn_;
 };
 
 inline std::int32_t CFontEngine::CharacterCode(std::string_view character) {

@@ -1,15 +1,8 @@
 #include "extensions/text/FontManager.h"
 
-#include <QApplication>
-#include <QMainWindow>
-#include <QTimer>
-
-#include <mutex>
-#include <set>
 #include <utility>
 
 #include "extensions/text/FontSelectDialog.h"
-#include "extensions/text/MarrowbyModule.h"
 #include "extensions/text/ShxFontEngine.h"
 #include "extensions/text/TrueTypeFontEngine.h"
 #include "platform/ui/ModalRunner.h"
@@ -25,49 +18,7 @@ std::vector<std::unique_ptr<CFontEngine>> StandardEngines() {
     return engines;
 }
 
-constexpr int kStandInText = 1009;
-constexpr int kStandInCaption = 1000;
-
-// "The font "Arial" is not installed: "DejaVu Sans" stands in for it."
-std::string StandInText(const std::string& face, const std::string& standIn) {
-    std::string text = LibraryString(kStandInText);
-    std::size_t from = 0;
-    for (const std::string& argument : {face, standIn}) {
-        const std::size_t at = text.find("%s", from);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, argument);
-        from = at + argument.size();
-    }
-    return text;
-}
-
-// The program's main window, where the operator reads the notice; none in a host without one.
-QWidget* MainWindow() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(widget)) return widget;
-    return nullptr;
-}
-
 }  // namespace
-
-// Once a process for each face and stand-in, in the main window, after the layout that met it:
-// a box in the middle of a layout (a paint, a read of the project) would run the event loop
-// there. A host without a main window (a tool, a test of the layout) is not told.
-void CFontManager::TellStandInOnce(const std::string& face, const std::string& standIn) {
-    static std::mutex mutex;
-    static std::set<std::pair<std::string, std::string>> told;
-    QWidget* window = MainWindow();
-    if (!window) return;
-    {
-        std::lock_guard lock(mutex);
-        if (!told.insert({face, standIn}).second) return;
-    }
-    const QString text = QString::fromStdString(StandInText(face, standIn));
-    QTimer::singleShot(0, window, [window, text] {
-        MessageBox(window, text, QString::fromStdString(LibraryString(kStandInCaption)), MB_OK | MB_ICONINFORMATION);
-    });
-}
 
 CFontManager::CFontManager() : CFontManager(StandardEngines()) {}
 
@@ -100,9 +51,7 @@ BOOL CFontManager::GetCharOutline(std::string_view character, ISet** outline) {
     CFontEngine* engine = Engine(currentEngine_);
     if (!engine) return FALSE;
     engine->SetFont(face_, bigFont_);
-    const BOOL result = engine->GetOutline(character, outline);
-    if (!engine->StandIn().empty()) TellStandInOnce(face_, engine->StandIn());
-    return result;
+    return engine->GetOutline(character, outline);
 }
 
 BOOL CFontManager::GetFontCount(std::int32_t engineIndex, std::int32_t listFlag, std::int32_t& count) {

@@ -30,9 +30,7 @@ public:
     BOOL GetFont(std::int32_t& engineIndex, std::string& face, std::string& bigFont) const;
     // The character's outline through the current engine with the stored font. TRUE also when the
     // character has no outline (*outline stays null); FALSE when the engine answered FALSE, with
-    // the reason in LastError. A face that is not installed is stood in for (the same face in
-    // every language of the program), and the program's main window tells the operator which
-    // face stands in, once a process.
+    // the reason in LastError.
     BOOL GetCharOutline(std::string_view character, ISet** outline);
     // FALSE with count 0 for an engine index outside the engines.
     BOOL GetFontCount(std::int32_t engineIndex, std::int32_t listFlag, std::int32_t& count);
@@ -48,8 +46,6 @@ public:
     CFontEngine* Engine(std::int32_t index) const;
 
 private:
-    static void TellStandInOnce(const std::string& face, const std::string& standIn);
-
     std::vector<std::unique_ptr<CFontEngine>> engines_;
     std::int32_t currentEngine_ = 0;
     std::string face_ = "Arial";

@@ -50,7 +50,6 @@ BOOL CTrueTypeFontEngine::GetOutline(std::string_view character, ISet** outline)
     if (!outline) return FALSE;
     SetLastError({});
     const ux::text::TrueTypeGlyphRead read = ux::text::ReadTrueTypeGlyph(cache_, faceName_, CharacterCode(character));
-    SetStandIn(read.standIn);
     // A damaged font must not quietly drop the operator's text from the mark: unlike a character
     // the font lacks, it fails, naming the font and its file.
     if (read.status == fonts::GlyphStatus::Failed) {

@@ -104,10 +104,7 @@ const char* GenericFamily(std::uint8_t pitchAndFamily) {
     }
 }
 
-// The language a character set is for, so that a face covering it is preferred. The default and
-// ANSI sets name English: left out, the font configuration would take the language of the
-// process's locale, and the same missing face would be stood in for by a Latin face in one
-// language of the program and by a Chinese one in another.
+// The language a character set is for, so that a face covering it is preferred.
 const char* LanguageOfCharset(std::uint8_t charset) {
     switch (charset) {
     case kShiftJisCharset:
@@ -131,7 +128,7 @@ const char* LanguageOfCharset(std::uint8_t charset) {
     case kThaiCharset:
         return "th";
     default:
-        return "en";
+        return nullptr;
     }
 }
 
@@ -147,7 +144,7 @@ PatternPtr MatchPattern(const FontDescription& description) {
     const int weight = description.weight <= 0 ? kWeightNormal : std::min(description.weight, 1000);
     FcPatternAddDouble(p, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
     FcPatternAddInteger(p, FC_SLANT, description.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    addString(FC_LANG, LanguageOfCharset(description.charset));
+    if (const char* language = LanguageOfCharset(description.charset)) addString(FC_LANG, language);
     FcPatternAddBool(p, FC_OUTLINE, FcTrue);
     FcPatternAddBool(p, FC_SCALABLE, FcTrue);
     return pattern;

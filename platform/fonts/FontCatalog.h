@@ -41,9 +41,7 @@ struct ResolvedFace {
     std::string familyName;
     // The requested face is not installed (or no face was named) and another face stands in: the
     // font configuration's choice for the requested name, in the end the generic family of the
-    // description's pitch and family (a sans-serif face for the Swiss family, the default). The
-    // choice follows the description's character set, never the locale of the process: the
-    // default set chooses as for English text.
+    // description's pitch and family (a sans-serif face for the Swiss family, the default).
     bool fallback = false;
     // Bold or italic asked for but not installed for the face, to be made from it.
     Synthesis synthesis;

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QMainWindow>
 
 #include <memory>
 #include <string>
@@ -220,51 +219,6 @@ TEST_F(FontManager, DialogWithTrueTypeHandsBackNoBigFont) {
     });
     EXPECT_EQ(manager_->SelectFontDialog(), 1);
     ExpectFont(0, "Courier", "");
-}
-
-}  // namespace
-
-namespace {
-
-// A TrueType engine whose every face is stood in for by "Stand In Sans".
-class StandInEngine : public RecordingEngine {
-public:
-    using RecordingEngine::RecordingEngine;
-    BOOL GetOutline(std::string_view character, ISet** outline) override {
-        SetStandIn("Stand In Sans");
-        return RecordingEngine::GetOutline(character, outline);
-    }
-};
-
-// The program's main window says once which face stands in for a face that is not installed,
-// after the layout that met it; a host without a main window (a tool, this test before the window
-// is made) is not told, and the same pair is never told twice.
-TEST(FontStandIn, IsToldOnceInTheMainWindow) {
-    App();
-    ui::ModalScript::Instance().Start();
-    std::vector<std::string> calls;
-    std::vector<std::unique_ptr<CFontEngine>> engines;
-    engines.push_back(std::make_unique<StandInEngine>(calls));
-    CFontManager manager(std::move(engines));
-    const auto layOut = [&](const std::string& face) {
-        manager.SetFont(0, face, "");
-        for (const char* character : {"M", "1"}) manager.GetCharOutline(character, nullptr);
-        QApplication::processEvents();
-    };
-    layOut("Orvane Told Face");
-    EXPECT_TRUE(ui::ModalScript::Instance().Asked().empty());
-    QMainWindow window;
-    layOut("Orvane Told Face 2");
-    layOut("Orvane Told Face 2");
-    layOut("Orvane Told Face 3");
-    const auto& asked = ui::ModalScript::Instance().Asked();
-    ASSERT_EQ(asked.size(), 2U);
-    for (const auto& [said, face] : {std::pair{asked[0].text.toStdString(), "Orvane Told Face 2"},
-                                     std::pair{asked[1].text.toStdString(), "Orvane Told Face 3"}}) {
-        EXPECT_NE(said.find(std::string("\"") + face + "\" is not installed"), std::string::npos) << said;
-        EXPECT_NE(said.find("\"Stand In Sans\" stands in"), std::string::npos) << said;
-    }
-    ui::ModalScript::Instance().Stop();
 }
 
 }  // namespace

@@ -134,18 +134,6 @@ TrueTypeGlyphRead ReadGlyph(fonts::FontCache& cache, const fonts::FontDescriptio
     if (!metrics) return Failure(cache, description, std::move(read));
     const auto outline = cache.OutlineOfAnsiCode(description, static_cast<std::uint32_t>(code));
     if (outline->status == fonts::GlyphStatus::Failed) return Failure(cache, description, std::move(read));
-    const auto face = cache.Resolve(description);
-    const bool standIn = face && face->fallback;
-    // A stand-in without the character: the face the configuration gives Chinese text, so that a
-    // CJK text in a missing face comes out in the same face whatever the program's language.
-    if (outline->status == fonts::GlyphStatus::MissingGlyph && standIn &&
-        description.charset != fonts::kGb2312Charset) {
-        fonts::FontDescription chinese = description;
-        chinese.charset = fonts::kGb2312Charset;
-        TrueTypeGlyphRead second = ReadGlyph(cache, chinese, code, read);
-        if (second.status == fonts::GlyphStatus::Found) return second;
-    }
-    if (standIn) read.standIn = face->familyName;
     read.status = outline->status;
     if (read.status != fonts::GlyphStatus::Found) return read;
     read.glyph.contours = ChainsFromNativeContours(outline->contours, metrics->descent);

@@ -60,17 +60,11 @@ struct TrueTypeGlyphRead {
     // found), so that a failure can name them.
     std::string faceName;
     std::filesystem::path file;
-    // The family of the face that stood in for faceName, which is not installed; empty when the
-    // named face drew the glyph (or none did).
-    std::string standIn;
 };
 
 // The glyph of an ANSI character code (see fonts/AnsiCode.h) in the named face, read through the
 // cache with the logical font the Windows build made (normal weight, upright, Swiss family); a
-// face that is not installed is stood in for by one face chosen the same way in every language
-// of the program (as for English text); a character that face lacks is taken from the face
-// chosen as for Chinese text, again whatever the language. The face name is only ever a family
-// name, never a
+// face that is not installed is stood in for. The face name is only ever a family name, never a
 // file. A code that names no character, and a character the font lacks, are MissingGlyph; a font
 // file that cannot be read, or a glyph whose data is damaged, is Failed. A glyph without ink is
 // Found with no contours.
