@@ -25,7 +25,6 @@ constexpr const char* kApplicationSetting = "ApplicationSetting";
 constexpr int kSloganText = 177;
 constexpr int kCompanyInfoHintText = 61965;
 constexpr int kSystemsRestartText = 61785;
-constexpr int kRestartNoteCaption = 174;
 constexpr int kSecondsPerMinute = 60;
 // The table is always the first system; the feed system the check adds comes next.
 constexpr std::int32_t kTableOnly = 1;
@@ -122,9 +121,7 @@ int CCompanyPage::SavePage() {
     orvane::WriteProfileInt(kMachineControl, "PerWorkTimesApplyHardHome", *interval);
     if (machineApp_) machineApp_->perWorkTimesApplyHardHome = static_cast<std::int16_t>(*interval);
     orvane::WriteProfileInt(kMachineControl, "SupportSplitBlockOutPut", splitBlock);
-    if (restart)
-        MessageBox(this, QString::fromStdString(orvane::ProgramText(kSystemsRestartText)),
-                   QString::fromStdString(orvane::ProgramText(kRestartNoteCaption)), MB_OK | MB_ICONINFORMATION);
+    if (restart) ShowRestartNote(this, kSystemsRestartText);
     return 1;
 }
 

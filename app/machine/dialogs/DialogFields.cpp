@@ -81,6 +81,11 @@ void ShowParameterError(QWidget* parent) {
                QString::fromStdString(orvane::ProgramText(kMessageCaption)), MB_OK | MB_ICONWARNING);
 }
 
+void ShowRestartNote(QWidget* parent, int text) {
+    MessageBox(parent, QString::fromStdString(orvane::ProgramText(text)),
+               QString::fromStdString(orvane::ProgramText(kMessageCaption)), MB_OK | MB_ICONINFORMATION);
+}
+
 bool MotionValuesRunnable(QWidget* parent, const std::optional<technics::MotionRange>& range,
                           std::initializer_list<std::pair<technics::MotionValue, double>> values) {
     if (!range) return true;

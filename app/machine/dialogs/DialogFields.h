@@ -43,6 +43,9 @@ void OnClick(shell::TemplateDialog& dialog, int control, Handler handler) {
 
 // "Parameter error!" (61464) with the caption "Message" (174).
 void ShowParameterError(QWidget* parent);
+// The program's text numbered `text`, saying which saved settings hold only from the next start,
+// with the caption "Message" (174).
+void ShowRestartNote(QWidget* parent, int text);
 
 // True when every speed and acceleration lies in what the card runs (or no card drives the axis:
 // no range); otherwise the first that does not is named with the range, caption "Message" (174),

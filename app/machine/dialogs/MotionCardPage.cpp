@@ -33,7 +33,6 @@ constexpr const char* kLxDriver = "Step40LXCard";
 constexpr const char* kCardApplicationSection = "ApplicationSetting";
 constexpr int kStandAloneRestartText = 61782;
 constexpr int kCardModelRestartText = 61784;
-constexpr int kCardRestartNoteCaption = 174;
 // The items of the level and laser lists, in their order: what the settings store is the index.
 constexpr int kLowerLevelText = 61800;
 constexpr int kHighLevelText = 61801;
@@ -211,9 +210,7 @@ int CMotionCardPage::SavePage() {
     // only, and another card model needs its own card and board: the operator is told.
     const bool held = !machine_ || machine_->Hardware().ReadSettings();
     const int restartText = standAloneChanged ? kStandAloneRestartText : (held ? 0 : kCardModelRestartText);
-    if (restartText != 0)
-        MessageBox(this, QString::fromStdString(orvane::ProgramText(restartText)),
-                   QString::fromStdString(orvane::ProgramText(kCardRestartNoteCaption)), MB_OK | MB_ICONINFORMATION);
+    if (restartText != 0) ShowRestartNote(this, restartText);
     return 0;
 }
 
