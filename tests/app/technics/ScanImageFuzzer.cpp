@@ -46,7 +46,8 @@ std::vector<ScanCrossing> PlainRow(const std::uint8_t* data, int32_t r, double x
         if (bits == 1) {
             level = ((row[c / 8] >> (7 - c % 8)) & 1) == onBit ? 0 : 255;
         } else {
-            int32_t blue = row[3 * c];
+            int32_t blue = 0;
+            if (bits == 24) blue = row[3 * c];
             if (bits == 8) blue = blues[row[c]];
             if (bits == 4) blue = blues[c % 2 == 0 ? row[c / 2] >> 4 : row[c / 2] & 0x0F];
             level = grey ? blue : (blue <= 125 ? 0 : 255);
